@@ -1,0 +1,1 @@
+# Asset conversion rules: filled in with the asset pipeline.

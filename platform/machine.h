@@ -1,0 +1,102 @@
+// platform/machine.h: the virtual PC's state and the side of it that hosts, tools and tests see.
+//
+// Programs never include this header; they call platform/pc.h, which acts on the one current
+// Machine. A host drives time and input through this interface and reads the adapter's state to
+// show it. Everything here is owned by the Machine: there is no other global state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Host;
+class Mixer;
+class Trace;
+
+constexpr int kColumns = 80;
+constexpr int kMaxRows = 60;
+constexpr uint64_t kRefreshMode3_mHz = 70086;   // refresh rate in millihertz
+constexpr uint64_t kRefreshMode26_mHz = 59940;
+
+// What the adapter shows at one moment: enough to draw the screen exactly.
+struct VideoState {
+  uint8_t mode = 3;                  // 3 (80x25, 9x16 cells) or 0x26 (80x60, 8x8 cells)
+  int rows = 25;
+  int glyph_height = 16;             // 16 in mode 3, 8 in mode 0x26
+  bool user_font = false;            // a character set from bios_load_user_font is in force
+  std::array<uint8_t, 256 * 32> font{};          // glyph n at n * 32, glyph_height rows used
+  std::array<uint8_t, kColumns * kMaxRows * 2> cells{};  // row-major, char then attribute
+  std::array<std::array<uint8_t, 3>, 256> dac{};  // 6-bit red, green, blue
+  uint8_t pixel_mask = 0xFF;
+  int cursor_col = 1;
+  int cursor_row = 1;
+  bool cursor_visible = true;
+  uint8_t cursor_start = 13;         // scan lines of the cursor shape, for drawing it
+  uint8_t cursor_end = 14;
+};
+
+// Where DOS standard output goes.
+enum class StdoutTarget { Screen, Redirected };
+
+// The state and services of one virtual PC. Created per run (and per test).
+class Machine {
+ public:
+  explicit Machine(Host& host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // ---- time
+  uint64_t now_us() const;
+  // Moves the clock forward to t (never back). Only hosts call this, from Host::advance_to and
+  // Host::wait_for_key; it applies nothing else.
+  void set_clock_us(uint64_t t);
+  // The refresh schedule of the current mode: the start of the vertical retrace of refresh n and
+  // its end. A refresh is presented at its retrace start.
+  uint64_t refresh_period_ns() const;
+  uint64_t next_retrace_start_us(uint64_t after_us) const;
+
+  // ---- adapter
+  const VideoState& video() const;
+  // Bumped on every change that can alter the picture (cells, font, DAC, mask, cursor, mode), so
+  // a host can skip an unchanged refresh.
+  uint64_t video_generation() const;
+
+  // ---- input, called by hosts at the time the event happens
+  // A keystroke into the BIOS queue (ascii 0 or 0xE0 for extended keys). A full queue drops it
+  // and rings the bell, as the BIOS does.
+  void queue_keystroke(uint8_t ascii, uint8_t scan);
+  void queue_ctrl_break();           // Ctrl-Break: an empty keystroke and the break flag
+  void keyboard_port_write(uint8_t code);  // a make or break code reaching port 0x60
+  bool key_waiting() const;
+
+  // ---- output targets
+  void set_stdout(StdoutTarget target, int fd);  // fd used when Redirected
+  StdoutTarget stdout_target() const;
+  Mixer& mixer();
+  void set_trace(Trace* trace);      // optional event trace (headless-run --trace)
+  Trace* trace() const;
+  Host& host();
+
+  // ---- the run
+  // Runs a program entry on this machine and returns its exit status: the entry's return value,
+  // or the status given to dos_exit (break key: 130). Host::program_ended is called before return.
+  int run(int (*entry)());
+
+  struct State;                      // the emulation proper, in platform/*.cpp
+  State& state();
+
+ private:
+  std::unique_ptr<State> state_;
+  Host& host_;
+};
+
+// The machine that pc.h calls act on (the one whose run() is executing).
+Machine& current_machine();
+
+}  // namespace pc
