@@ -1,0 +1,14 @@
+# Helpers for tests and benchmarks: one call per test program.
+include(GoogleTest)
+
+# kelvra_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2])
+# Builds a GoogleTest program and registers each of its cases with CTest, so that ctest -j runs
+# them in parallel.
+function(kelvra_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "KELVRA_BIN=${CMAKE_BINARY_DIR}/bin;KELVRA_SOURCE=${CMAKE_SOURCE_DIR}")
+endfunction()
