@@ -9,6 +9,14 @@ function(kelvra_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "KELVRA_BIN=${CMAKE_BINARY_DIR}/bin;KELVRA_SOURCE=${CMAKE_SOURCE_DIR}")
+  # Paths reach the test as compile definitions (a list in a discovered test's ENVIRONMENT loses
+  # all but its first entry) and, for child processes, KELVRA_BIN in the environment.
+  target_compile_definitions(${name} PRIVATE KELVRA_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+                             KELVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(props ENVIRONMENT "KELVRA_BIN=${CMAKE_BINARY_DIR}/bin")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
+

@@ -1,0 +1,86 @@
+// tests/unit/sauce/sauce_test.cpp: the SAUCE record as the programs' files carry it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/sauce/sauce.h"
+
+namespace {
+
+std::vector<uint8_t> read_all(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Sauce, EncodesEveryFieldAtItsOffset) {
+  sauce::Record r;
+  r.title = "Kelvra Application Generator";
+  r.author = "GreyMarshal";
+  r.group = ".;:Kelvra:;.";
+  r.date = "20261222";
+  r.file_size = 0x01020304;
+  r.data_type = 1;
+  r.file_type = 1;
+  r.tinfo[0] = 80;
+  r.tinfo[1] = 25;
+  std::string error;
+  auto bytes = sauce::encode(r, &error);
+  ASSERT_TRUE(bytes) << error;
+  ASSERT_EQ(bytes->size(), 128u);
+  const auto text = [&](size_t off, size_t n) { return std::string(bytes->begin() + off, bytes->begin() + off + n); };
+  EXPECT_EQ(text(0, 7), "SAUCE00");
+  EXPECT_EQ(text(7, 35), "Kelvra Application Generator       ");
+  EXPECT_EQ(text(42, 20), "GreyMarshal         ");
+  EXPECT_EQ(text(62, 20), ".;:Kelvra:;.        ");
+  EXPECT_EQ(text(82, 8), "20261222");
+  EXPECT_EQ((*bytes)[90], 0x04);
+  EXPECT_EQ((*bytes)[93], 0x01);
+  EXPECT_EQ((*bytes)[94], 1);
+  EXPECT_EQ((*bytes)[95], 1);
+  EXPECT_EQ((*bytes)[96], 80);
+  EXPECT_EQ((*bytes)[98], 25);
+  for (size_t i = 100; i < 128; ++i) EXPECT_EQ((*bytes)[i], 0) << "byte " << i;
+}
+
+TEST(Sauce, RefusesFieldsThatDoNotFit) {
+  struct Case { const char* what; sauce::Record record; };
+  sauce::Record ok;
+  ok.date = "20261222";
+  sauce::Record long_title = ok, bad_date = ok, long_group = ok;
+  long_title.title = std::string(36, 'x');
+  long_group.group = std::string(21, 'g');
+  bad_date.date = "2026122";
+  for (const Case& c : {Case{"title", long_title}, Case{"group", long_group}, Case{"date", bad_date}}) {
+    std::string error;
+    EXPECT_FALSE(sauce::encode(c.record, &error)) << c.what;
+    EXPECT_NE(error.find(c.what), std::string::npos) << error;
+  }
+}
+
+TEST(Sauce, AppendToolEndsTheFileOnceWithItsOwnSize) {
+  const auto dir = std::filesystem::temp_directory_path() / ("sauce_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "prog";
+  { std::ofstream(file, std::ios::binary) << std::string(1000, 'p'); }
+  const std::string tool = std::string(KELVRA_BIN_DIR) + "/sauce-append";
+  const std::string cmd = tool + " " + file.string() + " --title 'VeLK ZoRBTRo' --author GreyMarshal --group '.;:Kelvra:;.' --date 20261222 --tinfo1 80 --tinfo2 25";
+  for (int run = 0; run < 2; ++run) {  // a second run replaces the trailer instead of adding one
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto data = read_all(file);
+    ASSERT_EQ(data.size(), 1000u + 1 + 128);
+    EXPECT_EQ(data[1000], 0x1A);
+    auto r = sauce::decode_trailer(data);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->title, "VeLK ZoRBTRo");
+    EXPECT_EQ(r->file_size, 1000u);
+    EXPECT_EQ(r->tinfo[0], 80);
+    EXPECT_EQ(r->tinfo[1], 25);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
