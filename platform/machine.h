@@ -87,6 +87,9 @@ class Machine {
   // Runs a program entry on this machine and returns its exit status: the entry's return value,
   // or the status given to dos_exit (break key: 130). Host::program_ended is called before return.
   int run(int (*entry)());
+  // Ends the running program at once with status, as dos_exit does; for hosts that end a run
+  // (a key script used up, a closed window). Unwinds through the caller back into run().
+  [[noreturn]] void end_run(int status);
 
   struct State;                      // the emulation proper, in platform/*.cpp
   State& state();
