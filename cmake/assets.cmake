@@ -25,3 +25,60 @@ function(kelvra_asset_library name)
   # Generated tables are long initialiser lists; nothing in them is worth a warning.
   target_compile_options(${name} PRIVATE -w)
 endfunction()
+
+# kelvra_asset_rules(TARGET RULES rules.txt [LINK libs...])
+# The library TARGET holds every asset that the program's rules file lists, converted and
+# checked by asset-compile. Any file in the rules file's folder or in assets/common is an input.
+function(kelvra_asset_rules target)
+  cmake_parse_arguments(R "" "RULES" "LINK" ${ARGN})
+  get_filename_component(rules ${R_RULES} ABSOLUTE)
+  get_filename_component(folder ${rules} DIRECTORY)
+  file(GLOB inputs CONFIGURE_DEPENDS ${folder}/* ${CMAKE_SOURCE_DIR}/assets/common/*)
+  list(FILTER inputs EXCLUDE REGEX "(CMakeLists\\.txt|\\.md)$")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  kelvra_asset_source(OUTPUT ${out}
+    TOOL asset-compile
+    ARGS --rules ${rules} --out ${out} --standard-font ${KELVRA_STANDARD_FONT_8X16}
+    DEPENDS ${inputs} ${KELVRA_STANDARD_FONT_8X16}
+    COMMENT "Converting and checking the assets of ${target}")
+  kelvra_asset_library(${target} SOURCES ${out})
+  if(R_LINK)
+    target_link_libraries(${target} PUBLIC ${R_LINK})
+  endif()
+endfunction()
+
+# kelvra_intro_song(MODULE file [DEPENDS targets...])
+# Hands the build the HSC-Tracker module that becomes intro_song (in bbsintro_assets). The
+# module is a file in the build tree made by the score compiler; DEPENDS names the target that
+# makes it. Its structure is checked by hsc-embed. May be called from any folder, once.
+function(kelvra_intro_song)
+  cmake_parse_arguments(S "" "MODULE" "DEPENDS" ${ARGN})
+  get_property(known GLOBAL PROPERTY KELVRA_INTRO_SONG_MODULE)
+  if(known)
+    message(FATAL_ERROR "kelvra_intro_song: a module was already given (${known})")
+  endif()
+  set_property(GLOBAL PROPERTY KELVRA_INTRO_SONG_MODULE ${S_MODULE})
+  set_property(GLOBAL PROPERTY KELVRA_INTRO_SONG_DEPENDS ${S_DEPENDS})
+endfunction()
+
+# Runs at the end of the top folder, when every folder has had its chance to call
+# kelvra_intro_song: embeds the module as the library intro_song_data, linked into TARGET.
+function(_kelvra_embed_intro_song target header)
+  get_property(module GLOBAL PROPERTY KELVRA_INTRO_SONG_MODULE)
+  get_property(depends GLOBAL PROPERTY KELVRA_INTRO_SONG_DEPENDS)
+  set(out ${CMAKE_BINARY_DIR}/assets/generated/intro_song.cpp)
+  if(NOT module)
+    message(WARNING "No module for intro_song yet (kelvra_intro_song was not called): a silent placeholder is built")
+    set(module placeholder)
+    set(module_file "")
+  else()
+    set(module_file ${module})
+  endif()
+  kelvra_asset_source(OUTPUT ${out}
+    TOOL hsc-embed
+    ARGS --module ${module} --name intro_song --include ${header} --out ${out}
+    DEPENDS ${module_file} ${depends}
+    COMMENT "Checking and embedding the HSC module ${module}")
+  kelvra_asset_library(intro_song_data SOURCES ${out})
+  target_link_libraries(${target} PUBLIC intro_song_data)
+endfunction()

@@ -1,0 +1,55 @@
+// asset-compile: converts and checks every asset a rules file lists, writing one C++ source.
+//
+//   asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]
+// Prints every broken asset as "file:row:column: message" and fails without writing.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/assetlib/manifest.h"
+#include "tools/assetlib/file_io.h"
+
+namespace {
+
+std::string escaped(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string rules, out, font, depfile;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--rules") rules = value;
+    else if (flag == "--out") out = value;
+    else if (flag == "--standard-font") font = value;
+    else if (flag == "--depfile") depfile = value;
+    else rules.clear();
+  }
+  if (rules.empty() || out.empty() || argc % 2 == 0) {
+    std::fprintf(stderr, "usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]\n");
+    return 2;
+  }
+  try {
+    const assets::CompileResult result = assets::compile_manifest(rules, font);
+    for (const auto& e : result.errors) std::fprintf(stderr, "%s\n", e.what());
+    if (!result.errors.empty()) return 1;
+    assets::write_file(out, result.source);
+    if (!depfile.empty()) {
+      std::string deps = escaped(out) + ":";
+      for (const auto& in : result.inputs) deps += " " + escaped(in);
+      if (!font.empty()) deps += " " + escaped(font);
+      assets::write_file(depfile, deps + "\n");
+    }
+  } catch (const assets::AssetError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,57 @@
+// ansi_writer.cpp: one SGR per colour change, rows ended by CR LF, default blanks left out.
+#include "tools/assetlib/ansi_writer.h"
+
+#include "tools/assetlib/asset_error.h"
+
+namespace assets {
+namespace {
+
+constexpr uint8_t kVgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool unwritable(uint8_t c) {
+  return c == 7 || c == 8 || c == 9 || c == 10 || c == 13 || c == 26 || c == 27;
+}
+
+std::string sgr(uint8_t attr) {
+  std::string s = "\x1b[0";
+  if (attr & 0x08) s += ";1";
+  if (attr & 0x80) s += ";5";
+  s += ";3" + std::to_string(kVgaToAnsi[attr & 7]);
+  s += ";4" + std::to_string(kVgaToAnsi[(attr >> 4) & 7]) + "m";
+  return s;
+}
+
+}  // namespace
+
+Bytes write_ansi(const Screen& screen, const SauceRecord& meta, const std::string& name) {
+  std::string out = "\x1b[0m";
+  int pen = kUnwrittenAttr;
+  for (int r = 0; r < screen.rows; ++r) {
+    int end = kColumns;
+    while (end > 0 && screen.ch(r, end - 1) == kUnwrittenChar &&
+           screen.attr(r, end - 1) == kUnwrittenAttr)
+      --end;
+    for (int c = 0; c < end; ++c) {
+      const uint8_t ch = screen.ch(r, c), attr = screen.attr(r, c);
+      if (unwritable(ch))
+        throw AssetError(name, r + 1, c + 1, "character " + std::to_string(ch) + " cannot be written to an ANSI file");
+      if (attr != pen) { out += sgr(attr); pen = attr; }
+      out += char(ch);
+    }
+    if (r + 1 < screen.rows) out += "\r\n";
+  }
+  out += "\x1b[0m";
+  Bytes data(out.begin(), out.end());
+  SauceRecord record = meta;
+  record.file_size = uint32_t(data.size());
+  record.data_type = 1;
+  record.file_type = 1;
+  record.tinfo1 = kColumns;
+  record.tinfo2 = uint16_t(screen.rows);
+  record.flags = screen.ice ? 0x01 : 0x00;
+  const Bytes trailer = encode_sauce(record);
+  data.insert(data.end(), trailer.begin(), trailer.end());
+  return data;
+}
+
+}  // namespace assets

@@ -1,0 +1,19 @@
+// ansi_writer.h: text cells written as an ANSI-BBS picture with a SAUCE record.
+#pragma once
+
+#include <string>
+
+#include "tools/assetlib/file_io.h"
+#include "tools/assetlib/sauce_record.h"
+#include "tools/assetlib/screen.h"
+
+namespace assets {
+
+// The written file reads back (parse_ansi) to exactly the same cells. Cells holding a byte that
+// an ANSI file cannot carry as a glyph (7, 8, 9, 10, 13, 26, 27) throw AssetError naming the
+// cell; such pictures need the .bin form. The SAUCE record gets DataType 1, FileType 1, TInfo1
+// 80, TInfo2 the row count and TFlags bit 0 from screen.ice; title, author, group and date
+// come from meta.
+Bytes write_ansi(const Screen& screen, const SauceRecord& meta, const std::string& name);
+
+}  // namespace assets

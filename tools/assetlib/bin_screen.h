@@ -1,0 +1,19 @@
+// bin_screen.h: raw screens (.bin): 160 bytes a row, character and attribute, optional SAUCE.
+#pragma once
+
+#include <string>
+
+#include "tools/assetlib/file_io.h"
+#include "tools/assetlib/screen.h"
+
+namespace assets {
+
+// The data must be whole rows (a multiple of 160 bytes) and at most rows rows; fewer rows are
+// filled with unwritten cells. A SAUCE record at the end is left out (its TFlags bit 0 gives
+// iCE colours). Throws AssetError.
+Screen parse_bin(const Bytes& data, int rows, const std::string& name);
+
+// Exactly the cells, no trailer: parse_bin(write_bin(s)) == s.
+Bytes write_bin(const Screen& screen);
+
+}  // namespace assets

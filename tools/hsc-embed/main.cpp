@@ -1,0 +1,45 @@
+// hsc-embed: checks an HSC-Tracker module's structure and writes it as a C++ byte array.
+//
+//   hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE
+//   hsc-embed --module placeholder ...   a silent module of the right structure, for a tree
+//                                        whose score compiler has not been wired yet
+#include <cstdio>
+#include <string>
+
+#include "tools/assetlib/asset_error.h"
+#include "tools/assetlib/cpp_emit.h"
+#include "tools/assetlib/hsc_module.h"
+
+int main(int argc, char** argv) {
+  std::string module, name, include, out;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--module") module = value;
+    else if (flag == "--name") name = value;
+    else if (flag == "--include") include = value;
+    else if (flag == "--out") out = value;
+  }
+  if (module.empty() || name.empty() || include.empty() || out.empty() || argc % 2 == 0) {
+    std::fprintf(stderr, "usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n");
+    return 2;
+  }
+  try {
+    assets::Bytes data;
+    if (module == "placeholder") {
+      data.assign(assets::kHscSize, 0);
+      for (size_t i = assets::kHscUsedOrders; i < assets::kHscOrderEntries; ++i) data[assets::kHscInstruments + i] = 0xFF;
+      std::fprintf(stderr, "hsc-embed: warning: %s is a silent placeholder module\n", name.c_str());
+    } else {
+      data = assets::read_file(module);
+    }
+    assets::check_hsc_module(data, module);
+    assets::write_file(out, assets::generated_source(
+                                "HSC-Tracker module " + assets::base_name(module), include,
+                                {"extern const uint8_t " + name + "[" + std::to_string(data.size()) + "] = " +
+                                 assets::byte_list(data) + ";"}));
+  } catch (const assets::AssetError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
