@@ -1,0 +1,44 @@
+// platform/host/start.cpp: starts a program on the first host that can run here.
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/host/host.h"
+#include "platform/host/null/null_host.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+namespace {
+
+// Each opener gives its host, or nothing when it cannot run here (no display, no terminal).
+// Tried in order: the window, then the terminal, then the null host, which always opens.
+using HostOpener = std::unique_ptr<Host> (*)();
+
+std::unique_ptr<Host> open_null_on_stdin() { return open_null_host(0); }
+
+constexpr HostOpener kHostOpeners[] = {
+    open_null_on_stdin,
+};
+
+}  // namespace
+
+int start_program(int /*argc*/, char** /*argv*/, int (*entry)()) {
+  // A closed pipe on standard output is a failed write the program hears of, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::unique_ptr<Host> host;
+  for (const HostOpener open : kHostOpeners) {
+    host = open();
+    if (host) break;
+  }
+  Machine machine(*host);
+  // DOS writes to the screen unless standard output was redirected away from the console.
+  if (::isatty(1)) {
+    machine.set_stdout(StdoutTarget::Screen, 1);
+  } else {
+    machine.set_stdout(StdoutTarget::Redirected, 1);
+  }
+  return machine.run(entry);
+}
+
+}  // namespace pc
