@@ -1,0 +1,97 @@
+// platform/mixer_music.cpp: drives AdPlug's HSC player from memory on the fading chip.
+#include "platform/mixer_music.h"
+
+#include <adplug/fprovide.h>
+#include <adplug/hsc.h>
+#include <binstr.h>
+
+#include <algorithm>
+#include <string>
+
+namespace pc {
+namespace {
+
+// Serves the module's bytes to the player's loader as if they were a file: no file is read.
+class ModuleProvider final : public CFileProvider {
+ public:
+  explicit ModuleProvider(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  // The loader's interface hands out and takes back a raw stream; close() deletes it.
+  binistream* open(std::string) const override {
+    return new binisstream(bytes_.data(), bytes_.size());
+  }
+  void close(binistream* f) const override { delete f; }
+
+ private:
+  std::vector<uint8_t>& bytes_;
+};
+
+// The player's loader looks at the name's extension only.
+constexpr const char* kModuleName = "module.hsc";
+
+}  // namespace
+
+MusicPlayer::MusicPlayer(int rate_hz) : rate_hz_(static_cast<uint64_t>(rate_hz)), opl_(rate_hz) {}
+
+MusicPlayer::~MusicPlayer() = default;
+
+bool MusicPlayer::start(std::vector<uint8_t> module) {
+  stop();
+  module_ = std::move(module);
+  auto player = std::make_unique<ChscPlayer>(&opl_);
+  if (!player->load(kModuleName, ModuleProvider(module_))) {
+    opl_.silence();
+    return false;
+  }
+  player_ = std::move(player);
+  playing_ = true;
+  fading_ = false;
+  ticks_ = 0;
+  phase_ = rate_hz_ * kTimerDivisor;  // due at once
+  return true;
+}
+
+void MusicPlayer::fade() {
+  if (playing_) fading_ = true;
+}
+
+void MusicPlayer::stop() {
+  playing_ = false;
+  fading_ = false;
+  player_.reset();
+  opl_.silence();
+}
+
+unsigned MusicPlayer::order() const { return player_ ? player_->getorder() : 0; }
+unsigned MusicPlayer::row() const { return player_ ? player_->getrow() : 0; }
+
+void MusicPlayer::tick() {
+  // The player's own end flag is ignored: at the end mark it has gone back to the first order
+  // entry, and the tune goes on from there.
+  player_->update();
+  if (fading_ && opl_.fade() < FadingOpl::kMaxAttenuation) opl_.set_fade(opl_.fade() + 1);
+  ++ticks_;
+}
+
+void MusicPlayer::render(int16_t* out, size_t frames) {
+  if (!playing_) {
+    if (out != nullptr) std::fill(out, out + frames, int16_t{0});
+    return;
+  }
+  const uint64_t period = rate_hz_ * kTimerDivisor;
+  while (frames > 0) {
+    if (phase_ >= period) {
+      phase_ -= period;
+      tick();
+    }
+    const uint64_t until_tick = (period - phase_ + kTimerHz - 1) / kTimerHz;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, until_tick));
+    if (out != nullptr) {
+      opl_.render(out, n);
+      out += n;
+    }
+    phase_ += n * kTimerHz;
+    frames -= n;
+  }
+}
+
+}  // namespace pc

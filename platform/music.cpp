@@ -1,0 +1,41 @@
+// platform/music.cpp: the HSC music player calls of pc.h, played by the machine's mixer.
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/mixer.h"
+#include "platform/mixer_hsc_module.h"
+#include "platform/pc.h"
+#include "platform/trace.h"
+
+namespace {
+
+void trace_call(pc::Machine& machine, const char* call) {
+  if (pc::Trace* trace = machine.trace())
+    trace->event(machine.now_us(), "music", std::string("\"call\":\"") + call + "\"");
+}
+
+}  // namespace
+
+// Neither flag changes anything here: the player always runs from its own tick.
+void music_options(bool, bool) { trace_call(pc::current_machine(), "options"); }
+
+void music_start(const uint8_t* module) {
+  pc::Machine& machine = pc::current_machine();
+  trace_call(machine, "start");
+  machine.mixer().music_start(module, pc::hsc::module_size(module), machine.now_us());
+}
+
+void music_fade() {
+  pc::Machine& machine = pc::current_machine();
+  trace_call(machine, "fade");
+  machine.mixer().music_fade(machine.now_us());
+}
+
+void music_stop() {
+  pc::Machine& machine = pc::current_machine();
+  trace_call(machine, "stop");
+  machine.mixer().music_stop(machine.now_us());
+}
+
+// The module belongs to the program; the mixer keeps its own copy and frees it on its own.
+void music_release() { trace_call(pc::current_machine(), "release"); }

@@ -1,0 +1,73 @@
+// tools/hsc-compose/main.cpp: compiles a score into an HSC-Tracker module, and renders it to WAV.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
+#include "tools/assetlib/asset_error.h"
+#include "tools/assetlib/file_io.h"
+#include "tools/hsc-compose/module.h"
+#include "tools/hsc-compose/score.h"
+#include "tools/hsc-compose/wav.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hsc-compose SCORE [-o MODULE] [--wav FILE [--seconds S] [--fade-at S] [--stop-at S]]\n"
+    "  SCORE may also be a compiled .hsc module when only --wav is asked for.\n";
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+double seconds_arg(const std::string& text) {
+  size_t used = 0;
+  const double value = std::stod(text, &used);
+  if (used != text.size() || value < 0 || value > 3600) throw std::invalid_argument(text);
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string input, module_path, wav_path;
+  hsc_compose::RenderPlan plan;
+  try {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      const bool has_value = i + 1 < args.size();
+      if (a == "-o" && has_value) module_path = args[++i];
+      else if (a == "--wav" && has_value) wav_path = args[++i];
+      else if (a == "--seconds" && has_value) plan.seconds = seconds_arg(args[++i]);
+      else if (a == "--fade-at" && has_value) plan.fade_at = seconds_arg(args[++i]);
+      else if (a == "--stop-at" && has_value) plan.stop_at = seconds_arg(args[++i]);
+      else if (input.empty() && !a.empty() && a[0] != '-') input = a;
+      else throw std::invalid_argument(a);
+    }
+  } catch (const std::exception&) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (input.empty() || (module_path.empty() && wav_path.empty())) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    const assets::Bytes source = assets::read_file(input);
+    std::vector<uint8_t> module;
+    if (ends_with(input, ".hsc")) {
+      module = source;
+    } else {
+      const auto song = hsc_compose::parse_score(std::string(source.begin(), source.end()), input);
+      module = hsc_compose::build_module(song);
+    }
+    if (!module_path.empty()) assets::write_file(module_path, module);
+    if (!wav_path.empty())
+      assets::write_file(wav_path, hsc_compose::wav_bytes(hsc_compose::render_module(module, plan), pc::Mixer::kRateHz));
+  } catch (const assets::AssetError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

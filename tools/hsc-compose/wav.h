@@ -1,0 +1,22 @@
+// tools/hsc-compose/wav.h: a module played through the machine's mixer, as a WAV file to listen to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace hsc_compose {
+
+struct RenderPlan {
+  double seconds = 30.0;
+  std::optional<double> fade_at;  // music_fade at this time
+  std::optional<double> stop_at;  // music_stop at this time
+};
+
+// Mono samples at the mixer's rate, clocked: the same bytes on every run.
+std::vector<int16_t> render_module(const std::vector<uint8_t>& module, const RenderPlan& plan);
+
+// A 16-bit mono PCM WAV file.
+std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, int rate_hz);
+
+}  // namespace hsc_compose
