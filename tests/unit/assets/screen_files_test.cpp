@@ -1,0 +1,40 @@
+// screen_files_test.cpp: raw .bin screens read and written, and the reader chosen by extension.
+#include "tests/unit/assets/test_util.h"
+#include "tools/assetlib/bin_screen.h"
+#include "tools/assetlib/picture_file.h"
+#include "tools/assetlib/sauce_record.h"
+
+namespace {
+
+using assets_test::expect_error;
+using assets_test::fixture;
+
+TEST(BinScreen, RoundTripIsExact) {
+  const auto data = assets::read_file(fixture("two_rows.bin"));
+  const auto screen = assets::parse_bin(data, 2, "two_rows.bin");
+  EXPECT_EQ(assets::write_bin(screen), data);
+  EXPECT_EQ(screen.ch(1, 3), data[166]);
+  EXPECT_EQ(screen.attr(1, 3), data[167]);
+}
+
+TEST(BinScreen, ShortFileLeavesUnwrittenRowsAndSauceIsLeftOut) {
+  auto data = assets::read_file(fixture("two_rows.bin"));
+  assets::SauceRecord record;
+  record.flags = 1;
+  const auto trailer = assets::encode_sauce(record);
+  data.insert(data.end(), trailer.begin(), trailer.end());
+  const auto screen = assets::parse_bin(data, 4, "with_sauce.bin");
+  EXPECT_TRUE(screen.ice);
+  EXPECT_EQ(screen.ch(1, 79), data[318]);
+  EXPECT_EQ(screen.ch(2, 0), assets::kUnwrittenChar);
+  EXPECT_EQ(screen.attr(3, 79), assets::kUnwrittenAttr);
+}
+
+TEST(BinScreen, BrokenSizesFailWithTheRowAndColumn) {
+  expect_error([] { assets::read_picture(fixture("odd_size.bin"), 4); }, 2, 6, "whole rows");
+  expect_error([] { assets::read_picture(fixture("two_rows.bin"), 1); }, 2, 1, "at most 1 fit");
+  expect_error([] { assets::read_picture(fixture("sheet.txt"), 1); }, 0, 0, ".ans or a .bin");
+  expect_error([] { assets::read_picture(fixture("missing.ans"), 1); }, 0, 0, "cannot open");
+}
+
+}  // namespace

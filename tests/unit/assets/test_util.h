@@ -1,0 +1,30 @@
+// test_util.h: helpers shared by the asset tests: fixtures, byte strings, expected errors.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tools/assetlib/asset_error.h"
+#include "tools/assetlib/file_io.h"
+
+namespace assets_test {
+
+inline std::string fixture(const std::string& name) { return std::string(KELVRA_ASSET_FIXTURES) + "/" + name; }
+
+inline assets::Bytes bytes(const std::string& s) { return assets::Bytes(s.begin(), s.end()); }
+
+// Runs f, which must throw an AssetError at the given line and column with text in its message.
+inline void expect_error(const std::function<void()>& f, int line, int column, const std::string& text) {
+  try {
+    f();
+    ADD_FAILURE() << "no error; expected " << line << ":" << column << " " << text;
+  } catch (const assets::AssetError& e) {
+    EXPECT_EQ(e.line(), line) << e.what();
+    EXPECT_EQ(e.column(), column) << e.what();
+    EXPECT_NE(e.message().find(text), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace assets_test
