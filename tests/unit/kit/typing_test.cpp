@@ -115,6 +115,8 @@ TEST_F(KitTest, TypeAndEraseWipesAndReturns) {
       {"letters stay on screen", "abc", 10, 10, 10 + 30 + 10 + 15},
       {"empty text waits pace and hold", "", 10, 10, 20},
       {"other pace and hold", "xy", 7, 30, 7 + 14 + 30 + 10},
+      // A negative length would be an endless wait as an unsigned count: it waits nothing.
+      {"negative pace and hold wait nothing", "xy", -5, -1, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,9 +138,10 @@ TEST_F(KitTest, TypeAndEraseWipesAndReturns) {
     size_t n = c.text.size();
     EXPECT_EQ(elapsed_us, c.total_ms * 1000);
     // pace, then pace after each character, then hold, then 5 ms after each backspace.
-    std::vector<uint64_t> expected(1, (uint64_t)c.pace);
-    expected.insert(expected.end(), n, (uint64_t)c.pace);
-    expected.push_back((uint64_t)c.hold);
+    const uint64_t pace = c.pace > 0 ? (uint64_t)c.pace : 0, hold = c.hold > 0 ? (uint64_t)c.hold : 0;
+    std::vector<uint64_t> expected(1, pace);
+    expected.insert(expected.end(), n, pace);
+    expected.push_back(hold);
     expected.insert(expected.end(), n, 5u);
     EXPECT_EQ(waits_ms(host), expected);
     for (const pc::VideoState& v : host.snapshots) EXPECT_FALSE(v.cursor_visible);
