@@ -28,7 +28,10 @@ void empty_poll(Machine::State& s) {
 
 // A status test that finds nothing gives the host its poll's worth of time to deliver a key.
 bool key_waiting_after_poll(Machine::State& s) {
-  if (!s.keyboard.queue.empty()) return true;
+  if (!s.keyboard.queue.empty()) {
+    s.keyboard.have_empty_poll = false;
+    return true;
+  }
   empty_poll(s);
   return !s.keyboard.queue.empty();
 }

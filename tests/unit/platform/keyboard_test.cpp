@@ -1,0 +1,195 @@
+// tests/unit/platform/keyboard_test.cpp: BIOS queue, DOS key calls, the break key and port 0x60.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/unit/platform/test_machine.h"
+
+namespace pc_test {
+namespace {
+
+class KeyboardTest : public ::testing::Test, public MachineFixture {};
+
+TEST_F(KeyboardTest, DosReadGivesExtendedKeysAsZeroThenTheScanCode) {
+  host.add_key(0, 0, 0x48);      // Up
+  host.add_key(0, 0xE0, 0x50);   // grey Down
+  host.add_key(0, 0xE0, 0);      // the character 0xE0 typed on the numeric pad
+  host.add_key(0, 'a', 0x1E);
+  std::vector<uint8_t> codes;
+  run([&] {
+    for (int i = 0; i < 6; ++i) codes.push_back(dos_read_key());
+  });
+  EXPECT_EQ(codes, (std::vector<uint8_t>{0, 0x48, 0, 0x50, 0xE0, 'a'}));
+  EXPECT_EQ(trace.named("key").size(), 6u) << "each code read is traced";
+  EXPECT_EQ(trace.named("key")[1].fields, "\"code\":72");
+}
+
+TEST_F(KeyboardTest, BiosReadGivesScanAndAsciiTogether) {
+  host.add_key(0, 0xE0, 0x50);
+  host.add_key(0, 'Q', 0x10);
+  std::vector<uint16_t> codes;
+  run([&] {
+    codes.push_back(bios_read_key());
+    codes.push_back(bios_read_key());
+  });
+  EXPECT_EQ(codes, (std::vector<uint16_t>{0x50E0, 0x1051}));
+}
+
+// The status tests look without taking; a DOS test also sees the second half of an extended key.
+TEST_F(KeyboardTest, StatusTestsDoNotConsume) {
+  host.add_key(0, 0, 0x3B);  // F1
+  std::vector<bool> seen;
+  run([&] {
+    seen.push_back(bios_key_waiting());
+    seen.push_back(bios_key_waiting());
+    seen.push_back(dos_key_waiting());
+    dos_read_key();
+    seen.push_back(bios_key_waiting());  // the queue is empty now
+    seen.push_back(dos_key_waiting());   // but DOS still holds the scan code
+    dos_read_key();
+  });
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true, false, true}));
+}
+
+TEST_F(KeyboardTest, CtrlCThroughTheReadIsJustCode3) {
+  host.add_key(0, 3, 0x2E);
+  uint8_t code = 0;
+  const int status = run([&] { code = dos_read_key(); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(code, 3);
+}
+
+struct BreakCase {
+  const char* what;
+  bool ctrl_break;  // else Ctrl-C
+};
+
+class BreakKeyTest : public KeyboardTest, public ::testing::WithParamInterface<BreakCase> {};
+
+// A field waiting with dos_key_waiting; the break key ends the program at once with 130.
+TEST_P(BreakKeyTest, EndsTheProgramAtTheStatusTestAndTakesTheKey) {
+  if (GetParam().ctrl_break) {
+    host.add_break(2000);
+  } else {
+    host.add_key(2000, 3, 0x2E);
+  }
+  host.add_key(3000, 'x', 0x2D);
+  bool went_on = false;
+  const int status = run([&] {
+    while (!dos_key_waiting()) {
+    }
+    went_on = true;
+  });
+  EXPECT_EQ(status, 130) << GetParam().what;
+  EXPECT_EQ(host.ended_status(), 130);
+  EXPECT_FALSE(went_on);
+  EXPECT_FALSE(machine.key_waiting()) << "the break key was taken";
+  EXPECT_EQ(machine.now_us(), 2000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BreakKeyTest,
+                         ::testing::Values(BreakCase{"Ctrl-C", false},
+                                           BreakCase{"Ctrl-Break", true}));
+
+TEST_F(KeyboardTest, ABreakBehindAnotherKeyWaitsItsTurn) {
+  host.add_key(0, 'a', 0x1E);
+  host.add_key(0, 3, 0x2E);
+  uint8_t first = 0;
+  const int status = run([&] {
+    EXPECT_TRUE(dos_key_waiting());
+    first = dos_read_key();
+    dos_key_waiting();
+    ADD_FAILURE() << "the Ctrl-C now next should have ended the program";
+  });
+  EXPECT_EQ(first, 'a');
+  EXPECT_EQ(status, 130);
+}
+
+TEST_F(KeyboardTest, CtrlBreakEmptiesTheQueueAsTheBiosDoes) {
+  host.add_key(0, 'a', 0x1E);
+  host.add_break(0);
+  uint16_t code = 0xFFFF;
+  run([&] {
+    delay_ms(1);
+    code = bios_read_key();
+  });
+  EXPECT_EQ(code, 0) << "only the empty keystroke of the break is left";
+  EXPECT_FALSE(machine.key_waiting());
+}
+
+// An empty test costs a BIOS poll's time; spinning on it lets the host wait for the key.
+TEST_F(KeyboardTest, AnEmptyPollTakesTimeAndASpinWaitsForTheHost) {
+  host.add_key(5'000'000, 13, 0x1C);
+  bool first = true;
+  uint64_t after_first = 0;
+  uint64_t when_seen = 0;
+  run([&] {
+    first = bios_key_waiting();
+    after_first = clock_us();
+    while (!bios_key_waiting()) {
+    }
+    when_seen = clock_us();
+  });
+  EXPECT_FALSE(first);
+  EXPECT_EQ(after_first, 55u);
+  EXPECT_EQ(when_seen, 5'000'000u);
+}
+
+TEST_F(KeyboardTest, AReadOnAnEmptyQueueWaitsForTheNextKey) {
+  host.add_key(750'000, 'z', 0x2C);
+  uint64_t when = 0;
+  run([&] {
+    dos_read_key();
+    when = clock_us();
+  });
+  EXPECT_EQ(when, 750'000u);
+}
+
+TEST_F(KeyboardTest, WaitingLoopsEndWhenTheHostEndsTheRun) {
+  for (auto wait : {+[] { while (!dos_key_waiting()) {} }, +[] { while (!bios_key_waiting()) {} },
+                    +[] { bios_read_key(); }, +[] { dos_read_key(); }}) {
+    EXPECT_EQ(run(wait), ScriptHost::kNoMoreKeys);
+  }
+}
+
+// Keys pressed meanwhile wait in the queue in their order for the next read.
+TEST_F(KeyboardTest, KeysPressedDuringAWaitStayQueuedInOrder) {
+  host.add_key(10'000, 'h', 0x23);
+  host.add_key(20'000, 'i', 0x17);
+  std::vector<uint8_t> codes;
+  run([&] {
+    delay_ms(100);
+    codes.push_back(dos_read_key());
+    codes.push_back(dos_read_key());
+  });
+  EXPECT_EQ(codes, (std::vector<uint8_t>{'h', 'i'}));
+}
+
+TEST_F(KeyboardTest, AFullQueueDropsTheKeyAndRingsTheBell) {
+  for (int i = 0; i < 300; ++i) machine.queue_keystroke(static_cast<uint8_t>(i), 1);
+  EXPECT_FALSE(trace.named("bell").empty());
+  std::vector<uint16_t> codes;
+  run([&] {
+    while (bios_key_waiting()) codes.push_back(bios_read_key());
+  });
+  ASSERT_FALSE(codes.empty());
+  EXPECT_LT(codes.size(), 300u) << "the queue has a bound";
+  EXPECT_GE(codes.size(), 64u) << "a generous one: typed-ahead text fits";
+  for (size_t i = 0; i < codes.size(); ++i)
+    ASSERT_EQ(codes[i] & 0xFF, i & 0xFF) << "the first keys are kept, the last ones dropped";
+}
+
+TEST_F(KeyboardTest, Port60HoldsTheLastCodeAndLeavesTheQueue) {
+  std::vector<uint8_t> seen;
+  run([&] { seen.push_back(inp(0x60)); });
+  machine.queue_keystroke('a', 0x1E);
+  machine.keyboard_port_write(0x1E);
+  run([&] { seen.push_back(inp(0x60)); seen.push_back(inp(0x60)); });
+  machine.keyboard_port_write(0x9E);
+  run([&] { seen.push_back(inp(0x60)); });
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0x9C, 0x1E, 0x1E, 0x9E})) << "starts on the Enter release";
+  EXPECT_TRUE(machine.key_waiting());
+}
+
+}  // namespace
+}  // namespace pc_test

@@ -1,0 +1,85 @@
+// tests/unit/platform/null_host_test.cpp: the null host's keys from standard input and its end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/null/null_host.h"
+#include "platform/host/null/stdin_keys.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace pc_test {
+namespace {
+
+using Codes = std::vector<std::pair<uint8_t, uint8_t>>;  // ascii, scan
+
+Codes decode(pc::StdinKeyDecoder& decoder, const std::string& bytes) {
+  Codes out;
+  for (const pc::PcKey& key :
+       decoder.feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}))
+    out.push_back({key.ascii, key.scan});
+  return out;
+}
+
+struct DecodeCase {
+  const char* what;
+  std::string bytes;
+  Codes keys;
+};
+
+class StdinDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(StdinDecodeTest, PlainBytesBecomeKeys) {
+  pc::StdinKeyDecoder decoder;
+  EXPECT_EQ(decode(decoder, GetParam().bytes), GetParam().keys) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, StdinDecodeTest,
+    ::testing::Values(
+        DecodeCase{"printable", "aZ 1", {{'a', 0x1E}, {'Z', 0x2C}, {' ', 0x39}, {'1', 0x02}}},
+        DecodeCase{"CR, LF and a CR LF pair are one Enter each", "\r\n\n\r",
+                   {{13, 0x1C}, {13, 0x1C}, {13, 0x1C}}},
+        DecodeCase{"delete and backspace", "\x7f\b", {{8, 0x0E}, {8, 0x0E}}},
+        DecodeCase{"Ctrl-C", "\x03", {{3, 0x2E}}},
+        DecodeCase{"Esc and Tab", "\x1b\t", {{27, 0x01}, {9, 0x0F}}},
+        DecodeCase{"bytes of 0x80 up and zero are skipped", std::string("\xc3\xa9\0x", 4),
+                   {{'x', 0x2D}}}));
+
+TEST(StdinDecoder, ACrLfPairSplitAcrossReadsIsStillOneEnter) {
+  pc::StdinKeyDecoder decoder;
+  EXPECT_EQ(decode(decoder, "a\r"), (Codes{{'a', 0x1E}, {13, 0x1C}}));
+  EXPECT_EQ(decode(decoder, "\nb"), (Codes{{'b', 0x30}}));
+}
+
+std::vector<uint16_t>& read_codes() {
+  static std::vector<uint16_t> codes;
+  return codes;
+}
+
+int read_keys_forever() {
+  for (;;) read_codes().push_back(bios_read_key());
+}
+
+// Input from a pipe that ends: the keys given, then the break key, then status 130.
+TEST(NullHost, KeysFromInputThenABreakAtItsEnd) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string input = "ab\r\n\x7f";
+  ASSERT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(fds[1]);
+  auto host = pc::open_null_host(fds[0]);
+  pc::Machine machine(*host);
+  read_codes().clear();
+  const int status = machine.run(&read_keys_forever);
+  ::close(fds[0]);
+  EXPECT_EQ(status, 130);
+  EXPECT_EQ(read_codes(), (std::vector<uint16_t>{0x1E61, 0x3062, 0x1C0D, 0x0E08, 0x0000}));
+}
+
+}  // namespace
+}  // namespace pc_test

@@ -1,0 +1,116 @@
+// tests/unit/platform/test_machine.h: a machine on a scripted host, for the virtual PC's tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/trace.h"
+
+namespace pc_test {
+
+// Jumps the clock to every deadline at once; keys go in at their times, and a program that
+// waits for a key when none is left is ended with kNoMoreKeys.
+class ScriptHost : public pc::Host {
+ public:
+  static constexpr int kNoMoreKeys = 125;
+
+  void add_key(uint64_t at_us, uint8_t ascii, uint8_t scan) {
+    keys_.push_back({at_us, ascii, scan, false});
+  }
+  void add_break(uint64_t at_us) { keys_.push_back({at_us, 0, 0, true}); }
+  int ended_status() const { return ended_status_; }
+
+  void advance_to(pc::Machine& machine, uint64_t deadline_us) override {
+    while (!keys_.empty() && keys_.front().at_us <= deadline_us) deliver(machine);
+    machine.set_clock_us(deadline_us);
+  }
+  void wait_for_key(pc::Machine& machine) override {
+    if (keys_.empty()) machine.end_run(kNoMoreKeys);
+    deliver(machine);
+  }
+  void program_ended(pc::Machine&, int status) override { ended_status_ = status; }
+
+ private:
+  struct Key {
+    uint64_t at_us;
+    uint8_t ascii;
+    uint8_t scan;
+    bool ctrl_break;
+  };
+  void deliver(pc::Machine& machine) {
+    const Key key = keys_.front();
+    keys_.pop_front();
+    machine.set_clock_us(key.at_us);
+    if (key.ctrl_break) {
+      machine.queue_ctrl_break();
+    } else {
+      machine.queue_keystroke(key.ascii, key.scan);
+    }
+  }
+  std::deque<Key> keys_;
+  int ended_status_ = -1;
+};
+
+struct TraceEvent {
+  uint64_t t_us;
+  std::string name;
+  std::string fields;
+  bool operator==(const TraceEvent&) const = default;
+};
+
+class TraceLog : public pc::Trace {
+ public:
+  void event(uint64_t t_us, std::string_view name, std::string_view fields) override {
+    events.push_back({t_us, std::string(name), std::string(fields)});
+  }
+  std::vector<TraceEvent> named(std::string_view name) const {
+    std::vector<TraceEvent> out;
+    for (const TraceEvent& e : events)
+      if (e.name == name) out.push_back(e);
+    return out;
+  }
+  std::vector<TraceEvent> events;
+};
+
+inline std::function<void()>& program_body() {
+  static std::function<void()> body;
+  return body;
+}
+
+inline int run_body() {
+  program_body()();
+  return 0;
+}
+
+// A fresh machine per test; run() executes a body as the program, on the machine.
+class MachineFixture {
+ public:
+  MachineFixture() { machine.set_trace(&trace); }
+  int run(std::function<void()> body) {
+    program_body() = std::move(body);
+    return machine.run(&run_body);
+  }
+  const pc::VideoState& video() const { return machine.video(); }
+  // Character and attribute of the cell at (col, row), 1-based.
+  std::pair<uint8_t, uint8_t> cell(int col, int row) const {
+    const size_t i = (static_cast<size_t>(row - 1) * pc::kColumns + static_cast<size_t>(col - 1)) * 2;
+    return {video().cells[i], video().cells[i + 1]};
+  }
+  std::string row_text(int row, int from_col, int count) const {
+    std::string out;
+    for (int c = from_col; c < from_col + count; ++c) out += static_cast<char>(cell(c, row).first);
+    return out;
+  }
+
+  ScriptHost host;
+  pc::Machine machine{host};
+  TraceLog trace;
+};
+
+}  // namespace pc_test
