@@ -11,10 +11,10 @@
 namespace pc {
 namespace {
 
-// The chip's output scaled so that the loudest passage of a full nine-voice tune stays clear of
-// full scale, with room left for the speaker on top.
-constexpr int kMusicGainNum = 3;
-constexpr int kMusicGainDen = 4;
+// The chip's output scaled so that the loudest passage of intro_song peaks near half of full
+// scale (-6 dB): room for a busier tune and for the speaker on top, no clipping.
+constexpr int kMusicGainNum = 6;
+constexpr int kMusicGainDen = 5;
 
 uint64_t sample_at(uint64_t t_us) {
   return t_us * static_cast<uint64_t>(Mixer::kRateHz) / 1000000u;

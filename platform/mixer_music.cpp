@@ -25,6 +25,8 @@ class ModuleProvider final : public CFileProvider {
   std::vector<uint8_t>& bytes_;
 };
 
+constexpr double kDcPole = 0.99886;  // 1 - 2 pi 8 Hz / 44.1 kHz
+
 // The player's loader looks at the name's extension only.
 constexpr const char* kModuleName = "module.hsc";
 
@@ -59,6 +61,7 @@ void MusicPlayer::stop() {
   fading_ = false;
   player_.reset();
   opl_.silence();
+  dc_in_ = dc_out_ = 0.0;
 }
 
 unsigned MusicPlayer::order() const { return player_ ? player_->getorder() : 0; }
@@ -87,6 +90,12 @@ void MusicPlayer::render(int16_t* out, size_t frames) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, until_tick));
     if (out != nullptr) {
       opl_.render(out, n);
+      for (size_t i = 0; i < n; ++i) {
+        const double x = out[i];
+        dc_out_ = x - dc_in_ + kDcPole * dc_out_;
+        dc_in_ = x;
+        out[i] = static_cast<int16_t>(std::clamp(dc_out_, -32768.0, 32767.0));
+      }
       out += n;
     }
     phase_ += n * kTimerHz;

@@ -51,6 +51,10 @@ class MusicPlayer {
   bool fading_ = false;
   uint64_t phase_ = 0;  // timer counts toward the next tick, in units of 1/kTimerHz samples
   uint64_t ticks_ = 0;
+  // The card's output is AC-coupled: a one-pole high-pass (about 8 Hz) takes out the offset
+  // that feedback voices leave, which would otherwise eat into the headroom.
+  double dc_in_ = 0.0;
+  double dc_out_ = 0.0;
 };
 
 }  // namespace pc

@@ -50,6 +50,13 @@ bool is_number(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A comment starts at a '#' that begins a word, so that the sharp of "F#4" is not one.
+size_t comment_start(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return i;
+  return line.size();
+}
+
 class Reader {
  public:
   Reader(const std::string& file) : file_(file) {}
@@ -247,8 +254,7 @@ Song Reader::read(const std::string& text) {
   while (std::getline(in, raw)) {
     ++line_;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const size_t hash = raw.find('#');
-    if (hash != std::string::npos) raw.resize(hash);
+    raw.resize(comment_start(raw));
     const auto tokens = split_words(raw);
     if (tokens.empty()) continue;
     const std::string& key = tokens[0].text;

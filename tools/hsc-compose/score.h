@@ -1,6 +1,6 @@
 // tools/hsc-compose/score.h: the tune's score (instruments, patterns, order list) as read from text.
 //
-// The score format, line by line ('#' starts a comment to the end of the line):
+// The score format, line by line (a '#' at the start of a word begins a comment):
 //
 //   instrument <0-127> <name>           an instrument, by its OPL register values
 //     modulator <20> <40> <60> <80> <E0>  hex bytes of the modulator's registers 0x20 (tremolo,
