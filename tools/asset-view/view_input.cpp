@@ -1,0 +1,82 @@
+// view_input.cpp: loading pictures and character sets for viewing.
+#include "tools/asset-view/view_input.h"
+
+#include <algorithm>
+
+#include "assets/standard_fonts.h"
+#include "tools/assetlib/ansi_reader.h"
+#include "tools/assetlib/asset_error.h"
+#include "tools/assetlib/bin_screen.h"
+#include "tools/assetlib/glyph_sheet.h"
+
+namespace asset_view {
+
+std::array<std::array<uint8_t, 3>, 256> default_dac() {
+  std::array<std::array<uint8_t, 3>, 256> dac{};
+  for (int n = 0; n < 64; ++n)
+    for (int k = 0; k < 3; ++k) {
+      const int high = 2 - k, low = 5 - k;  // red: bits 2 and 5; green: 1 and 4; blue: 0 and 3
+      dac[size_t(n)][size_t(k)] = uint8_t(((n >> high) & 1) * 42 + ((n >> low) & 1) * 21);
+    }
+  return dac;
+}
+
+assets::Bytes font_for(uint8_t mode, const std::string& font_file) {
+  if (!font_file.empty()) {
+    if (mode != 3) throw assets::AssetError(font_file, 0, 0, "a character set of its own needs mode 3");
+    const assets::Bytes data = assets::read_file(font_file);
+    const bool sheet = data.size() >= 4 && std::string(data.begin(), data.begin() + 4) != "\x72\xB5\x4A\x86" &&
+                       data[0] != 0x36 && data[0] != 0x1F;
+    if (!sheet) return assets::read_screen_font(font_file, "").table;
+    // "base standard" takes the standard set this tool is linked with, the same as the build's.
+    const assets::Bytes standard(standard_font_8x16, standard_font_8x16 + sizeof standard_font_8x16);
+    return assets::parse_glyph_sheet(std::string(data.begin(), data.end()), font_file, standard).table;
+  }
+  if (mode == 3) return assets::Bytes(standard_font_8x16, standard_font_8x16 + sizeof standard_font_8x16);
+  return assets::Bytes(standard_font_8x8, standard_font_8x8 + sizeof standard_font_8x8);
+}
+
+View picture_view(const std::string& path, int rows, uint8_t mode, const std::string& font_file) {
+  View view;
+  view.mode = mode;
+  view.font = font_for(mode, font_file);
+  view.dac = default_dac();
+  const assets::Bytes data = assets::read_file(path);
+  const bool bin = path.size() >= 4 && (path.substr(path.size() - 4) == ".bin" || path.substr(path.size() - 4) == ".BIN");
+  if (bin) {
+    const int file_rows = int(assets::split_sauce(data).content_size / assets::kRowBytes);
+    view.screen = assets::parse_bin(data, rows > 0 ? rows : std::max(file_rows, 1), path);
+    return view;
+  }
+  if (rows > 0) {
+    view.screen = assets::parse_ansi(data, rows, path).screen;
+    return view;
+  }
+  const auto split = assets::split_sauce(data);
+  if (split.record && split.record->tinfo2 > 0) {
+    view.screen = assets::parse_ansi(data, split.record->tinfo2, path).screen;
+    return view;
+  }
+  // Without a height, read it as tall as it may be, then keep what it draws.
+  auto picture = assets::parse_ansi(data, 1000, path);
+  const int drawn = std::max(picture.rows_drawn, 25);
+  picture.screen.rows = drawn;
+  picture.screen.cells.resize(size_t(drawn) * assets::kRowBytes);
+  view.screen = picture.screen;
+  return view;
+}
+
+View font_sheet_view(const std::string& path) {
+  View view;
+  view.font = font_for(3, path);
+  view.dac = default_dac();
+  view.screen = assets::Screen(33);
+  for (int g = 0; g < 256; ++g) {
+    const int row = 1 + (g / 16) * 2, column = 8 + (g % 16) * 4;
+    view.screen.ch(row, column) = uint8_t(g);
+    view.screen.attr(row, column) = 0x0F;
+  }
+  return view;
+}
+
+}  // namespace asset_view
