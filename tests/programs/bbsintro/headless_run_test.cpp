@@ -1,0 +1,149 @@
+// headless_run_test.cpp: bbsintro through the headless-run tool: exit status, stdout, stderr, sound.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class HeadlessRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("KELVRA_BIN");
+    ASSERT_NE(bin, nullptr);
+    tool_ = fs::path(bin) / "headless-run";
+    ASSERT_TRUE(fs::exists(tool_)) << tool_;
+    dir_ = fs::temp_directory_path() /
+           ("bbsintro-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs headless-run bbsintro with the arguments; standard error goes to err.txt.
+  int run(const std::string& arguments) {
+    const std::string command = tool_.string() + " bbsintro " + arguments + " 2>" +
+                                (dir_ / "err.txt").string() + " >" + (dir_ / "out.txt").string();
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Time in microseconds of the first trace line of this event with these fields.
+  uint64_t trace_time_us(const std::string& event, const std::string& fields) const {
+    std::istringstream lines(read_file(dir_ / "trace.jsonl"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.find("\"ev\":\"" + event + "\"") == std::string::npos) continue;
+      if (line.find(fields) == std::string::npos) continue;
+      const size_t t = line.find("\"t\":");
+      if (t == std::string::npos) continue;
+      return static_cast<uint64_t>(std::llround(std::stod(line.substr(t + 4)) * 1000.0));
+    }
+    return UINT64_MAX;
+  }
+
+  fs::path tool_;
+  fs::path dir_;
+};
+
+struct Wav {
+  int rate_hz = 0;
+  int channels = 0;
+  std::vector<int16_t> samples;  // first channel
+};
+
+Wav read_wav(const std::string& bytes) {
+  Wav wav;
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+    return wav;
+  }
+  auto u16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | uint32_t(u16(at + 2)) << 16); };
+  int bits = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const uint32_t size = u32(at + 4);
+    if (id == "fmt ") {
+      wav.channels = u16(at + 10);
+      wav.rate_hz = static_cast<int>(u32(at + 12));
+      bits = u16(at + 22);
+    } else if (id == "data" && bits == 16 && wav.channels > 0) {
+      const size_t frame = static_cast<size_t>(wav.channels) * 2;
+      for (size_t p = at + 8; p + frame <= at + 8 + size && p + frame <= bytes.size(); p += frame) {
+        wav.samples.push_back(static_cast<int16_t>(u16(p)));
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return wav;
+}
+
+double rms(const std::vector<int16_t>& s, size_t from, size_t to) {
+  double sum = 0;
+  to = std::min(to, s.size());
+  if (from >= to) return 0;
+  for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+  return std::sqrt(sum / double(to - from));
+}
+
+int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
+  int p = 0;
+  for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::abs(int(s[i])));
+  return p;
+}
+
+TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
+  const int status = run("--keys @0x --stdout " + path("credits.txt") + " --audio " + path("intro.wav") +
+                         " --trace " + path("trace.jsonl"));
+  ASSERT_EQ(status, 0) << read_file(dir_ / "err.txt");
+  const std::string credits = read_file(dir_ / "credits.txt");
+  EXPECT_EQ(credits.substr(0, 11), "Cobalt Den ");
+  EXPECT_NE(credits.find("\r\nintr0 by: Lanternfox\r\nanSee by: O Orvisto\r\n"), std::string::npos)
+      << credits;
+  EXPECT_EQ(read_file(dir_ / "err.txt"), "");
+
+  const uint64_t credits_us = trace_time_us("mode", "\"mode\":3");
+  ASSERT_NE(credits_us, UINT64_MAX);
+  const Wav wav = read_wav(read_file(dir_ / "intro.wav"));
+  ASSERT_GT(wav.rate_hz, 0);
+  const auto at = [&](uint64_t t_us) { return static_cast<size_t>(t_us * uint64_t(wav.rate_hz) / 1'000'000); };
+  ASSERT_GT(wav.samples.size(), at(credits_us + 1'000'000)) << "the capture runs to the end";
+  // The tune plays through the loop...
+  EXPECT_GT(rms(wav.samples, at(100'000), at(credits_us)), 100.0);
+  EXPECT_GT(peak(wav.samples, at(100'000), at(credits_us)), 1000);
+  // ...and stops dead when the credits begin.
+  EXPECT_LT(peak(wav.samples, at(credits_us + 5'000), wav.samples.size()), 64);
+}
+
+TEST_F(HeadlessRunTest, UnwritableOutputEndsWithStatusOneAndOneMessage) {
+  const int status = run("--keys @0x --stdout /dev/full");
+  EXPECT_EQ(status, 1);
+  std::istringstream err(read_file(dir_ / "err.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(err, line);) {
+    if (line.rfind("bbsintro: ", 0) == 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u) << read_file(dir_ / "err.txt");
+  EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// intro_run.h: bbsintro on the headless host in this process: key script, shots, trace, stdout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/headless/headless_host.h"
+#include "platform/machine.h"
+
+namespace bbsintro_test {
+
+// Retrace n of a mode's refresh schedule starts n periods after the mode set.
+uint64_t retrace_us(uint64_t mode_set_us, uint64_t n, uint64_t refresh_mHz);
+// In the 80x60 mode, set at time 0 by the intro: frame k runs after retrace k ends, and its
+// picture stands until retrace k + 1; this is a time just before that retrace.
+uint64_t frame_shown_us(uint64_t k);
+// The frame whose work was under way at time t (the last retrace at or before t).
+uint64_t frame_at_us(uint64_t t_us);
+
+struct Event {
+  uint64_t t_us = 0;
+  std::string name;
+  std::string fields;
+};
+
+struct RunOptions {
+  std::string keys;                 // headless-run key script
+  std::vector<uint64_t> shots_us;   // capture times
+  uint64_t limit_us = 20'000'000;   // virtual time limit
+  int stdout_fd = -1;               // >= 0: standard output redirected there
+};
+
+struct RunResult {
+  int status = -1;
+  pc::HeadlessHost::End end = pc::HeadlessHost::End::NotYet;
+  std::vector<pc::HeadlessHost::Capture> shots;
+  pc::VideoState end_video;
+  uint64_t end_us = 0;
+  std::vector<Event> events;
+  bool keystroke_left_queued = false;
+  std::vector<std::string> messages;
+
+  // Machine time of the n-th (from 0) mode set to `mode`; UINT64_MAX when there is none.
+  uint64_t mode_set_us(int mode, int n = 0) const;
+  std::vector<const Event*> named(const std::string& name) const;
+};
+
+RunResult run_intro(const RunOptions& options);
+
+// One cell of a captured screen (1-based column and row).
+uint8_t char_at(const pc::VideoState& v, int col, int row);
+uint8_t attr_at(const pc::VideoState& v, int col, int row);
+// Characters of a row from first to last column, as bytes.
+std::string row_text(const pc::VideoState& v, int row, int first = 1, int last = 80);
+
+}  // namespace bbsintro_test
