@@ -1,0 +1,136 @@
+// tools/headless-run/headless_run.cpp: one program run on the headless host, and its outputs written after.
+#include "tools/headless-run/headless_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/atomic_file.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/headless/json_trace.h"
+#include "platform/host/headless/shot_file.h"
+#include "platform/host/headless/wav.h"
+#include "platform/machine.h"
+#include "platform/mixer.h"
+
+namespace headless_run {
+namespace {
+
+void say(const std::string& line) { std::fprintf(stderr, "headless-run: %s\n", line.c_str()); }
+
+// Paths on the command line are the caller's; the program's --cwd must not move them.
+std::string absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const auto full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.string();
+}
+
+const Program* find_program(std::span<const Program> programs, std::string_view name) {
+  for (const Program& p : programs) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+// Closes the redirected standard output when the run is over.
+class StdoutFile {
+ public:
+  ~StdoutFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool open_for_writing(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+  }
+  int fd() const { return fd_; }
+  bool close_checked() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv, std::span<const Program> programs) {
+  std::string error;
+  auto parsed = parse_options(argc, argv, &error);
+  if (!parsed) {
+    say(error);
+    return kStatusUsage;
+  }
+  Options options = std::move(*parsed);
+  if (options.help) {
+    std::fputs(help_text(programs).c_str(), stdout);
+    return 0;
+  }
+  const Program* program = find_program(programs, options.program);
+  if (program == nullptr) {
+    std::string known;
+    for (const Program& p : programs) known += (known.empty() ? "" : ", ") + std::string(p.name);
+    say("unknown program '" + options.program + "' (this build has: " + (known.empty() ? "none" : known) + ")");
+    return kStatusUsage;
+  }
+  for (Shot& shot : options.shots) shot.path = absolute(shot.path);
+  options.stdout_path = absolute(options.stdout_path);
+  options.trace_path = absolute(options.trace_path);
+  options.audio_path = absolute(options.audio_path);
+
+  StdoutFile stdout_file;
+  if (!options.stdout_path.empty() && !stdout_file.open_for_writing(options.stdout_path)) {
+    say("--stdout " + options.stdout_path + ": " + std::strerror(errno));
+    return kStatusUsage;
+  }
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
+    say("--cwd " + options.cwd + ": " + std::strerror(errno));
+    return kStatusUsage;
+  }
+
+  pc::HeadlessHost host;
+  host.add_keys(options.keys);
+  host.set_time_limit_us(options.max_ms * 1000);
+  std::vector<size_t> shot_index(options.shots.size(), SIZE_MAX);
+  for (size_t i = 0; i < options.shots.size(); ++i) {
+    if (options.shots[i].time_ms) shot_index[i] = host.add_shot(*options.shots[i].time_ms * 1000);
+  }
+  std::vector<int16_t> samples;
+  if (!options.audio_path.empty()) host.capture_audio(&samples);
+  pc::JsonLinesTrace trace;
+
+  pc::Machine machine(host);
+  if (!options.trace_path.empty()) machine.set_trace(&trace);
+  if (stdout_file.fd() >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, stdout_file.fd());
+  if (!options.audio_path.empty()) machine.mixer().set_capture(&samples);
+  const int status = machine.run(program->entry);
+
+  bool outputs_ok = true;
+  auto check = [&](bool ok) {
+    if (!ok) {
+      say(error);
+      outputs_ok = false;
+    }
+  };
+  if (stdout_file.fd() >= 0 && !stdout_file.close_checked()) {
+    error = "--stdout " + options.stdout_path + ": " + std::strerror(errno);
+    check(false);
+  }
+  for (size_t i = 0; i < options.shots.size(); ++i) {
+    const auto& video = shot_index[i] == SIZE_MAX ? host.end_capture().video : host.captures()[shot_index[i]].video;
+    check(pc::write_shot(options.shots[i].path, video, &error));
+  }
+  if (!options.trace_path.empty()) {
+    check(pc::write_file_atomically(options.trace_path, trace.text().data(), trace.text().size(), &error));
+  }
+  if (!options.audio_path.empty()) check(pc::write_wav(options.audio_path, samples, pc::Mixer::kRateHz, &error));
+  return outputs_ok ? status : kStatusOutputFailed;
+}
+
+}  // namespace headless_run

@@ -1,0 +1,52 @@
+// tools/headless-run/headless_run.h: the headless-run command: options, the run on the headless host, its outputs.
+//
+// The command is a library so that the real binary (the three programs) and the test suite's
+// runner (small test programs) share every line of it; only the table of programs differs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keymap.h"
+
+namespace headless_run {
+
+struct Program {
+  std::string_view name;
+  int (*entry)();
+};
+
+struct Shot {
+  std::optional<uint64_t> time_ms;  // nothing: when the program ends
+  std::string path;
+};
+
+struct Options {
+  std::string program;
+  std::vector<pc::ScriptKey> keys;
+  std::string cwd;
+  std::string stdout_path;
+  std::vector<Shot> shots;
+  std::string trace_path;
+  std::string audio_path;
+  uint64_t max_ms = 600'000;
+  bool help = false;
+};
+
+// Exit statuses of the command's own (the program's status passes through otherwise).
+constexpr int kStatusUsage = 2;          // bad option, key script or program name; nothing run
+constexpr int kStatusOutputFailed = 3;   // the run happened, an output file could not be written
+
+std::string help_text(std::span<const Program> programs);
+
+// Parses argv[1..]; on a fault returns nothing and error says what is wrong.
+std::optional<Options> parse_options(int argc, char** argv, std::string* error);
+
+// The whole command: parse, run, write the outputs; returns the process exit status.
+int main(int argc, char** argv, std::span<const Program> programs);
+
+}  // namespace headless_run

@@ -1,0 +1,158 @@
+// tools/headless-run/options.cpp: the command line of headless-run and its help text.
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host/headless/shot_file.h"
+#include "tools/headless-run/headless_run.h"
+
+namespace headless_run {
+namespace {
+
+bool parse_ms(std::string_view text, uint64_t& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool read_text_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  out = buffer.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+std::string help_text(std::span<const Program> programs) {
+  std::string names;
+  for (const Program& p : programs) names += (names.empty() ? "" : " | ") + std::string(p.name);
+  if (names.empty()) names = "(none in this build)";
+  return "Usage: headless-run PROGRAM [options]\n"
+         "Runs a program on the virtual PC with a virtual clock that jumps over every wait,\n"
+         "keys from a script, and the screen, trace and sound captured on that clock.\n"
+         "Two runs with the same arguments give the same bytes.\n"
+         "\n"
+         "  PROGRAM               " + names + "\n"
+         "  --keys TEXT           keys to press, in order (syntax below); may repeat\n"
+         "  --keys-file FILE      the same, read from a file (line breaks in it are ignored)\n"
+         "  --cwd DIR             the program's current directory (where files are written)\n"
+         "  --stdout FILE         the program's standard output redirected to FILE, as `> FILE` would;\n"
+         "                        without it, standard output goes to the virtual screen\n"
+         "  --shot MS:FILE        the screen at virtual time MS (milliseconds since start), as it stands\n"
+         "                        when the clock is about to pass MS; FILE ends in .png (rendered),\n"
+         "                        .txt (the characters as UTF-8, one line a row) or .json (mode, rows,\n"
+         "                        cursor {col,row,visible}, cells as [char, attr] row-major, dac as 256\n"
+         "                        [r,g,b], font: \"standard\" or \"user\"); may repeat. A shot after the\n"
+         "                        program's end shows its last screen\n"
+         "  --shot-end FILE       the same, when the program ends; may repeat\n"
+         "  --trace FILE          JSON lines, one event each with its virtual time \"t\" in ms and its\n"
+         "                        name under \"ev\": mode set, font upload, key read (code), tone\n"
+         "                        start/stop (hz), music calls, stdout bytes, file written (name,\n"
+         "                        size), exit (status)\n"
+         "  --audio FILE.wav      the program's sound (speaker and FM), rendered on the virtual clock\n"
+         "                        (16-bit mono, 44100 Hz)\n"
+         "  --max-ms N            stop after N virtual ms (default 600000): message on stderr, exit\n"
+         "                        status 124\n"
+         "  -h, --help            this text\n"
+         "\n"
+         "Key syntax: printable characters stand for themselves; <Enter> <Esc> <Bksp> <Tab> <Up>\n"
+         "<Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12> <Ctrl-C>\n"
+         "<Ctrl-Break> <Ctrl-G> <Ctrl-J> (any <Ctrl-A>..<Ctrl-Z>) <Shift> <Alt> <Space>; @MS makes\n"
+         "the following keys go down at virtual time MS (default: all at time 0, already waiting);\n"
+         "a backslash makes the next character literal (\\@, \\<, \\\\); other UTF-8 characters are\n"
+         "typed as their CP437 code where CP437 has one (as Alt+numpad gives them).\n"
+         "Keys go down in order, each at its time or, while the keyboard buffer still holds the\n"
+         "key before it, as soon as the program has read that one (typed-ahead keys are never\n"
+         "lost); each comes up 50 ms after it went down, as port 0x60 sees it. <Shift> and <Alt>\n"
+         "reach port 0x60 only.\n"
+         "\n"
+         "Exit status: the program's own; 124 at the time limit; 125 when the program waits for a\n"
+         "key and the script has none left (stderr says at what virtual time); 2 for a bad command\n"
+         "line (nothing is run); 3 when an output file could not be written (stderr names it; the\n"
+         "old file stays).\n"
+         "Relative FILE paths are taken from the directory headless-run is started in, not --cwd.\n";
+}
+
+std::optional<Options> parse_options(int argc, char** argv, std::string* error) {
+  Options options;
+  uint64_t key_time_ms = 0;
+  auto fail = [&](const std::string& why) -> std::optional<Options> {
+    if (error != nullptr) *error = why;
+    return std::nullopt;
+  };
+  auto add_keys = [&](std::string_view text, const std::string& where) {
+    std::string why;
+    if (!pc::parse_key_script(text, options.keys, key_time_ms, &why)) {
+      if (error != nullptr) *error = where + ", " + why;
+      return false;
+    }
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      if (!options.program.empty()) return fail("one program at a time: '" + options.program + "' and '" + arg + "'");
+      options.program = arg;
+      continue;
+    }
+    std::string value;
+    bool have_value = false;
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.resize(eq);
+      have_value = true;
+    }
+    static const std::string_view kValued[] = {"--keys",  "--keys-file", "--cwd",   "--stdout", "--shot",
+                                               "--shot-end", "--trace",  "--audio", "--max-ms"};
+    bool known = false;
+    for (std::string_view name : kValued) known = known || arg == name;
+    if (!known) return fail("unknown option " + arg + " (see --help)");
+    if (!have_value) {
+      if (i + 1 >= argc) return fail(arg + " wants a value");
+      value = argv[++i];
+    }
+    if (value.empty() && arg != "--keys") return fail(arg + " wants a value");
+    if (arg == "--keys") {
+      if (!add_keys(value, "--keys")) return std::nullopt;
+    } else if (arg == "--keys-file") {
+      std::string text;
+      if (!read_text_file(value, text)) return fail("--keys-file " + value + ": cannot be read");
+      if (!add_keys(text, "--keys-file " + value)) return std::nullopt;
+    } else if (arg == "--cwd") {
+      options.cwd = value;
+    } else if (arg == "--stdout") {
+      options.stdout_path = value;
+    } else if (arg == "--shot" || arg == "--shot-end") {
+      Shot shot;
+      if (arg == "--shot") {
+        const size_t colon = value.find(':');
+        uint64_t ms = 0;
+        if (colon == std::string::npos || !parse_ms(std::string_view(value).substr(0, colon), ms)) {
+          return fail("--shot wants MS:FILE, MS a whole number of milliseconds: " + value);
+        }
+        shot.time_ms = ms;
+        shot.path = value.substr(colon + 1);
+      } else {
+        shot.path = value;
+      }
+      if (!pc::shot_format_for(shot.path)) return fail(arg + " " + shot.path + ": the file must end in .png, .txt or .json");
+      options.shots.push_back(shot);
+    } else if (arg == "--trace") {
+      options.trace_path = value;
+    } else if (arg == "--audio") {
+      options.audio_path = value;
+    } else if (arg == "--max-ms") {
+      if (!parse_ms(value, options.max_ms) || options.max_ms > UINT64_MAX / 1000) return fail("--max-ms wants a whole number of milliseconds: " + value);
+    }
+  }
+  if (!options.help && options.program.empty()) return fail("no program named (see --help)");
+  return options;
+}
+
+}  // namespace headless_run
