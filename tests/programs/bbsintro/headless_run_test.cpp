@@ -46,7 +46,7 @@ class HeadlessRunTest : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  // Time in microseconds of the first trace line of this event with these fields.
+  // Time in microseconds of the first trace line of this event that holds this text.
   uint64_t trace_time_us(const std::string& event, const std::string& fields) const {
     std::istringstream lines(read_file(dir_ / "trace.jsonl"));
     std::string line;
@@ -120,7 +120,7 @@ TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
       << credits;
   EXPECT_EQ(read_file(dir_ / "err.txt"), "");
 
-  const uint64_t credits_us = trace_time_us("mode", "\"mode\":3");
+  const uint64_t credits_us = trace_time_us("mode", "\"mode\":3}");
   ASSERT_NE(credits_us, UINT64_MAX);
   const Wav wav = read_wav(read_file(dir_ / "intro.wav"));
   ASSERT_GT(wav.rate_hz, 0);
