@@ -32,7 +32,10 @@ void advance_to(Machine::State& s, uint64_t t_us) {
 void wait_for_key(Machine::State& s) {
   settle_clock(s);
   // The bell ends on its own time even if the key takes hours to come.
-  if (s.speaker.bell_sounding) advance_to(s, s.speaker.bell_end_us);
+  if (s.speaker.bell_sounding) {
+    advance_to(s, s.speaker.bell_end_us);
+    if (s.machine.key_waiting()) return;
+  }
   s.host.wait_for_key(s.machine);
 }
 

@@ -53,13 +53,14 @@ bool dos_write_stdout(const void* bytes, size_t count) {
     return false;
   }
   const auto* data = static_cast<const uint8_t*>(bytes);
-  pc::trace_event(s, "stdout",
-                  "\"text\":" + pc::json_string({static_cast<const char*>(bytes), count}));
   if (s.dos.stdout_target == pc::StdoutTarget::Screen) {
     pc::write_to_screen(s, data, count);
-    return true;
+  } else if (!pc::write_all(s, s.dos.stdout_fd, data, count)) {
+    return false;
   }
-  return pc::write_all(s, s.dos.stdout_fd, data, count);
+  pc::trace_event(s, "stdout",
+                  "\"text\":" + pc::json_string({static_cast<const char*>(bytes), count}));
+  return true;
 }
 
 void dos_write_stderr(const char* line) {
