@@ -53,14 +53,14 @@ bool dos_write_stdout(const void* bytes, size_t count) {
     return false;
   }
   const auto* data = static_cast<const uint8_t*>(bytes);
-  if (s.dos.stdout_target == pc::StdoutTarget::Screen) {
-    pc::write_to_screen(s, data, count);
-  } else if (!pc::write_all(s, s.dos.stdout_fd, data, count)) {
-    return false;
-  }
+  // Traced as tried, so a trace shows the write that failed too.
   pc::trace_event(s, "stdout",
                   "\"text\":" + pc::json_string({static_cast<const char*>(bytes), count}));
-  return true;
+  if (s.dos.stdout_target == pc::StdoutTarget::Screen) {
+    pc::write_to_screen(s, data, count);
+    return true;
+  }
+  return pc::write_all(s, s.dos.stdout_fd, data, count);
 }
 
 void dos_write_stderr(const char* line) {
