@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -16,9 +15,8 @@ namespace {
 
 // The board's number as its owner keeps it, written as the title line shows it.
 std::string expected_title() {
-  const char* source = std::getenv("KELVRA_SOURCE");
-  EXPECT_NE(source, nullptr);
-  std::ifstream in(std::string(source != nullptr ? source : ".") + "/assets/common/board.txt");
+  std::ifstream in(std::string(KELVRA_SOURCE_DIR) + "/assets/common/board.txt");
+  EXPECT_TRUE(in.is_open());
   std::string digits, line;
   while (std::getline(in, line)) {
     for (char c : line) {

@@ -26,9 +26,7 @@ std::string read_file(const fs::path& path) {
 class HeadlessRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KELVRA_BIN");
-    ASSERT_NE(bin, nullptr);
-    tool_ = fs::path(bin) / "headless-run";
+    tool_ = fs::path(KELVRA_BIN_DIR) / "headless-run";
     ASSERT_TRUE(fs::exists(tool_)) << tool_;
     dir_ = fs::temp_directory_path() /
            ("bbsintro-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
