@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/null/null_host.h"
+#include "platform/host/terminal/terminal_host.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -18,6 +19,7 @@ using HostOpener = std::unique_ptr<Host> (*)();
 std::unique_ptr<Host> open_null_on_stdin() { return open_null_host(0); }
 
 constexpr HostOpener kHostOpeners[] = {
+    open_terminal_host,
     open_null_on_stdin,
 };
 

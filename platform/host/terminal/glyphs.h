@@ -1,0 +1,29 @@
+// platform/host/terminal/glyphs.h: the bytes that show each CP437 code on a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace pc::terminal {
+
+enum class OutputCharset : uint8_t {
+  Utf8,   // Unicode equivalents, the VGA glyphs of the control range included
+  Cp437,  // the terminal shows CP437 itself: raw bytes, the control range approximated
+  Eight,  // another 8-bit set: raw bytes, where C0 and C1 controls are approximated
+};
+
+class GlyphTable {
+ public:
+  explicit GlyphTable(OutputCharset charset);
+  // Never a control byte; 0 and 255 are blanks.
+  std::string_view operator[](uint8_t code) const {
+    return {bytes_[code].data(), length_[code]};
+  }
+
+ private:
+  std::array<std::array<char, 4>, 256> bytes_{};
+  std::array<uint8_t, 256> length_{};
+};
+
+}  // namespace pc::terminal

@@ -1,0 +1,89 @@
+// platform/host/terminal/input_feed.cpp: decoding, release timing, delivery to the machine.
+#include "platform/host/terminal/input_feed.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/host/terminal/key_translate.h"
+#include "platform/machine.h"
+
+namespace pc::terminal {
+
+InputFeed::InputFeed(InputCharset charset, bool terminal_releases)
+    : charset_(charset), terminal_releases_(terminal_releases) {}
+
+void InputFeed::push(const uint8_t* bytes, size_t size, uint64_t t_us) {
+  if (buffer_.empty()) partial_since_us_ = t_us;
+  buffer_.insert(buffer_.end(), bytes, bytes + size);
+  decode(t_us, false);
+}
+
+void InputFeed::expire(uint64_t t_us) {
+  if (!buffer_.empty() && t_us >= next_expiry_us()) decode(t_us, true);
+}
+
+uint64_t InputFeed::next_expiry_us() const {
+  if (buffer_.empty()) return std::numeric_limits<uint64_t>::max();
+  return partial_since_us_ + static_cast<uint64_t>(partial_timeout_ms(buffer_.size())) * 1000;
+}
+
+void InputFeed::decode(uint64_t t_us, bool flush) {
+  size_t at = 0;
+  while (at < buffer_.size()) {
+    const Decoded d = pc::terminal::decode(std::span(buffer_).subspan(at), charset_, flush);
+    if (d.status != DecodeStatus::Found) break;
+    if (d.token.kind == TokenKind::Key) add(d.token.key, t_us);
+    else if (d.token.kind == TokenKind::Reply && reply_handler_) reply_handler_(d.token.bytes);
+    at += std::max<size_t>(d.length, 1);
+    flush = false;  // only the sequence that timed out is cut short
+  }
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(at));
+  if (!buffer_.empty()) partial_since_us_ = t_us;
+}
+
+void InputFeed::add(const TermKey& key, uint64_t t_us) {
+  const auto pc = pc_key(key);
+  if (!pc) return;
+  const bool modifier_only = pc->delivery == KeyDelivery::PortOnly;
+  if (key.action == KeyAction::Release) {
+    if (terminal_releases_) events_.push_back({t_us, *pc, true});
+    return;
+  }
+  if (modifier_only && !terminal_releases_) return;
+  events_.push_back({t_us, *pc, false});
+  if (!terminal_releases_) {
+    KeyEvent up{t_us + kReleaseAfter_us, *pc, true};
+    // Keep time order: later presses may already have releases queued after this one's.
+    auto where = std::upper_bound(events_.begin(), events_.end(), up,
+                                  [](const KeyEvent& a, const KeyEvent& b) { return a.t_us < b.t_us; });
+    events_.insert(where, up);
+  }
+}
+
+uint64_t InputFeed::next_event_us() const {
+  return events_.empty() ? std::numeric_limits<uint64_t>::max() : events_.front().t_us;
+}
+
+bool InputFeed::deliver(Machine& machine, uint64_t t_us) {
+  bool keystroke = false;
+  while (!events_.empty() && events_.front().t_us <= t_us) {
+    const KeyEvent e = events_.front();
+    events_.pop_front();
+    if (e.t_us > machine.now_us()) machine.set_clock_us(e.t_us);
+    if (e.release) {
+      for (uint8_t code : e.key.break_codes()) machine.keyboard_port_write(code);
+      continue;
+    }
+    for (uint8_t code : e.key.make_codes()) machine.keyboard_port_write(code);
+    if (e.key.delivery == KeyDelivery::Keystroke) {
+      machine.queue_keystroke(e.key.ascii, e.key.scan);
+      keystroke = true;
+    } else if (e.key.delivery == KeyDelivery::CtrlBreak) {
+      machine.queue_ctrl_break();
+      keystroke = true;
+    }
+  }
+  return keystroke;
+}
+
+}  // namespace pc::terminal

@@ -1,0 +1,63 @@
+// platform/host/terminal/input_feed.h: key bytes in, timed PC keyboard events out: the decoder's
+// buffer with the timeout for a lone Esc, and the release that follows each press.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/host/terminal/key_decoder.h"
+#include "platform/keymap.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace pc::terminal {
+
+struct KeyEvent {
+  uint64_t t_us = 0;     // machine time it happened
+  PcKey key;
+  bool release = false;  // the key coming up: its break codes reach port 0x60
+};
+
+class InputFeed {
+ public:
+  static constexpr uint64_t kReleaseAfter_us = 100'000;
+
+  // With terminal_releases the terminal reports key releases (kitty protocol) and lone
+  // modifiers; else each press is released kReleaseAfter_us later.
+  InputFeed(InputCharset charset, bool terminal_releases);
+
+  // Replies to our queries go here, never to the keyboard.
+  void on_reply(std::function<void(std::string_view)> handler) { reply_handler_ = std::move(handler); }
+  void set_terminal_releases(bool on) { terminal_releases_ = on; }
+
+  // Bytes read at machine time t_us.
+  void push(const uint8_t* bytes, size_t size, uint64_t t_us);
+  // Called when the input has stood still until t_us: resolves a partial sequence whose timeout
+  // has run out.
+  void expire(uint64_t t_us);
+  // The machine time at which expire() should next run, or UINT64_MAX.
+  uint64_t next_expiry_us() const;
+
+  // The earliest event's time, or UINT64_MAX.
+  uint64_t next_event_us() const;
+  // Delivers the events up to t_us to the machine, each at its own time (the clock moved to it,
+  // never back). Returns whether a keystroke reached the BIOS queue.
+  bool deliver(Machine& machine, uint64_t t_us);
+
+ private:
+  void decode(uint64_t t_us, bool flush);
+  void add(const TermKey& key, uint64_t t_us);
+
+  InputCharset charset_;
+  bool terminal_releases_;
+  std::vector<uint8_t> buffer_;
+  uint64_t partial_since_us_ = 0;
+  std::deque<KeyEvent> events_;  // in time order
+  std::function<void(std::string_view)> reply_handler_;
+};
+
+}  // namespace pc::terminal

@@ -1,0 +1,420 @@
+// platform/host/terminal/renderer.cpp: the cell diff and its emitter.
+#include "platform/host/terminal/renderer.h"
+
+#include <algorithm>
+
+#include "platform/host/terminal/scroll_detect.h"
+#include "platform/machine.h"
+
+namespace pc::terminal {
+namespace {
+
+constexpr uint16_t kBlank = 0x20;
+constexpr uint16_t kFullBlock = 0xDB;
+constexpr int kMaxScroll = 12;
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+// Whether the terminal cell already looks like the wanted one: a blank shows no foreground, a
+// full block no background.
+bool looks_same(const TermCell& shown, const TermCell& want) {
+  if (shown.glyph != want.glyph) return false;
+  if (want.glyph == kBlank) return shown.bg == want.bg;
+  if (want.glyph == kFullBlock) return shown.fg == want.fg;
+  return shown.fg == want.fg && shown.bg == want.bg;
+}
+
+uint64_t cell_hash(const TermCell& c) {
+  const uint64_t fg = c.glyph == kBlank ? 0 : c.fg;
+  const uint64_t bg = c.glyph == kFullBlock ? 0 : c.bg;
+  return (uint64_t{c.glyph} << 48) ^ (fg << 24) ^ bg ^ (bg << 53);
+}
+
+std::string hex2(uint8_t v) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  return {kHex[v >> 4], kHex[v & 15]};
+}
+
+int digits(int n) { return n < 10 ? 1 : (n < 100 ? 2 : 3); }
+
+// CSI n X, with n left out when it is 1.
+void relative(std::string& out, int n, char final_byte) {
+  out += "\x1b[";
+  if (n != 1) append_number(out, n);
+  out += final_byte;
+}
+int relative_cost(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
+
+}  // namespace
+
+Renderer::Renderer(const RenderOptions& options) : options_(options), glyphs_(options.charset) {}
+
+void Renderer::resize(int cols, int rows) {
+  term_cols_ = std::max(cols, 1);
+  term_rows_ = std::max(rows, 1);
+  invalidate();
+}
+
+void Renderer::invalidate() {
+  need_clear_ = true;
+  frame_rows_ = 0;
+}
+
+uint32_t Renderer::colour_value(int c, const std::array<Rgb8, 16>& colours) const {
+  switch (options_.colour) {
+    case ColourMode::Palette:
+    case ColourMode::LinuxPalette:
+      return ansi_index(c);
+    case ColourMode::Direct: {
+      const Rgb8 v = colours[c];
+      return uint32_t{v.r} << 16 | uint32_t{v.g} << 8 | v.b;
+    }
+    case ColourMode::Indexed256:
+      return nearest_256(colours[c]);
+  }
+  return 0;
+}
+
+void Renderer::build_target(const VideoState& video, const std::array<Rgb8, 16>& colours) {
+  target_.assign(static_cast<size_t>(vis_rows_) * vis_cols_, TermCell{});
+  // The colour values of the 16 foregrounds and 8 backgrounds, once.
+  std::array<uint32_t, 16> value{};
+  for (int c = 0; c < 16; ++c) value[c] = colour_value(c, colours);
+  for (int r = 0; r < vis_rows_; ++r) {
+    for (int c = 0; c < vis_cols_; ++c) {
+      const size_t at = (static_cast<size_t>(r) * kColumns + c) * 2;
+      const uint8_t ch = video.cells[at];
+      const uint8_t attr = video.cells[at + 1];
+      TermCell& t = target_[static_cast<size_t>(r) * vis_cols_ + c];
+      t.glyph = (ch == 0 || ch == 0xFF) ? kBlank : ch;
+      t.fg = value[attr & 15];
+      t.bg = value[(attr >> 4) & 7];
+    }
+  }
+}
+
+void Renderer::emit_palette(const std::array<Rgb8, 16>& colours, std::string& out) {
+  std::string body;
+  for (int c = 0; c < 16; ++c) {
+    const int index = ansi_index(c);
+    if (sent_palette_[index] && *sent_palette_[index] == colours[c]) continue;
+    sent_palette_[index] = colours[c];
+    const Rgb8 v = colours[c];
+    if (options_.colour == ColourMode::LinuxPalette) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\x1b]P";
+      out += kHex[index];
+      out += hex2(v.r) + hex2(v.g) + hex2(v.b);
+    } else {
+      body += ';';
+      append_number(body, index);
+      body += ";rgb:" + hex2(v.r) + '/' + hex2(v.g) + '/' + hex2(v.b);
+    }
+    palette_touched_ = true;
+  }
+  if (!body.empty()) out += "\x1b]4" + body + "\x1b\\";
+}
+
+void Renderer::move_to(Model& m, int row, int col, std::string& out) const {
+  if (m.row == row && m.col == col) return;
+  // Absolute: CSI row ; col H, shortest forms for column 1 and home.
+  int best = 3 + (row == 0 && col == 0 ? 0 : digits(row + 1) + (col == 0 ? 0 : 1 + digits(col + 1)));
+  enum class How { Absolute, Relative, Through } how = How::Absolute;
+  std::string rel;
+  if (m.row >= 0) {
+    if (m.row != row) relative(rel, std::abs(row - m.row), row > m.row ? 'B' : 'A');
+    if (m.col < 0 || (col == 0 && m.col != 0)) {
+      rel += '\r';
+      if (col > 0) relative(rel, col, 'C');
+    } else if (col > m.col) {
+      const int forward = relative_cost(col - m.col);
+      const int from_start = 1 + (col > 0 ? relative_cost(col) : 0);
+      if (from_start < forward) {
+        rel += '\r';
+        relative(rel, col, 'C');
+      } else {
+        relative(rel, col - m.col, 'C');
+      }
+    } else if (col < m.col) {
+      const int back = relative_cost(m.col - col);
+      const int from_start = 1 + (col > 0 ? relative_cost(col) : 0);
+      if (from_start < back) {
+        rel += '\r';
+        if (col > 0) relative(rel, col, 'C');
+      } else {
+        relative(rel, m.col - col, 'D');
+      }
+    }
+    if (static_cast<int>(rel.size()) < best) {
+      best = static_cast<int>(rel.size());
+      how = How::Relative;
+    }
+    // Writing the cells in between again, when they are right and in the current colours.
+    if (m.row == row && m.col >= 0 && col > m.col && col - m.col <= 4) {
+      int cost = 0;
+      bool ok = true;
+      for (int c = m.col; c < col && ok; ++c) {
+        const TermCell& cell = m.cells[static_cast<size_t>(row) * vis_cols_ + c];
+        ok = cell.glyph != TermCell::kUnknown && (cell.glyph == kBlank || cell.fg == m.fg) &&
+             (cell.glyph == kFullBlock || cell.bg == m.bg);
+        cost += static_cast<int>(glyphs_[static_cast<uint8_t>(cell.glyph)].size());
+      }
+      if (ok && cost < best) how = How::Through;
+    }
+  }
+  switch (how) {
+    case How::Absolute:
+      out += "\x1b[";
+      if (row != 0 || col != 0) append_number(out, row + 1);
+      if (col != 0) {
+        out += ';';
+        append_number(out, col + 1);
+      }
+      out += 'H';
+      break;
+    case How::Relative:
+      out += rel;
+      break;
+    case How::Through:
+      for (int c = m.col; c < col; ++c) {
+        TermCell& cell = m.cells[static_cast<size_t>(row) * vis_cols_ + c];
+        out += glyphs_[static_cast<uint8_t>(cell.glyph)];
+        cell.fg = m.fg;
+        cell.bg = m.bg;
+      }
+      break;
+  }
+  m.row = row;
+  m.col = col;
+}
+
+void Renderer::set_colours(Model& m, const TermCell& want, std::string& out) const {
+  const bool need_fg = want.glyph != kBlank && m.fg != want.fg;
+  const bool need_bg = want.glyph != kFullBlock && m.bg != want.bg;
+  if (!need_fg && !need_bg) return;
+  out += "\x1b[";
+  if (need_fg) {
+    const uint32_t v = want.fg;
+    switch (options_.colour) {
+      case ColourMode::Palette:
+        append_number(out, static_cast<int>(v < 8 ? 30 + v : 90 + v - 8));
+        break;
+      case ColourMode::LinuxPalette:
+        out += v < 8 ? "22;3" : "1;3";
+        append_number(out, static_cast<int>(v & 7));
+        break;
+      case ColourMode::Direct:
+        out += "38;2;";
+        append_number(out, static_cast<int>(v >> 16));
+        out += ';';
+        append_number(out, static_cast<int>((v >> 8) & 0xFF));
+        out += ';';
+        append_number(out, static_cast<int>(v & 0xFF));
+        break;
+      case ColourMode::Indexed256:
+        out += "38;5;";
+        append_number(out, static_cast<int>(v));
+        break;
+    }
+    m.fg = want.fg;
+    if (need_bg) out += ';';
+  }
+  if (need_bg) {
+    const uint32_t v = want.bg;
+    switch (options_.colour) {
+      case ColourMode::Palette:
+      case ColourMode::LinuxPalette:
+        append_number(out, static_cast<int>(40 + (v & 7)));
+        break;
+      case ColourMode::Direct:
+        out += "48;2;";
+        append_number(out, static_cast<int>(v >> 16));
+        out += ';';
+        append_number(out, static_cast<int>((v >> 8) & 0xFF));
+        out += ';';
+        append_number(out, static_cast<int>(v & 0xFF));
+        break;
+      case ColourMode::Indexed256:
+        out += "48;5;";
+        append_number(out, static_cast<int>(v));
+        break;
+    }
+    m.bg = want.bg;
+  }
+  out += 'm';
+}
+
+void Renderer::emit_cells(Model& m, std::string& out) const {
+  for (int r = 0; r < vis_rows_; ++r) {
+    for (int c = 0; c < vis_cols_; ++c) {
+      const size_t at = static_cast<size_t>(r) * vis_cols_ + c;
+      const TermCell& want = target_[at];
+      if (looks_same(m.cells[at], want)) continue;
+      move_to(m, r, c, out);
+      set_colours(m, want, out);
+      out += glyphs_[static_cast<uint8_t>(want.glyph)];
+      m.cells[at] = {want.glyph, m.fg, m.bg};
+      // In the terminal's last column the cursor waits to wrap: its column is unknown.
+      m.col = c + 1 < term_cols_ ? c + 1 : -1;
+    }
+  }
+}
+
+void Renderer::emit_scroll(Model& m, int top, int bottom, int shift, std::string& out) const {
+  if (term_cols_ > vis_cols_ && (m.bg != TermCell::kNoColour || m.fg != TermCell::kNoColour)) {
+    // Lines come in with the current background beyond our columns too: make it the default.
+    out += "\x1b[m";
+    m.fg = m.bg = TermCell::kNoColour;
+  }
+  out += "\x1b[";
+  append_number(out, top + 1);
+  out += ';';
+  append_number(out, bottom + 1);
+  out += 'r';
+  m.row = m.col = 0;  // setting the margins homes the cursor
+  const int n = std::abs(shift);
+  if (shift > 0) {
+    move_to(m, bottom, 0, out);
+    out.append(static_cast<size_t>(n), '\n');  // line feed at the bottom margin
+  } else {
+    move_to(m, top, 0, out);
+    for (int i = 0; i < n; ++i) out += "\x1bM";  // reverse index at the top margin
+  }
+  out += "\x1b[r";
+  m.row = m.col = 0;
+  const auto row_begin = [&](int r) { return m.cells.begin() + static_cast<ptrdiff_t>(r) * vis_cols_; };
+  if (shift > 0) {
+    std::copy(row_begin(top + n), row_begin(bottom + 1), row_begin(top));
+    std::fill(row_begin(bottom + 1 - n), row_begin(bottom + 1), TermCell{});
+  } else {
+    std::copy_backward(row_begin(top), row_begin(bottom + 1 - n), row_begin(bottom + 1));
+    std::fill(row_begin(top), row_begin(top + n), TermCell{});
+  }
+}
+
+void Renderer::row_hashes(const std::vector<TermCell>& cells, std::vector<uint64_t>& out) const {
+  out.assign(static_cast<size_t>(vis_rows_), 0);
+  for (int r = 0; r < vis_rows_; ++r) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    bool unknown = false;
+    for (int c = 0; c < vis_cols_; ++c) {
+      const TermCell& cell = cells[static_cast<size_t>(r) * vis_cols_ + c];
+      unknown = unknown || cell.glyph == TermCell::kUnknown;
+      h = (h ^ cell_hash(cell)) * 0x100000001b3ULL;
+    }
+    // A row not known never matches anything.
+    out[r] = unknown ? (0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(r + 1)) : h;
+  }
+}
+
+void Renderer::render(const VideoState& video, std::string& out) {
+  const std::array<Rgb8, 16> colours = text_colours(video);
+  std::string body;
+
+  if (video.rows != frame_rows_ || need_clear_) {
+    frame_rows_ = video.rows;
+    too_small_ = term_rows_ < frame_rows_ || term_cols_ < kColumns;
+    vis_cols_ = std::min(kColumns, term_cols_);
+    vis_rows_ = std::min(frame_rows_, too_small_ ? term_rows_ - 1 : term_rows_);
+    vis_rows_ = std::max(vis_rows_, 0);
+    model_.cells.assign(static_cast<size_t>(vis_rows_) * vis_cols_, TermCell{});
+    // Clear in the default colours, so the area beyond the frame is the terminal's own.
+    body += "\x1b[m\x1b[H\x1b[2J";
+    model_.row = model_.col = 0;
+    model_.fg = model_.bg = TermCell::kNoColour;
+    message_shown_ = false;
+    need_clear_ = false;
+    if (too_small_ && resize_asked_rows_ != frame_rows_) {
+      // Terminals that allow it grow to fit (xterm's window operation); the others ignore it.
+      body += "\x1b[8;";
+      append_number(body, std::max(frame_rows_, term_rows_));
+      body += ';';
+      append_number(body, std::max(kColumns, term_cols_));
+      body += 't';
+      resize_asked_rows_ = frame_rows_;
+    }
+  }
+
+  if (options_.colour == ColourMode::Palette || options_.colour == ColourMode::LinuxPalette) {
+    emit_palette(colours, body);
+  }
+  const size_t after_palette = body.size();
+
+  build_target(video, colours);
+  std::string cells;
+  Model plain = model_;
+  emit_cells(plain, cells);
+  if (options_.scroll && !cells.empty()) {
+    std::vector<uint64_t> shown, wanted;
+    row_hashes(model_.cells, shown);
+    row_hashes(target_, wanted);
+    const ScrollPlan plan = find_scroll(shown, wanted, kMaxScroll);
+    if (plan.shift != 0) {
+      std::string scrolled;
+      Model moved = model_;
+      emit_scroll(moved, plan.top, plan.bottom, plan.shift, scrolled);
+      emit_cells(moved, scrolled);
+      if (scrolled.size() < cells.size()) {
+        cells.swap(scrolled);
+        plain = std::move(moved);
+      }
+    }
+  }
+  const bool drew_cells = !cells.empty();
+  body += cells;
+  model_ = std::move(plain);
+
+  if (too_small_ && !message_shown_) {
+    std::string text = "Make this terminal at least 80x" + std::to_string(frame_rows_) +
+                       " to see the whole screen (it is " + std::to_string(term_cols_) + "x" +
+                       std::to_string(term_rows_) + ")";
+    if (static_cast<int>(text.size()) > term_cols_) text.resize(static_cast<size_t>(term_cols_));
+    move_to(model_, term_rows_ - 1, 0, body);
+    body += "\x1b[0;7m" + text + "\x1b[m";
+    model_.fg = model_.bg = TermCell::kNoColour;
+    model_.row = model_.col = -1;
+    message_shown_ = true;
+  }
+
+  // The cursor as the program has it, where it can be seen.
+  const int crow = video.cursor_row - 1, ccol = video.cursor_col - 1;
+  const bool inside = crow >= 0 && crow < vis_rows_ && ccol >= 0 && ccol < vis_cols_;
+  final_row_ = std::clamp(crow, 0, std::max(vis_rows_ - 1, 0));
+  final_col_ = std::clamp(ccol, 0, std::max(vis_cols_ - 1, 0));
+  const bool want_shown = video.cursor_visible && inside;
+  if (want_shown) move_to(model_, crow, ccol, body);
+  if (!model_.cursor_shown || *model_.cursor_shown != want_shown) {
+    body += want_shown ? "\x1b[?25h" : "\x1b[?25l";
+    model_.cursor_shown = want_shown;
+  } else if (body.size() == after_palette && body.size() > 0) {
+    // xterm shows a palette change only once more output follows it.
+    body += want_shown ? "\x1b[?25h" : "\x1b[?25l";
+  }
+
+  if (body.empty()) return;
+  if (options_.sync && drew_cells) {
+    out += "\x1b[?2026h";
+    out += body;
+    out += "\x1b[?2026l";
+  } else if (drew_cells && model_.cursor_shown.value_or(false) && !options_.sync) {
+    // Keep the cursor from flickering over the cells while they are drawn.
+    out += "\x1b[?25l";
+    out += body;
+    if (body.find("\x1b[?25h") == std::string::npos) out += "\x1b[?25h";
+  } else {
+    out += body;
+  }
+}
+
+std::string Renderer::restore_sequence() const {
+  std::string s = "\x18\x1b[?2026l\x1b[m\x1b[r";
+  if (palette_touched_) s += options_.colour == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104\x1b\\";
+  s += "\x1b[?25h\x1b[";
+  append_number(s, final_row_ + 1);
+  s += ';';
+  append_number(s, final_col_ + 1);
+  s += 'H';
+  return s;
+}
+
+}  // namespace pc::terminal

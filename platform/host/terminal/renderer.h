@@ -1,0 +1,97 @@
+// platform/host/terminal/renderer.h: turns the adapter's state into the bytes that bring a
+// terminal from the last frame sent to this one: changed cells only, the cheapest cursor moves,
+// whole-row moves as scrolls, the DAC as palette changes or as colours per cell.
+//
+// Writes to a string and never touches a file, so that it can be tested byte for byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/terminal/capabilities.h"
+#include "platform/host/terminal/colours.h"
+#include "platform/host/terminal/glyphs.h"
+
+namespace pc {
+struct VideoState;
+}
+
+namespace pc::terminal {
+
+struct RenderOptions {
+  ColourMode colour = ColourMode::Direct;
+  OutputCharset charset = OutputCharset::Utf8;
+  bool sync = false;    // wrap frames in synchronized output
+  bool scroll = true;   // send moved blocks as scrolls
+};
+
+// A cell as the terminal shows it: the CP437 code (0 and 255 as 32) and the colours in the
+// strategy's terms (a palette index, 0xRRGGBB or a 256-colour index).
+struct TermCell {
+  static constexpr uint16_t kUnknown = 0xFFFF;
+  static constexpr uint32_t kNoColour = 0xFFFFFFFF;
+  uint16_t glyph = kUnknown;
+  uint32_t fg = kNoColour;
+  uint32_t bg = kNoColour;
+};
+
+class Renderer {
+ public:
+  explicit Renderer(const RenderOptions& options);
+
+  // The terminal's size; the next frame repaints all.
+  void resize(int cols, int rows);
+  // Forget what the terminal shows (it was cleared or disturbed); the next frame repaints all.
+  void invalidate();
+
+  // Appends to out the bytes for this frame; nothing when nothing visible changed.
+  void render(const VideoState& video, std::string& out);
+
+  // What leaves the terminal as it was found, the last frame standing: default colours, full
+  // scroll region, the palette put back, the cursor shown at the program's cursor. Starts with
+  // CAN so that it also ends a sequence cut short.
+  std::string restore_sequence() const;
+
+  const RenderOptions& options() const { return options_; }
+  // The frame's area on the terminal, and whether the terminal was too small for it.
+  int visible_rows() const { return vis_rows_; }
+  int visible_cols() const { return vis_cols_; }
+  bool too_small() const { return too_small_; }
+
+ private:
+  struct Model {
+    std::vector<TermCell> cells;
+    int row = -1, col = -1;   // cursor; col -1: unknown column (after the last column)
+    uint32_t fg = TermCell::kNoColour, bg = TermCell::kNoColour;  // current SGR colours
+    std::optional<bool> cursor_shown;
+  };
+
+  void build_target(const VideoState& video, const std::array<Rgb8, 16>& colours);
+  uint32_t colour_value(int text_colour, const std::array<Rgb8, 16>& colours) const;
+  void emit_palette(const std::array<Rgb8, 16>& colours, std::string& out);
+  void emit_cells(Model& model, std::string& out) const;
+  void emit_scroll(Model& model, int top, int bottom, int shift, std::string& out) const;
+  void move_to(Model& model, int row, int col, std::string& out) const;
+  void set_colours(Model& model, const TermCell& want, std::string& out) const;
+  void row_hashes(const std::vector<TermCell>& cells, std::vector<uint64_t>& out) const;
+
+  RenderOptions options_;
+  GlyphTable glyphs_;
+  int term_cols_ = 80, term_rows_ = 25;
+  int frame_rows_ = 0;
+  int vis_rows_ = 0, vis_cols_ = 0;
+  bool too_small_ = false;
+  bool need_clear_ = true;
+  bool message_shown_ = false;
+  int resize_asked_rows_ = 0;
+  std::vector<TermCell> target_;
+  Model model_;
+  std::array<std::optional<Rgb8>, 16> sent_palette_{};  // by the terminal's index
+  bool palette_touched_ = false;
+  int final_row_ = 0, final_col_ = 0;  // the program's cursor, clipped to the visible area
+};
+
+}  // namespace pc::terminal

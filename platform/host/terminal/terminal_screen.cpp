@@ -1,0 +1,138 @@
+// platform/host/terminal/terminal_screen.cpp: detection, frame pacing and the way out.
+#include "platform/host/terminal/terminal_screen.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host/terminal/realtime_clock.h"
+#include "platform/machine.h"
+
+namespace pc::terminal {
+namespace {
+
+// Kitty keyboard flags: disambiguate, report releases, alternate keys, all keys as escapes
+// (so lone modifiers arrive), associated text.
+constexpr const char* kKittyPush = "\x1b[>31u";
+constexpr const char* kKittyPop = "\x1b[<u";
+
+Probe run_probe(Tty& tty, const Environment& env, InputFeed& feed) {
+  Probe probe;
+  feed.on_reply([&probe](std::string_view bytes) { probe.take(parse_reply(bytes)); });
+  tty.write_all(probe_queries(env), kProbeTimeout_ms);
+  const uint64_t end = RealtimeClock::monotonic_us() + kProbeTimeout_ms * 1000ULL;
+  while (!probe.finished) {
+    const uint64_t now = RealtimeClock::monotonic_us();
+    if (now >= end) break;
+    pollfd p{tty.fd(), POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>((end - now + 999) / 1000));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !(p.revents & POLLIN)) break;
+    uint8_t bytes[512];
+    const ssize_t got = ::read(tty.fd(), bytes, sizeof bytes);
+    if (got <= 0) break;
+    feed.push(bytes, static_cast<size_t>(got), 0);  // keys typed now are there from the start
+  }
+  feed.on_reply(nullptr);  // late answers are dropped, never keys
+  return probe;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalScreen> TerminalScreen::open(const Environment& env, InputFeed& feed) {
+  auto tty = Tty::open();
+  if (!tty || !tty->enter_raw()) return nullptr;
+  tty->set_restore("\x18\x1b[m");
+  const Probe probe = run_probe(*tty, env, feed);
+  const Capabilities caps = decide(env, probe);
+  feed.set_terminal_releases(caps.kitty);
+  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(tty), caps));
+  if (caps.kitty) screen->tty_->write_all(kKittyPush, 200);
+  screen->update_restore();
+  return screen;
+}
+
+TerminalScreen::TerminalScreen(std::unique_ptr<Tty> tty, const Capabilities& caps)
+    : tty_(std::move(tty)),
+      caps_(caps),
+      renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true}),
+      queue_([fd = tty_->fd()](const char* data, size_t size) -> ssize_t {
+        const ssize_t n = ::write(fd, data, size);
+        if (n >= 0) return n;
+        return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+      }) {
+  int cols = 80, rows = 25;
+  tty_->size(cols, rows);
+  renderer_.resize(cols, rows);
+}
+
+TerminalScreen::~TerminalScreen() {
+  if (!finished_) tty_->leave();
+}
+
+void TerminalScreen::update_restore() {
+  std::string bytes = renderer_.restore_sequence();
+  if (caps_.kitty) bytes += kKittyPop;
+  tty_->set_restore(bytes);
+}
+
+void TerminalScreen::present(Machine& machine) {
+  if (!queue_.idle() && !queue_.pump()) {
+    dropped_ = true;  // the terminal is behind: this frame is skipped, a later one catches up
+    return;
+  }
+  std::string frame;
+  renderer_.render(machine.video(), frame);
+  presented_generation_ = machine.video_generation();
+  dropped_ = false;
+  if (!frame.empty()) {
+    queue_.push(std::move(frame));
+    queue_.pump();
+  }
+  update_restore();
+}
+
+void TerminalScreen::refresh(Machine& machine, uint64_t now_us) {
+  if (machine.next_retrace_start_us(last_look_us_) > now_us) return;
+  last_look_us_ = now_us;
+  if (machine.video_generation() == presented_generation_ && !dropped_) return;
+  present(machine);
+}
+
+uint64_t TerminalScreen::next_refresh_us(const Machine& machine) const {
+  if (machine.video_generation() == presented_generation_ && !dropped_) return UINT64_MAX;
+  if (dropped_ && !queue_.idle()) return UINT64_MAX;  // the terminal's readiness wakes us
+  return machine.next_retrace_start_us(last_look_us_);
+}
+
+void TerminalScreen::writable(Machine& machine) {
+  if (queue_.pump() && dropped_) present(machine);
+}
+
+void TerminalScreen::woken(Machine& machine) {
+  const int why = tty_->take_wakeups();
+  if (why == 0) return;
+  if ((why & Tty::kResumed) && caps_.kitty) tty_->write_all(kKittyPush, 200);
+  int cols = 80, rows = 25;
+  tty_->size(cols, rows);
+  renderer_.resize(cols, rows);
+  present(machine);
+}
+
+void TerminalScreen::finish(Machine& machine) {
+  if (finished_) return;
+  std::string frame;
+  renderer_.render(machine.video(), frame);
+  queue_.push(std::move(frame));
+  // Everything out, waiting for a slow terminal a little.
+  for (int i = 0; i < 100 && !queue_.pump() && !queue_.broken(); ++i) {
+    pollfd p{tty_->fd(), POLLOUT, 0};
+    ::poll(&p, 1, 20);
+  }
+  update_restore();
+  tty_->leave();
+  finished_ = true;
+}
+
+}  // namespace pc::terminal

@@ -1,0 +1,60 @@
+// platform/host/terminal/terminal_screen.h: the virtual screen on the controlling terminal:
+// detection, the frames at the refresh schedule, dropping frames the terminal cannot take, and
+// the terminal put back at the end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/terminal/capabilities.h"
+#include "platform/host/terminal/input_feed.h"
+#include "platform/host/terminal/output_queue.h"
+#include "platform/host/terminal/renderer.h"
+#include "platform/host/terminal/tty.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace pc::terminal {
+
+class TerminalScreen {
+ public:
+  // Takes over /dev/tty and asks it what it can do; keys typed meanwhile go to feed. Null when
+  // there is no controlling terminal.
+  static std::unique_ptr<TerminalScreen> open(const Environment& env, InputFeed& feed);
+  ~TerminalScreen();
+
+  int fd() const { return tty_->fd(); }
+  int wake_fd() const { return tty_->wake_fd(); }
+  bool output_pending() const { return !queue_.idle(); }
+  const Capabilities& capabilities() const { return caps_; }
+
+  // Presents the picture if a refresh has begun since the last look and the picture changed.
+  void refresh(Machine& machine, uint64_t now_us);
+  // When the next refresh wants presenting; UINT64_MAX when nothing waits to be shown.
+  uint64_t next_refresh_us(const Machine& machine) const;
+  // The terminal takes more output.
+  void writable(Machine& machine);
+  // A resize or a resume: draw everything again now.
+  void woken(Machine& machine);
+  // The last picture, all of it sent, and the terminal put back.
+  void finish(Machine& machine);
+
+ private:
+  TerminalScreen(std::unique_ptr<Tty> tty, const Capabilities& caps);
+  void present(Machine& machine);
+  void update_restore();
+
+  std::unique_ptr<Tty> tty_;
+  Capabilities caps_;
+  Renderer renderer_;
+  OutputQueue queue_;
+  uint64_t last_look_us_ = 0;
+  uint64_t presented_generation_ = UINT64_MAX;
+  bool dropped_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace pc::terminal

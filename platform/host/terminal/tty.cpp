@@ -1,0 +1,234 @@
+// platform/host/terminal/tty.cpp: termios, the signal handlers and the async-signal-safe restore.
+//
+// The handlers need the terminal's fd, its saved modes and the restore bytes without touching
+// any object, so those live in this file's static storage (one controlling terminal a process).
+#include "platform/host/terminal/tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace pc::terminal {
+namespace {
+
+struct RestoreBuffer {
+  char data[1024];
+  size_t size;
+};
+
+int g_fd = -1;
+termios g_saved{};
+termios g_raw{};
+volatile sig_atomic_t g_have_saved = 0;
+RestoreBuffer g_restore[2];
+std::atomic<int> g_active{0};
+int g_wake[2] = {-1, -1};
+
+constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[sizeof(kFatal) / sizeof(kFatal[0])];
+struct sigaction g_previous_winch, g_previous_tstp;
+alignas(16) char g_alt_stack[64 * 1024];
+
+// Signal-safe: write(2) and poll(2) only.
+void write_raw(const char* data, size_t size) {
+  int waits = 0;
+  while (size > 0) {
+    const ssize_t n = ::write(g_fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && waits++ < 20) {
+      pollfd p{g_fd, POLLOUT, 0};
+      ::poll(&p, 1, 50);
+      continue;
+    }
+    return;
+  }
+}
+
+void restore_now() {
+  if (g_fd < 0) return;
+  const RestoreBuffer& b = g_restore[g_active.load(std::memory_order_acquire)];
+  write_raw(b.data, b.size);
+  if (g_have_saved) ::tcsetattr(g_fd, TCSADRAIN, &g_saved);
+}
+
+void on_fatal(int sig) {
+  const int saved_errno = errno;
+  restore_now();
+  // SA_RESETHAND put the default action back: the signal, raised again, ends the process as it
+  // would have (a core dump for a crash) once this handler returns.
+  ::raise(sig);
+  errno = saved_errno;
+}
+
+void wake(char why) {
+  if (g_wake[1] >= 0) {
+    const ssize_t ignored = ::write(g_wake[1], &why, 1);
+    (void)ignored;
+  }
+}
+
+void on_winch(int) {
+  const int saved_errno = errno;
+  wake('w');
+  errno = saved_errno;
+}
+
+// A stop from outside (kill -TSTP; the keyboard's Ctrl-Z is a key here): put the terminal back,
+// stop, and on return take it over again and ask for a full redraw.
+void on_tstp(int) {
+  const int saved_errno = errno;
+  restore_now();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(SIGTSTP);
+  // Running again.
+  ::sigaction(SIGTSTP, &mine, nullptr);
+  if (g_have_saved) ::tcsetattr(g_fd, TCSADRAIN, &g_raw);
+  wake('c');
+  errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  ::sigaction(sig, &sa, previous);
+}
+
+}  // namespace
+
+std::unique_ptr<Tty> Tty::open() {
+  if (g_fd >= 0) return nullptr;  // one at a time
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (::pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  g_fd = fd;
+  g_restore[0].size = g_restore[1].size = 0;
+  return std::unique_ptr<Tty>(new Tty(fd));
+}
+
+Tty::~Tty() {
+  leave();
+  ::close(fd_);
+  ::close(g_wake[0]);
+  ::close(g_wake[1]);
+  g_wake[0] = g_wake[1] = -1;
+  g_fd = -1;
+}
+
+int Tty::wake_fd() const { return g_wake[0]; }
+
+int Tty::take_wakeups() {
+  char buf[64];
+  int why = 0;
+  ssize_t n = 0;
+  while ((n = ::read(g_wake[0], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) why |= buf[i] == 'c' ? kResumed : kResized;
+  }
+  return why;
+}
+
+bool Tty::enter_raw() {
+  if (::tcgetattr(fd_, &g_saved) != 0) return false;
+  g_raw = g_saved;
+  g_raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
+  g_raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+  g_raw.c_cc[VMIN] = 1;
+  g_raw.c_cc[VTIME] = 0;
+  g_have_saved = 1;
+  stack_t ss{};
+  ss.ss_sp = g_alt_stack;
+  ss.ss_size = sizeof g_alt_stack;
+  ::sigaltstack(&ss, nullptr);
+  for (size_t i = 0; i < sizeof(kFatal) / sizeof(kFatal[0]); ++i) {
+    install(kFatal[i], on_fatal, SA_RESETHAND | SA_ONSTACK, &g_previous[i]);
+  }
+  install(SIGWINCH, on_winch, SA_RESTART, &g_previous_winch);
+  install(SIGTSTP, on_tstp, SA_RESTART, &g_previous_tstp);
+  if (::tcsetattr(fd_, TCSADRAIN, &g_raw) != 0) {
+    leave();
+    return false;
+  }
+  raw_ = true;
+  return true;
+}
+
+void Tty::set_restore(std::string_view bytes) {
+  const int next = 1 - g_active.load(std::memory_order_relaxed);
+  const size_t n = std::min(bytes.size(), sizeof g_restore[next].data);
+  std::memcpy(g_restore[next].data, bytes.data(), n);
+  g_restore[next].size = n;
+  g_active.store(next, std::memory_order_release);
+}
+
+void Tty::leave() {
+  if (!g_have_saved) return;
+  const RestoreBuffer& b = g_restore[g_active.load()];
+  write_all(std::string_view(b.data, b.size), 2000);
+  ::tcsetattr(fd_, TCSADRAIN, &g_saved);
+  for (size_t i = 0; i < sizeof(kFatal) / sizeof(kFatal[0]); ++i) ::sigaction(kFatal[i], &g_previous[i], nullptr);
+  ::sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  ::sigaction(SIGTSTP, &g_previous_tstp, nullptr);
+  g_have_saved = 0;
+  raw_ = false;
+}
+
+void Tty::size(int& cols, int& rows) const {
+  winsize ws{};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+  } else {
+    cols = 80;
+    rows = 25;
+  }
+}
+
+bool Tty::write_all(std::string_view bytes, int timeout_ms) const {
+  int waited = 0;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && waited < timeout_ms) {
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 20);
+      waited += 20;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pc::terminal

@@ -1,0 +1,46 @@
+// platform/host/terminal/tty.h: the controlling terminal: raw mode, its size, and putting it back
+// on every way out (normal end, signals, crashes).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace pc::terminal {
+
+class Tty {
+ public:
+  // Opens /dev/tty; null when the process has no controlling terminal.
+  static std::unique_ptr<Tty> open();
+  ~Tty();
+  Tty(const Tty&) = delete;
+  Tty& operator=(const Tty&) = delete;
+
+  int fd() const { return fd_; }
+  // Readable when a resize or a resume after a stop asks for a full redraw.
+  int wake_fd() const;
+  // Takes the wake-ups: kResized and kResumed bits.
+  static constexpr int kResized = 1;
+  static constexpr int kResumed = 2;
+  int take_wakeups();
+
+  // Keys as bytes, no echo, no signals from the keyboard (Ctrl-C is a key), no flow control.
+  // Installs the handlers that put the terminal back on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+  // fatal signals before the process dies as it would have.
+  bool enter_raw();
+  // The bytes that put the terminal's modes and screen back; kept ready for the signal handlers.
+  void set_restore(std::string_view bytes);
+  // Puts everything back now (the restore bytes, the saved modes) and removes the handlers.
+  void leave();
+
+  // Columns and rows (80x25 when the terminal does not say).
+  void size(int& cols, int& rows) const;
+  // Writes everything, waiting for the terminal as long as timeout_ms allows.
+  bool write_all(std::string_view bytes, int timeout_ms) const;
+
+ private:
+  explicit Tty(int fd) : fd_(fd) {}
+  int fd_ = -1;
+  bool raw_ = false;
+};
+
+}  // namespace pc::terminal
