@@ -1,30 +1,21 @@
-// bench/kit/kit_bench.cpp: wall cost of the kit's heaviest routines (a step-1 fade, a rise).
+// bench/kit/kit_bench.cpp: wall cost of the kit's heaviest routines (a step-1 fade, a rise) on the
+// headless host.
 #include <benchmark/benchmark.h>
 
 #include "kit/palette.h"
 #include "kit/screen.h"
-#include "platform/host/host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace {
-
-// Jumps the clock to every deadline at once, as the headless host does; no keys.
-class JumpHost : public pc::Host {
- public:
-  void advance_to(pc::Machine& machine, uint64_t deadline_us) override {
-    if (deadline_us > machine.now_us()) machine.set_clock_us(deadline_us);
-  }
-  void wait_for_key(pc::Machine& machine) override { machine.end_run(1); }
-  void program_ended(pc::Machine&, int) override {}
-};
 
 benchmark::State* running = nullptr;
 ScreenImage<25> picture;
 
 // Runs entry on a fresh machine; entry loops over *running.
 void run_on_machine(benchmark::State& state, int (*entry)()) {
-  JumpHost host;
+  pc::HeadlessHost host;
   pc::Machine machine(host);
   running = &state;
   machine.run(entry);
