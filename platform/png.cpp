@@ -23,10 +23,17 @@ void set_error(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
 }
 
+// libpng's own messages are kept for the caller instead of going to standard error.
+void on_png_error(png_structp png, png_const_charp message) {
+  if (auto* text = static_cast<std::string*>(png_get_error_ptr(png)); text != nullptr) *text = message;
+  png_longjmp(png, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; this runs the whole libpng side inside one setjmp frame with
 // no C++ objects of its own, so nothing is skipped on the way out.
-bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows, std::string& why) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -44,8 +51,8 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows
   return true;
 }
 
-bool decode(std::FILE* file, RgbImage& image) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool decode(std::FILE* file, RgbImage& image, std::string& why) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -88,8 +95,11 @@ bool write_png(const std::string& path, const RgbImage& image, std::string* erro
   for (int y = 0; y < image.height; ++y) {
     rows[y] = const_cast<png_bytep>(image.at(0, y));  // libpng's row type is not const
   }
-  return write_file_atomically(
-      path, [&](std::FILE* file) { return encode(file, image, rows); }, error);
+  std::string why;
+  const bool ok = write_file_atomically(
+      path, [&](std::FILE* file) { return encode(file, image, rows, why); }, error);
+  if (!ok && !why.empty() && error != nullptr) *error += " (" + why + ")";
+  return ok;
 }
 
 std::optional<RgbImage> read_png(const std::string& path, std::string* error) {
@@ -99,8 +109,9 @@ std::optional<RgbImage> read_png(const std::string& path, std::string* error) {
     return std::nullopt;
   }
   RgbImage image;
-  if (!decode(file.get(), image)) {
-    set_error(error, path + ": not a readable PNG");
+  std::string why;
+  if (!decode(file.get(), image, why)) {
+    set_error(error, path + ": not a readable PNG" + (why.empty() ? "" : " (" + why + ")"));
     return std::nullopt;
   }
   return image;
