@@ -1,6 +1,8 @@
 // tests/unit/platform/console_test.cpp: console output, colours, clearing and the text memory.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct ControlCase {
   int end_col, end_row;
   std::vector<Cell> cells;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const ControlCase& c) { return os << c.what; }
 
 class ControlCodeTest : public ConsoleTest, public ::testing::WithParamInterface<ControlCase> {};
 

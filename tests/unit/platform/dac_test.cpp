@@ -1,6 +1,8 @@
 // tests/unit/platform/dac_test.cpp: the DAC's ports: index and transfer state machine, mask, timing.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 
 #include "tests/unit/platform/test_machine.h"
@@ -126,6 +128,10 @@ struct DefaultEntry {
   int index;
   std::array<uint8_t, 3> rgb;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const DefaultEntry& e) {
+  return os << "entry " << e.index;
+}
 
 class DefaultDacTest : public DacTest, public ::testing::WithParamInterface<DefaultEntry> {};
 

@@ -1,6 +1,8 @@
 // tests/unit/platform/dos_test.cpp: standard output, files in the current directory, exit.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -196,6 +198,8 @@ struct FailureCase {
   std::string reason;
 };
 
+inline std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.what; }
+
 class DosFailureTest : public DosTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DosFailureTest, FailsWithTheSystemsReason) {
@@ -272,16 +276,6 @@ TEST_F(DosTest, FilesLeftOpenAreClosedWhenTheProgramEnds) {
     dos_exit(0);
   });
   EXPECT_EQ(contents("left.txt"), "kept");
-}
-
-TEST_F(DosTest, SpeakerTonesAreTraced) {
-  run([] {
-    speaker_tone(1200);
-    delay_ms(30);
-    speaker_off();
-  });
-  EXPECT_EQ(trace.named("tone"), (std::vector<TraceEvent>{{0, "tone", "\"hz\":1200"}}));
-  EXPECT_EQ(trace.named("tone_off"), (std::vector<TraceEvent>{{30000, "tone_off", ""}}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // tests/unit/platform/keyboard_test.cpp: BIOS queue, DOS key calls, the break key and port 0x60.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "tests/unit/platform/test_machine.h"
@@ -63,6 +65,8 @@ struct BreakCase {
   const char* what;
   bool ctrl_break;  // else Ctrl-C
 };
+
+inline std::ostream& operator<<(std::ostream& os, const BreakCase& c) { return os << c.what; }
 
 class BreakKeyTest : public KeyboardTest, public ::testing::WithParamInterface<BreakCase> {};
 

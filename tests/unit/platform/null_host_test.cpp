@@ -1,6 +1,8 @@
 // tests/unit/platform/null_host_test.cpp: the null host's keys from standard input and its end.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <unistd.h>
 
 #include <string>
@@ -30,6 +32,8 @@ struct DecodeCase {
   std::string bytes;
   Codes keys;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const DecodeCase& c) { return os << c.what; }
 
 class StdinDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 

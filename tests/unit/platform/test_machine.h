@@ -9,6 +9,7 @@
 
 #include "platform/host/host.h"
 #include "platform/machine.h"
+#include "platform/mixer.h"
 #include "platform/pc.h"
 #include "platform/trace.h"
 
@@ -25,16 +26,26 @@ class ScriptHost : public pc::Host {
   }
   void add_break(uint64_t at_us) { keys_.push_back({at_us, 0, 0, true}); }
   int ended_status() const { return ended_status_; }
+  // Clocks the machine's sound into samples (44100 Hz) at every step of the clock.
+  void capture_audio(pc::Machine& machine, std::vector<int16_t>* samples) {
+    machine.mixer().set_capture(samples);
+    audio_ = samples != nullptr;
+  }
 
   void advance_to(pc::Machine& machine, uint64_t deadline_us) override {
     while (!keys_.empty() && keys_.front().at_us <= deadline_us) deliver(machine);
     machine.set_clock_us(deadline_us);
+    clock_audio(machine);
   }
   void wait_for_key(pc::Machine& machine) override {
     if (keys_.empty()) machine.end_run(kNoMoreKeys);
     deliver(machine);
+    clock_audio(machine);
   }
-  void program_ended(pc::Machine&, int status) override { ended_status_ = status; }
+  void program_ended(pc::Machine& machine, int status) override {
+    ended_status_ = status;
+    clock_audio(machine);
+  }
 
  private:
   struct Key {
@@ -53,8 +64,12 @@ class ScriptHost : public pc::Host {
       machine.queue_keystroke(key.ascii, key.scan);
     }
   }
+  void clock_audio(pc::Machine& machine) {
+    if (audio_) machine.mixer().render_until(machine.now_us());
+  }
   std::deque<Key> keys_;
   int ended_status_ = -1;
+  bool audio_ = false;
 };
 
 struct TraceEvent {

@@ -1,6 +1,8 @@
 // tests/unit/platform/timing_test.cpp: waits on absolute deadlines and the retrace schedule.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "tests/unit/platform/test_machine.h"
@@ -55,6 +57,10 @@ struct RefreshCase {
   uint8_t mode;
   uint64_t mHz;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const RefreshCase& c) {
+  return os << "mode " << int{c.mode};
+}
 
 class RetraceTest : public TimingTest, public ::testing::WithParamInterface<RefreshCase> {
  protected:

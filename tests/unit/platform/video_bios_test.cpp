@@ -1,6 +1,8 @@
 // tests/unit/platform/video_bios_test.cpp: mode set, cursor shape and font upload.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 
 #include "assets/standard_fonts.h"
@@ -29,6 +31,10 @@ struct ModeCase {
   uint8_t cursor_start;
   uint8_t cursor_end;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const ModeCase& c) {
+  return os << "mode " << int{c.requested};
+}
 
 class ModeSetTest : public VideoBiosTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -89,6 +95,10 @@ struct ShapeCase {
   bool visible;
   uint8_t shown_start, shown_end;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const ShapeCase& c) {
+  return os << "mode " << int{c.mode} << " shape " << int{c.start} << "-" << int{c.end};
+}
 
 class CursorShapeTest : public VideoBiosTest, public ::testing::WithParamInterface<ShapeCase> {};
 
