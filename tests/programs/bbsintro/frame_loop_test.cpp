@@ -120,6 +120,38 @@ TEST(FrameLoop, KeyEndsTheLoopAtTheNextBottomTurn) {
   }
 }
 
+// The intro looks at the port, not at the keyboard queue: it sees a key only if it is down when a
+// frame checks.
+TEST(FrameLoop, KeyPortIsReadOncePerFrame) {
+  // Frame 10 checks the port about 6 ms after its start; frame 11 some 16.7 ms later.
+  const uint64_t between_checks = retrace_us(0, 10, pc::kRefreshMode26_mHz) + 10'000;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> codes;
+    bool ends_at_79;
+  };
+  const Case cases[] = {
+      {"a tap between two checks", {0x2D, 0xAD}, false},
+      {"the same key held", {0x2D}, true},
+      {"an extended key held (E0 prefix, then its make code)", {0xE0, 0x48}, true},
+      {"an extended key tapped", {0xE0, 0x48, 0xE0, 0xC8}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.port_writes.push_back({between_checks, c.codes});
+    options.limit_us = frame_shown_us(240);  // past the second bottom turn
+    const RunResult run = run_intro(options);
+    if (c.ends_at_79) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(frame_at_us(run.mode_set_us(3)), 79u);
+    } else {
+      EXPECT_EQ(run.end, pc::HeadlessHost::End::TimeLimit);
+      EXPECT_EQ(run.mode_set_us(3), UINT64_MAX);
+    }
+  }
+}
+
 TEST(FrameLoop, WithoutAKeyTheLoopGoesOn) {
   RunOptions options;
   options.limit_us = frame_shown_us(3 * 157 + 1);

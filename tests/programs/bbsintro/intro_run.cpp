@@ -22,6 +22,24 @@ class RecordingTrace : public pc::Trace {
   std::vector<Event>& events_;
 };
 
+// The headless host, with port 0x60 codes written at given times besides its key script.
+class PortScriptHost : public pc::HeadlessHost {
+ public:
+  explicit PortScriptHost(std::vector<PortWrite> writes) : writes_(std::move(writes)) {}
+  void advance_to(pc::Machine& machine, uint64_t deadline_us) override {
+    while (next_ < writes_.size() && writes_[next_].t_us <= deadline_us) {
+      HeadlessHost::advance_to(machine, writes_[next_].t_us);
+      for (uint8_t code : writes_[next_].codes) machine.keyboard_port_write(code);
+      ++next_;
+    }
+    HeadlessHost::advance_to(machine, deadline_us);
+  }
+
+ private:
+  std::vector<PortWrite> writes_;
+  size_t next_ = 0;
+};
+
 }  // namespace
 
 uint64_t retrace_us(uint64_t mode_set_us, uint64_t n, uint64_t refresh_mHz) {
@@ -55,7 +73,7 @@ std::vector<const Event*> RunResult::named(const std::string& name) const {
 
 RunResult run_intro(const RunOptions& options) {
   RunResult result;
-  pc::HeadlessHost host;
+  PortScriptHost host(options.port_writes);
   std::vector<pc::ScriptKey> keys;
   uint64_t at_ms = 0;
   std::string error;

@@ -24,8 +24,16 @@ struct Event {
   std::string fields;
 };
 
+// Codes reaching the keyboard controller's port at a machine time, straight from the wire: a
+// make and its break at the same instant are a tap that no frame can see.
+struct PortWrite {
+  uint64_t t_us = 0;
+  std::vector<uint8_t> codes;
+};
+
 struct RunOptions {
   std::string keys;                 // headless-run key script
+  std::vector<PortWrite> port_writes;  // in time order
   std::vector<uint64_t> shots_us;   // capture times
   uint64_t limit_us = 20'000'000;   // virtual time limit
   int stdout_fd = -1;               // >= 0: standard output redirected there
