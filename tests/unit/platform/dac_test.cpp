@@ -1,9 +1,8 @@
 // tests/unit/platform/dac_test.cpp: the DAC's ports: index and transfer state machine, mask, timing.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <array>
+#include <ostream>
 
 #include "tests/unit/platform/test_machine.h"
 

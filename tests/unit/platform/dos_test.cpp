@@ -1,8 +1,6 @@
 // tests/unit/platform/dos_test.cpp: standard output, files in the current directory, exit.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 

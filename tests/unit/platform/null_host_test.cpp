@@ -1,10 +1,9 @@
 // tests/unit/platform/null_host_test.cpp: the null host's keys from standard input and its end.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,9 +1,8 @@
 // tests/unit/platform/video_bios_test.cpp: mode set, cursor shape and font upload.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstring>
+#include <ostream>
 
 #include "assets/standard_fonts.h"
 #include "tests/unit/platform/test_machine.h"
