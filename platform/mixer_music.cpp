@@ -71,8 +71,11 @@ void MusicPlayer::tick() {
   // The player's own end flag is ignored: at the end mark it has gone back to the first order
   // entry, and the tune goes on from there.
   player_->update();
-  if (fading_ && opl_.fade() < FadingOpl::kMaxAttenuation) opl_.set_fade(opl_.fade() + 1);
   ++ticks_;
+  if (!fading_) return;
+  opl_.set_fade(opl_.fade() + 1);
+  // At full attenuation a loud voice is still 47 dB down, not gone: the fade ends in silence.
+  if (opl_.fade() == FadingOpl::kMaxAttenuation) stop();
 }
 
 void MusicPlayer::render(int16_t* out, size_t frames) {
@@ -85,6 +88,10 @@ void MusicPlayer::render(int16_t* out, size_t frames) {
     if (phase_ >= period) {
       phase_ -= period;
       tick();
+      if (!playing_) {  // the fade has ended
+        if (out != nullptr) std::fill(out, out + frames, int16_t{0});
+        return;
+      }
     }
     const uint64_t until_tick = (period - phase_ + kTimerHz - 1) / kTimerHz;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, until_tick));

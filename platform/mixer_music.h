@@ -27,7 +27,7 @@ class MusicPlayer {
   // Silences the chip, takes a copy of the module and plays it from its first order entry; the
   // first tick falls on the next sample. False (and silence) when the player refuses the module.
   bool start(std::vector<uint8_t> module);
-  void fade();  // one more step of attenuation on each of the next 63 ticks
+  void fade();  // one more step of attenuation on each of the next 63 ticks, then silence
   void stop();  // the chip silenced at once
   bool playing() const { return playing_; }
 
