@@ -18,7 +18,7 @@ struct ToolRun {
 };
 
 ToolRun run(const std::string& command) {
-  const std::string err = ::testing::TempDir() + "/converter_stderr.txt";
+  const std::string err = assets_test::temp_path("stderr.txt");
   const int raw = std::system((command + " 2>" + err).c_str());
   std::ifstream in(err);
   std::stringstream text;
@@ -29,7 +29,7 @@ ToolRun run(const std::string& command) {
 std::string bin(const char* tool) { return std::string(std::getenv("KELVRA_BIN")) + "/" + tool; }
 
 TEST(ConverterRun, BrokenPictureFailsTheStepAndKeepsTheOldOutput) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "converter_run";
+  const fs::path dir = assets_test::temp_path("converter_run");
   fs::create_directories(dir);
   std::ofstream(dir / "rules.txt") << "header assets/x.h\npicture p p.ans 3\n  blank row 2\n";
   std::ofstream(dir / "p.ans", std::ios::binary) << "\r\n   \x1b[41m \r\n";
@@ -49,10 +49,10 @@ TEST(ConverterRun, BrokenPictureFailsTheStepAndKeepsTheOldOutput) {
 }
 
 TEST(ConverterRun, ModuleOfTheWrongSizeFails) {
-  const fs::path module = fs::path(::testing::TempDir()) / "short.hsc";
+  const fs::path module = assets_test::temp_path("short.hsc");
   std::ofstream(module, std::ios::binary) << std::string(100, '\0');
   const ToolRun r = run(bin("hsc-embed") + " --module " + module.string() + " --name s --include x.h --out " +
-                    (fs::path(::testing::TempDir()) / "song.cpp").string());
+                    assets_test::temp_path("song.cpp"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.errors.find("short.hsc: an HSC module here must be exactly 10803 bytes; it has 100"), std::string::npos) << r.errors;
 }

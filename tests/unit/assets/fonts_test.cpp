@@ -53,7 +53,7 @@ TEST(Psf, BrokenFontsFail) {
       {{0x1F, 0x8B, 0x08, 0x00, 0x01}, "gzip"},
   };
   for (const auto& c : cases) {
-    const std::string path = ::testing::TempDir() + "/broken.psf";
+    const std::string path = assets_test::temp_path("broken.psf");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(c.data.data(), 1, c.data.size(), f);
     std::fclose(f);

@@ -41,7 +41,7 @@ std::string write_program(const std::string& folder, const std::map<std::string,
       {"banner.txt", "\xE2\x96\x88\xE2\x96\x88\nx\n"},
   };
   for (const auto& [name, text] : overrides) files[name] = text;
-  const fs::path dir = fs::path(::testing::TempDir()) / folder;
+  const fs::path dir = assets_test::temp_path(folder);
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;

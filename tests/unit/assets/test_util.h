@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -12,6 +14,11 @@
 namespace assets_test {
 
 inline std::string fixture(const std::string& name) { return std::string(KELVRA_ASSET_FIXTURES) + "/" + name; }
+
+// A path of this test process's own in the temporary folder, so parallel cases never share one.
+inline std::string temp_path(const std::string& name) {
+  return ::testing::TempDir() + "kelvra-assets-" + std::to_string(getpid()) + "-" + name;
+}
 
 inline assets::Bytes bytes(const std::string& s) { return assets::Bytes(s.begin(), s.end()); }
 

@@ -12,7 +12,7 @@ namespace {
 using assets_test::expect_error;
 
 std::string write_temp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "/" + name;
+  const std::string path = assets_test::temp_path(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
