@@ -46,18 +46,19 @@ void InputFeed::add(const TermKey& key, uint64_t t_us) {
   if (!pc) return;
   const bool modifier_only = pc->delivery == KeyDelivery::PortOnly;
   if (key.action == KeyAction::Release) {
-    if (terminal_releases_) events_.push_back({t_us, *pc, true});
+    if (terminal_releases_) insert({t_us, *pc, true});
     return;
   }
   if (modifier_only && !terminal_releases_) return;
-  events_.push_back({t_us, *pc, false});
-  if (!terminal_releases_) {
-    KeyEvent up{t_us + kReleaseAfter_us, *pc, true};
-    // Keep time order: later presses may already have releases queued after this one's.
-    auto where = std::upper_bound(events_.begin(), events_.end(), up,
-                                  [](const KeyEvent& a, const KeyEvent& b) { return a.t_us < b.t_us; });
-    events_.insert(where, up);
-  }
+  insert({t_us, *pc, false});
+  if (!terminal_releases_) insert({t_us + kReleaseAfter_us, *pc, true});
+}
+
+// Keeps time order: a release queued for an earlier key may fall after a later press.
+void InputFeed::insert(const KeyEvent& e) {
+  const auto where = std::upper_bound(events_.begin(), events_.end(), e,
+                                      [](const KeyEvent& a, const KeyEvent& b) { return a.t_us < b.t_us; });
+  events_.insert(where, e);
 }
 
 uint64_t InputFeed::next_event_us() const {

@@ -51,6 +51,7 @@ class InputFeed {
  private:
   void decode(uint64_t t_us, bool flush);
   void add(const TermKey& key, uint64_t t_us);
+  void insert(const KeyEvent& e);
 
   InputCharset charset_;
   bool terminal_releases_;

@@ -138,8 +138,10 @@ std::optional<PcKey> pc_key(const TermKey& key) {
     case NamedKey::None: {
       if (mods & kModAlt) return alt_character(key.ch, mods);
       if (mods & kModCtrl) return ctrl_character(key.ch);
+      // Typed text never makes a control code: the glyphs of 1-31 and 127 (a heart, U+2665, is
+      // CP437 3) would otherwise arrive as Ctrl keys, even as the break key.
       const auto code = unicode_to_cp437(key.ch);
-      if (!code) return std::nullopt;
+      if (!code || *code < 0x20 || *code == 0x7F) return std::nullopt;
       return key_for_ascii(*code);
     }
     case NamedKey::Enter: {

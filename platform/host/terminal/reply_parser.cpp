@@ -40,7 +40,7 @@ bool read_component(std::string_view& s, uint16_t& out) {
   }
   if (n == 0) return false;
   const uint32_t max = (1u << (4 * n)) - 1;
-  out = static_cast<uint16_t>(v * 0xFFFF / max);
+  out = static_cast<uint16_t>((v * 0xFFFF + max / 2) / max);
   s.remove_prefix(n);
   return true;
 }

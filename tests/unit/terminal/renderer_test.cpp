@@ -1,0 +1,450 @@
+// The renderer's bytes replayed in a terminal emulator (libvterm) must give the virtual screen
+// cell for cell, in every colour strategy, through fades, scrolls, mode changes and resizes.
+// libvterm ignores palette changes, so those are read from the bytes.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/host/terminal/renderer.h"
+#include "platform/keymap.h"
+#include "platform/machine.h"
+
+namespace pc::terminal {
+namespace {
+
+VideoState blank_state(int rows) {
+  VideoState v;
+  v.mode = rows == 60 ? 0x26 : 3;
+  v.rows = rows;
+  for (int n = 0; n < 64; ++n) {
+    v.dac[n] = {static_cast<uint8_t>(((n >> 2) & 1) * 42 + ((n >> 5) & 1) * 21),
+                static_cast<uint8_t>(((n >> 1) & 1) * 42 + ((n >> 4) & 1) * 21),
+                static_cast<uint8_t>((n & 1) * 42 + ((n >> 3) & 1) * 21)};
+  }
+  for (size_t i = 0; i < v.cells.size(); i += 2) {
+    v.cells[i] = ' ';
+    v.cells[i + 1] = 0x07;
+  }
+  return v;
+}
+
+void put(VideoState& v, int row, int col, uint8_t ch, uint8_t attr) {
+  const size_t at = (static_cast<size_t>(row) * kColumns + col) * 2;
+  v.cells[at] = ch;
+  v.cells[at + 1] = attr;
+}
+
+class Emulator {
+ public:
+  Emulator(int rows, int cols) : rows_(rows), cols_(cols) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) -> int {
+      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_visible_ = val->boolean;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+
+  void resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+  }
+
+  void feed(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    read_palette(bytes);
+  }
+
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+    return c;
+  }
+  char32_t glyph(int row, int col) const {
+    const char32_t ch = cell(row, col).chars[0];
+    return ch == 0 ? U' ' : ch;
+  }
+  std::string row_text(int row) const {
+    std::string s;
+    for (int c = 0; c < cols_; ++c) append_utf8(s, glyph(row, c));
+    return s;
+  }
+  VTermPos cursor() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p;
+  }
+  bool cursor_visible() const { return cursor_visible_; }
+  const std::array<std::optional<Rgb8>, 16>& palette() const { return palette_; }
+
+ private:
+  static uint8_t hex(const std::string& s, size_t at) { return static_cast<uint8_t>(std::stoi(s.substr(at, 2), nullptr, 16)); }
+
+  // OSC 4 ; i ; rgb:rr/gg/bb ; ... ST and the Linux console's OSC P i rrggbb.
+  void read_palette(const std::string& bytes) {
+    for (size_t at = bytes.find("\x1b]4;"); at != std::string::npos; at = bytes.find("\x1b]4;", at + 1)) {
+      const size_t end = bytes.find("\x1b\\", at);
+      std::string body = bytes.substr(at + 4, end - at - 4) + ";";
+      size_t p = 0;
+      while (p < body.size()) {
+        const size_t semi = body.find(';', p);
+        const int index = std::stoi(body.substr(p, semi - p));
+        const size_t spec_end = body.find(';', semi + 1);
+        const std::string spec = body.substr(semi + 1, spec_end - semi - 1);  // rgb:rr/gg/bb
+        palette_[index] = Rgb8{hex(spec, 4), hex(spec, 7), hex(spec, 10)};
+        p = spec_end + 1;
+      }
+    }
+    for (size_t at = bytes.find("\x1b]P"); at != std::string::npos; at = bytes.find("\x1b]P", at + 1)) {
+      const int index = std::stoi(bytes.substr(at + 3, 1), nullptr, 16);
+      palette_[index] = Rgb8{hex(bytes, at + 4), hex(bytes, at + 6), hex(bytes, at + 8)};
+    }
+  }
+
+  int rows_, cols_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+  std::array<std::optional<Rgb8>, 16> palette_{};
+};
+
+// Every visible cell of v on the emulator, in the strategy's colours.
+void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r, const std::string& when) {
+  const std::array<Rgb8, 16> colours = text_colours(v);
+  const ColourMode mode = r.options().colour;
+  int faults = 0;
+  for (int row = 0; row < r.visible_rows() && faults < 5; ++row) {
+    for (int col = 0; col < r.visible_cols() && faults < 5; ++col) {
+      const size_t at = (static_cast<size_t>(row) * kColumns + col) * 2;
+      const uint8_t ch = v.cells[at], attr = v.cells[at + 1];
+      const char32_t want = (ch == 0 || ch == 0xFF) ? U' ' : cp437_to_unicode(ch);
+      const VTermScreenCell got = e.cell(row, col);
+      const std::string where = when + " at row " + std::to_string(row + 1) + " col " + std::to_string(col + 1);
+      if (e.glyph(row, col) != want) {
+        ADD_FAILURE() << where << ": glyph U+" << std::hex << static_cast<uint32_t>(e.glyph(row, col))
+                      << " wanted U+" << static_cast<uint32_t>(want);
+        ++faults;
+        continue;
+      }
+      auto check = [&](const VTermColor& c, int text_colour, const char* which) {
+        const Rgb8 rgb = colours[text_colour];
+        bool ok = false;
+        switch (mode) {
+          case ColourMode::Direct:
+            ok = VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb.r && c.rgb.green == rgb.g && c.rgb.blue == rgb.b;
+            break;
+          case ColourMode::Indexed256:
+            ok = VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == nearest_256(rgb);
+            break;
+          case ColourMode::Palette:
+            ok = VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == ansi_index(text_colour) &&
+                 e.palette()[c.indexed.idx] == rgb;
+            break;
+          case ColourMode::LinuxPalette: {
+            const int index = ansi_index(text_colour);
+            const bool bright = std::string(which) == "fg" && got.attrs.bold;
+            ok = VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == (index & 7) &&
+                 (std::string(which) == "bg" || bright == (index >= 8)) &&
+                 e.palette()[index] == rgb;
+            break;
+          }
+        }
+        if (!ok) {
+          ADD_FAILURE() << where << ": " << which << " wrong for text colour " << text_colour;
+          ++faults;
+        }
+      };
+      if (want != U' ') check(got.fg, attr & 15, "fg");
+      if (ch != 0xDB) check(got.bg, (attr >> 4) & 7, "bg");
+    }
+  }
+  const bool inside = v.cursor_row >= 1 && v.cursor_row <= r.visible_rows() && v.cursor_col >= 1 &&
+                      v.cursor_col <= r.visible_cols();
+  EXPECT_EQ(e.cursor_visible(), v.cursor_visible && inside) << when;
+  if (v.cursor_visible && inside) {
+    EXPECT_EQ(e.cursor().row, v.cursor_row - 1) << when;
+    EXPECT_EQ(e.cursor().col, v.cursor_col - 1) << when;
+  }
+}
+
+struct Strategy {
+  const char* name;
+  ColourMode colour;
+  bool scroll;
+  bool sync;
+};
+
+class Strategies : public testing::TestWithParam<Strategy> {
+ protected:
+  Renderer make(int cols, int rows) {
+    Renderer r(RenderOptions{GetParam().colour, OutputCharset::Utf8, GetParam().sync, GetParam().scroll});
+    r.resize(cols, rows);
+    return r;
+  }
+};
+
+TEST_P(Strategies, RandomScreensAndChanges) {
+  std::mt19937 rng(7);
+  VideoState v = blank_state(25);
+  Emulator e(25, 80);
+  Renderer r = make(80, 25);
+  for (int frame = 0; frame < 40; ++frame) {
+    const int changes = frame == 0 ? 2000 : static_cast<int>(rng() % 300);
+    for (int i = 0; i < changes; ++i) {
+      put(v, static_cast<int>(rng() % 25), static_cast<int>(rng() % 80), static_cast<uint8_t>(rng()),
+          static_cast<uint8_t>(rng() & 0x7F));
+    }
+    v.cursor_visible = rng() % 3 != 0;
+    v.cursor_row = 1 + static_cast<int>(rng() % 25);
+    v.cursor_col = 1 + static_cast<int>(rng() % 80);
+    std::string out;
+    r.render(v, out);
+    e.feed(out);
+    expect_shows(e, v, r, "frame " + std::to_string(frame));
+  }
+  // An unchanged frame sends nothing.
+  std::string again;
+  r.render(v, again);
+  EXPECT_EQ(again, "");
+}
+
+TEST_P(Strategies, FadeToBlackFlashWhiteAndBack) {
+  VideoState v = blank_state(25);
+  std::mt19937 rng(3);
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>(0xB0 + rng() % 4), static_cast<uint8_t>(rng() & 0x7F));
+  }
+  const VideoState original = v;
+  Emulator e(25, 80);
+  Renderer r = make(80, 25);
+  std::string out;
+  r.render(v, out);
+  e.feed(out);
+  auto step = [&](int level, const char* what) {
+    for (int n = 0; n < 64; ++n) {
+      for (int k = 0; k < 3; ++k) v.dac[n][k] = static_cast<uint8_t>(original.dac[n][k] * level / 63);
+    }
+    std::string frame;
+    r.render(v, frame);
+    e.feed(frame);
+    expect_shows(e, v, r, std::string(what) + " level " + std::to_string(level));
+    if (GetParam().colour == ColourMode::Palette || GetParam().colour == ColourMode::LinuxPalette) {
+      // The cells stand; only the palette moves, and something follows it.
+      EXPECT_EQ(frame.find("\x1b[38"), std::string::npos);
+      EXPECT_EQ(frame.find("\xe2\x96"), std::string::npos);
+      EXPECT_NE(frame.back(), '\\');
+    }
+  };
+  for (int level = 63; level >= 0; level -= 7) step(level, "fade out");
+  for (int n = 0; n < 64; ++n) v.dac[n] = {63, 63, 63};
+  std::string white;
+  r.render(v, white);
+  e.feed(white);
+  expect_shows(e, v, r, "white flash");
+  for (int level = 0; level <= 63; level += 9) step(level, "fade in");
+  v.pixel_mask = 0x0F;  // the mask picks other DAC entries
+  out.clear();
+  r.render(v, out);
+  e.feed(out);
+  expect_shows(e, v, r, "pixel mask");
+}
+
+// A tall picture moving one row a frame through a 50-row window, a marquee on row 1.
+TEST_P(Strategies, ScrollingWindowAndModeChange) {
+  std::mt19937 rng(11);
+  std::vector<uint8_t> picture(128 * 160);
+  for (size_t i = 0; i < picture.size(); i += 2) {
+    picture[i] = static_cast<uint8_t>(0xB0 + rng() % 48);
+    picture[i + 1] = static_cast<uint8_t>(rng() & 0x7F);
+  }
+  VideoState v = blank_state(60);
+  v.cursor_visible = false;
+  Emulator e(60, 80);
+  Renderer r = make(80, 60);
+  bool scrolled = false;
+  size_t scroll_bytes = 0, frames_counted = 0;
+  int top = 0, dir = 1;
+  for (int frame = 0; frame < 100; ++frame) {
+    std::memcpy(&v.cells[5 * 160], &picture[static_cast<size_t>(top) * 160], 50 * 160);
+    for (int c = 1; c < 79; ++c) put(v, 0, c, static_cast<uint8_t>('A' + (frame + c) % 26), c < 40 ? 0x08 : 0x0F);
+    std::string out;
+    r.render(v, out);
+    e.feed(out);
+    expect_shows(e, v, r, "frame " + std::to_string(frame));
+    if (out.find("\x1b[6;55r") != std::string::npos) scrolled = true;
+    if (frame > 0) {
+      scroll_bytes += out.size();
+      ++frames_counted;
+    }
+    if (top + dir < 0 || top + dir > 78) dir = -dir;
+    top += dir;
+  }
+  EXPECT_EQ(scrolled, GetParam().scroll);
+  if (GetParam().scroll) {
+    // A frame costs a row or two of cells, not the fifty of a repaint.
+    Renderer fresh = make(80, 60);
+    std::string full;
+    fresh.render(v, full);
+    EXPECT_LT(scroll_bytes / frames_counted, full.size() / 30);
+  }
+  // Back to 80x25: the lower rows are cleared, the new screen drawn.
+  VideoState small = blank_state(25);
+  put(small, 2, 3, 'X', 0x1F);
+  std::string out;
+  r.render(small, out);
+  e.feed(out);
+  expect_shows(e, small, r, "after the mode change");
+  for (int row = 25; row < 60; ++row) EXPECT_EQ(e.row_text(row), std::string(80, ' ')) << row;
+}
+
+TEST_P(Strategies, SmallTerminalShowsTopLeftAndSaysWhatIsNeeded) {
+  VideoState v = blank_state(60);
+  for (int row = 0; row < 60; ++row) {
+    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>('a' + (row + col) % 26), 0x1E);
+  }
+  Emulator e(40, 70);
+  Renderer r = make(70, 40);
+  std::string out;
+  r.render(v, out);
+  e.feed(out);
+  EXPECT_TRUE(r.too_small());
+  EXPECT_EQ(r.visible_rows(), 39);
+  EXPECT_EQ(r.visible_cols(), 70);
+  expect_shows(e, v, r, "small");
+  EXPECT_NE(e.row_text(39).find("80x60"), std::string::npos) << e.row_text(39);
+  EXPECT_NE(out.find("\x1b[8;60;80t"), std::string::npos);  // asks to grow where allowed
+  // Grown to fit: everything, and no message.
+  e.resize(60, 80);
+  r.resize(80, 60);
+  out.clear();
+  r.render(v, out);
+  e.feed(out);
+  EXPECT_FALSE(r.too_small());
+  expect_shows(e, v, r, "grown");
+  // Wider and taller than needed: the frame top left, the rest blank.
+  Emulator wide(30, 100);
+  Renderer rw = make(100, 30);
+  VideoState v25 = blank_state(25);
+  put(v25, 24, 79, 0xDB, 0x0C);
+  put(v25, 0, 0, 0x01, 0x2F);
+  out.clear();
+  rw.render(v25, out);
+  wide.feed(out);
+  expect_shows(wide, v25, rw, "wide");
+  for (int row = 25; row < 30; ++row) EXPECT_EQ(wide.row_text(row), std::string(100, ' '));
+}
+
+const Strategy kStrategies[] = {
+    {"palette", ColourMode::Palette, true, true},
+    {"linux_palette", ColourMode::LinuxPalette, true, false},
+    {"direct", ColourMode::Direct, true, true},
+    {"direct_no_scroll", ColourMode::Direct, false, false},
+    {"indexed256", ColourMode::Indexed256, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Colours, Strategies, testing::ValuesIn(kStrategies),
+                         [](const testing::TestParamInfo<Strategy>& p) { return std::string(p.param.name); });
+
+// Bytes outside escape sequences: none may be a control byte (C1 too, where the set has them).
+void expect_no_controls(const std::string& out, bool c1, const char* what) {
+  size_t i = 0;
+  while (i < out.size()) {
+    const auto b = static_cast<uint8_t>(out[i]);
+    if (b == 0x1b) {
+      ASSERT_LT(i + 1, out.size());
+      const char kind = out[i + 1];
+      if (kind == '[') {
+        i += 2;
+        while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e)) ++i;
+        ++i;
+      } else if (kind == ']') {
+        i = out.find("\x1b\\", i) + 2;
+      } else {
+        i += 2;
+      }
+      continue;
+    }
+    EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n' && b != 0x18) << what << ": byte " << int(b) << " at " << i;
+    EXPECT_NE(b, 0x7f) << what << " at " << i;
+    if (c1) {
+      EXPECT_FALSE(b >= 0x80 && b < 0xa0) << what << ": byte " << int(b) << " at " << i;
+    }
+    ++i;
+  }
+}
+
+TEST(Glyphs, NoControlByteReachesTheTerminal) {
+  VideoState v = blank_state(25);
+  for (int code = 0; code < 256; ++code) put(v, code / 80, code % 80, static_cast<uint8_t>(code), 0x07);
+  struct Case {
+    OutputCharset charset;
+    bool c1;
+    const char* what;
+  };
+  for (const Case& c : {Case{OutputCharset::Utf8, false, "utf-8"}, Case{OutputCharset::Cp437, false, "cp437"},
+                        Case{OutputCharset::Eight, true, "8-bit"}}) {
+    Renderer r(RenderOptions{ColourMode::Direct, c.charset, false, true});
+    r.resize(80, 25);
+    std::string out;
+    r.render(v, out);
+    expect_no_controls(out, c.c1, c.what);
+  }
+  // CP437 shows its own box drawing and shading bytes as they are.
+  Renderer raw(RenderOptions{ColourMode::Direct, OutputCharset::Cp437, false, true});
+  raw.resize(80, 25);
+  std::string out;
+  raw.render(v, out);
+  EXPECT_NE(out.find("\xb0\xb1\xb2\xb3"), std::string::npos);
+}
+
+TEST(Glyphs, EveryCodeAsItsUnicodeGlyph) {
+  VideoState v = blank_state(25);
+  for (int code = 0; code < 256; ++code) put(v, code / 80, code % 80, static_cast<uint8_t>(code), 0x07);
+  Emulator e(25, 80);
+  Renderer r(RenderOptions{ColourMode::Direct, OutputCharset::Utf8, false, true});
+  r.resize(80, 25);
+  std::string out;
+  r.render(v, out);
+  e.feed(out);
+  EXPECT_EQ(e.glyph(0, 1), U'\u263A');    // 1: smiley
+  EXPECT_EQ(e.glyph(0, 7), U'\u2022');    // 7: bullet
+  EXPECT_EQ(e.glyph(0, 10), U'\u25D9');   // 10: inverse circle
+  EXPECT_EQ(e.glyph(1, 127 - 80), U'\u2302');  // 127: house
+  EXPECT_EQ(e.glyph(2, 0xDB - 160), U'\u2588');
+  EXPECT_EQ(e.glyph(0, 0), U' ');
+  EXPECT_EQ(e.glyph(3, 255 - 240), U' ');
+  expect_shows(e, v, r, "all codes");
+}
+
+TEST(Restore, PutsTheTerminalBack) {
+  VideoState v = blank_state(25);
+  v.cursor_visible = false;
+  v.cursor_row = 4;
+  v.cursor_col = 1;
+  for (ColourMode mode : {ColourMode::Palette, ColourMode::LinuxPalette, ColourMode::Direct}) {
+    Renderer r(RenderOptions{mode, OutputCharset::Utf8, true, true});
+    r.resize(80, 25);
+    std::string out;
+    r.render(v, out);
+    const std::string s = r.restore_sequence();
+    EXPECT_EQ(s[0], '\x18');  // ends a sequence cut short
+    EXPECT_NE(s.find("\x1b[?25h"), std::string::npos);
+    EXPECT_NE(s.find("\x1b[r"), std::string::npos);
+    EXPECT_EQ(s.substr(s.size() - 6), "\x1b[4;1H");
+    const bool palette = mode != ColourMode::Direct;
+    EXPECT_EQ(s.find(mode == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104") != std::string::npos, palette);
+  }
+}
+
+}  // namespace
+}  // namespace pc::terminal
