@@ -33,7 +33,7 @@ function(kelvra_asset_rules target)
   cmake_parse_arguments(R "" "RULES" "LINK" ${ARGN})
   get_filename_component(rules ${R_RULES} ABSOLUTE)
   get_filename_component(folder ${rules} DIRECTORY)
-  file(GLOB inputs CONFIGURE_DEPENDS ${folder}/* ${CMAKE_SOURCE_DIR}/assets/common/*)
+  file(GLOB inputs LIST_DIRECTORIES false CONFIGURE_DEPENDS ${folder}/* ${CMAKE_SOURCE_DIR}/assets/common/*)
   list(FILTER inputs EXCLUDE REGEX "(CMakeLists\\.txt|\\.md)$")
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
   kelvra_asset_source(OUTPUT ${out}
