@@ -97,3 +97,13 @@ TEST(Manifest, MistakesInTheRulesFileStopAtTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Manifest, TextsWithQuotesAndBackslashesStayExact) {
+  const auto result = assets::compile_manifest(write_program("quotes", {{"marquee.txt", "a\"\\?b"}}), KELVRA_STANDARD_FONT);
+  ASSERT_TRUE(result.errors.empty()) << result.errors[0].what();
+  EXPECT_NE(result.source.find("greeting[6] = \"a\\042\\134\\077b\";"), std::string::npos);
+}
+
+}  // namespace
