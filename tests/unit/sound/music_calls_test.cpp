@@ -1,0 +1,66 @@
+// tests/unit/sound/music_calls_test.cpp: the program's music calls on a headless machine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assets/bbsintro_assets.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/mixer.h"
+#include "platform/pc.h"
+#include "platform/trace.h"
+#include "tests/unit/sound/signal.h"
+
+namespace {
+
+using namespace sound_test;
+
+struct Event {
+  uint64_t t_us;
+  std::string name, fields;
+  bool operator==(const Event&) const = default;
+};
+
+class Recorder : public pc::Trace {
+ public:
+  void event(uint64_t t_us, std::string_view name, std::string_view fields) override {
+    if (name == "music") events.push_back({t_us, std::string(name), std::string(fields)});
+  }
+  std::vector<Event> events;
+};
+
+// The intro's use of the player: started, left to play, then faded, stopped and released at once.
+int play_and_sign_off() {
+  music_options(false, false);
+  music_start(intro_song);
+  delay_ms(3000);
+  music_fade();
+  music_stop();
+  music_release();
+  delay_ms(1000);
+  return 0;
+}
+
+TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
+  pc::HeadlessHost host;
+  std::vector<int16_t> audio;
+  host.capture_audio(&audio);
+  pc::Machine machine(host);
+  machine.mixer().set_capture(&audio);
+  Recorder trace;
+  machine.set_trace(&trace);
+  EXPECT_EQ(machine.run(play_and_sign_off), 0);
+
+  const std::vector<Event> expected = {
+      {0, "music", "\"call\":\"options\""},       {0, "music", "\"call\":\"start\""},
+      {3'000'000, "music", "\"call\":\"fade\""},  {3'000'000, "music", "\"call\":\"stop\""},
+      {3'000'000, "music", "\"call\":\"release\""}};
+  EXPECT_EQ(trace.events, expected);
+
+  ASSERT_GE(audio.size(), 4u * 44100);
+  EXPECT_GT(rms(slice(audio, 0.5, 2.5)), 300);  // the tune plays beside the wait
+  EXPECT_EQ(peak(slice(audio, 3.0, 1.0)), 0);   // the stop came before the fade could advance
+}
+
+}  // namespace
