@@ -2,6 +2,7 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -23,6 +24,62 @@ std::array<std::array<uint8_t, 3>, 16> text_colours(const VideoState& video) {
 
 // Line-graphics characters carry their eighth column into the ninth, so boxes join up.
 constexpr bool extends_ninth_column(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+
+// A colour packed so that the first three bytes of the word in memory are red, green, blue.
+uint32_t pack(const std::array<uint8_t, 3>& rgb) {
+  if constexpr (std::endian::native == std::endian::big) {
+    return static_cast<uint32_t>(rgb[0]) << 24 | static_cast<uint32_t>(rgb[1]) << 16 | static_cast<uint32_t>(rgb[2]) << 8;
+  }
+  return static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]) << 16;
+}
+
+// Per text row, everything a cell needs is settled once; the scan-line loop then only shifts
+// glyph bits and blends two colours by a mask, with no branch per pixel. Each pixel is stored as
+// four bytes, the fourth overwritten by the next pixel; the last cell of a row, whose fourth byte
+// would leave the row (and at the bottom, the image), is stored three bytes a pixel.
+template <int kDots>
+void draw_cells(const VideoState& video, BlinkPhase phase, RgbImage& out) {
+  const auto colours = text_colours(video);
+  std::array<uint32_t, 16> packed{};
+  for (size_t c = 0; c < packed.size(); ++c) packed[c] = pack(colours[c]);
+  struct Cell {
+    const uint8_t* glyph;
+    uint32_t background;
+    uint32_t difference;  // foreground ^ background
+    uint8_t glyph_mask;
+    uint8_t ninth_from_eighth;
+  };
+  std::array<Cell, kColumns> row_cells{};
+  const int glyph_height = video.glyph_height;
+  const size_t line_bytes = static_cast<size_t>(out.width) * 3;
+  for (int row = 0; row < video.rows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      const size_t index = static_cast<size_t>(row * kColumns + col) * 2;
+      const uint8_t ch = video.cells[index];
+      const uint8_t attr = video.cells[index + 1];
+      Cell& cell = row_cells[col];
+      cell.glyph = &video.font[static_cast<size_t>(ch) * 32];
+      cell.background = packed[(attr >> 4) & 0x07];
+      cell.difference = packed[attr & 0x0F] ^ cell.background;
+      cell.glyph_mask = ((attr & 0x80) != 0 && !phase.characters_on) ? 0x00 : 0xFF;
+      cell.ninth_from_eighth = (kDots == 9 && extends_ninth_column(ch)) ? 1 : 0;
+    }
+    for (int line = 0; line < glyph_height; ++line) {
+      uint8_t* const start = &out.pixels[static_cast<size_t>(row * glyph_height + line) * line_bytes];
+      uint8_t* p = start;
+      auto draw = [&]<size_t kStore>(const Cell& cell) {
+        const unsigned bits8 = cell.glyph[line] & cell.glyph_mask;
+        const unsigned bits = kDots == 9 ? (bits8 << 1) | (bits8 & cell.ninth_from_eighth) : bits8;
+        for (int x = kDots - 1; x >= 0; --x, p += 3) {
+          const uint32_t pixel = cell.background ^ (cell.difference & (0u - ((bits >> x) & 1u)));
+          std::memcpy(p, &pixel, kStore);
+        }
+      };
+      for (int col = 0; col + 1 < kColumns; ++col) draw.template operator()<4>(row_cells[col]);
+      draw.template operator()<3>(row_cells[kColumns - 1]);
+    }
+  }
+}
 
 void draw_cursor(const VideoState& video, BlinkPhase phase,
                  const std::array<std::array<uint8_t, 3>, 16>& colours, RgbImage& out) {
@@ -55,46 +112,12 @@ void render_video(const VideoState& video, BlinkPhase phase, RgbImage& out) {
   out.width = width;
   out.height = height;
   out.pixels.resize(static_cast<size_t>(width) * height * 3);
-
-  const auto colours = text_colours(video);
-  const int dots = cell_width(video);
-  const int glyph_height = video.glyph_height;
-
-  // Per text row, everything a cell needs is settled once; the scan-line loop then only
-  // shifts glyph bits and picks one of two colours.
-  struct Cell {
-    const uint8_t* glyph;
-    const uint8_t* colour[2];  // [0] background, [1] foreground
-    uint8_t glyph_mask;
-    uint8_t ninth_from_eighth;
-  };
-  std::array<Cell, kColumns> row_cells{};
-  for (int row = 0; row < video.rows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      const size_t index = static_cast<size_t>(row * kColumns + col) * 2;
-      const uint8_t ch = video.cells[index];
-      const uint8_t attr = video.cells[index + 1];
-      Cell& cell = row_cells[col];
-      cell.glyph = &video.font[static_cast<size_t>(ch) * 32];
-      cell.colour[0] = colours[(attr >> 4) & 0x07].data();
-      cell.colour[1] = colours[attr & 0x0F].data();
-      cell.glyph_mask = ((attr & 0x80) != 0 && !phase.characters_on) ? 0x00 : 0xFF;
-      cell.ninth_from_eighth = extends_ninth_column(ch) ? 1 : 0;
-    }
-    for (int line = 0; line < glyph_height; ++line) {
-      uint8_t* p = &out.pixels[static_cast<size_t>(row * glyph_height + line) * width * 3];
-      for (const Cell& cell : row_cells) {
-        const unsigned bits = cell.glyph[line] & cell.glyph_mask;
-        if (dots == 9) {
-          const unsigned bits9 = (bits << 1) | (bits & cell.ninth_from_eighth);
-          for (int x = 8; x >= 0; --x, p += 3) std::memcpy(p, cell.colour[(bits9 >> x) & 1], 3);
-        } else {
-          for (int x = 7; x >= 0; --x, p += 3) std::memcpy(p, cell.colour[(bits >> x) & 1], 3);
-        }
-      }
-    }
+  if (cell_width(video) == 9) {
+    draw_cells<9>(video, phase, out);
+  } else {
+    draw_cells<8>(video, phase, out);
   }
-  draw_cursor(video, phase, colours, out);
+  draw_cursor(video, phase, text_colours(video), out);
 }
 
 RgbImage render_video(const VideoState& video, BlinkPhase phase) {
