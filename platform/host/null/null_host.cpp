@@ -26,6 +26,7 @@ constexpr uint64_t kKeyHold_us = 100'000;
 // the lost time go instead of rushing through the waits to catch up.
 constexpr uint64_t kMaxLag_us = 250'000;
 constexpr int kBreakStatus = 130;
+constexpr uint8_t kCtrlMake = 0x1D;
 
 class NullHost final : public Host {
  public:
@@ -37,13 +38,14 @@ class NullHost final : public Host {
     if (now > deadline_us + kMaxLag_us) {
       origin_ += std::chrono::microseconds(now - deadline_us);
     }
+    // Input is looked at on every advance, even one that is already late.
     for (;;) {
       release_due(machine, deadline_us);
       const uint64_t real = real_us();
-      if (real >= deadline_us) break;
       uint64_t until = deadline_us;
       if (release_at_ && *release_at_ < until) until = *release_at_;
       if (wait_input(until - std::min(until, real))) read_input(machine, deadline_us);
+      if (real_us() >= deadline_us) break;
     }
     press_break_at_end(machine);
     release_due(machine, deadline_us);
@@ -151,8 +153,15 @@ class NullHost final : public Host {
   void press_break_at_end(Machine& machine) {
     if (!input_ended_ || break_pressed_ || machine.key_waiting()) return;
     break_pressed_ = true;
-    if (const std::optional<PcKey> key = key_for_name("Ctrl-Break")) press(machine, *key);
-    else machine.queue_ctrl_break();
+    // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
+    // program watching the port for a key going down would never see.
+    PcKey key;
+    key.delivery = KeyDelivery::CtrlBreak;
+    key.make = {kCtrlMake};
+    key.make_size = 1;
+    key.brk = {kCtrlMake | 0x80};
+    key.break_size = 1;
+    press(machine, key);
   }
 
   int input_fd_;

@@ -84,5 +84,29 @@ TEST(NullHost, KeysFromInputThenABreakAtItsEnd) {
   EXPECT_EQ(read_codes(), (std::vector<uint16_t>{0x1E61, 0x3062, 0x1C0D, 0x0E08, 0x0000}));
 }
 
+uint8_t& port_seen() {
+  static uint8_t code = 0;
+  return code;
+}
+
+int look_at_the_keyboard() {
+  bios_key_waiting();  // one BIOS poll's time: the host finds the input's end meanwhile
+  port_seen() = inp(0x60);
+  return bios_key_waiting() ? 0 : 1;
+}
+
+// A program that only watches port 0x60 sees a key go down when the input ends.
+TEST(NullHost, AtTheEndOfInputCtrlGoesDownOnPort60) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[1]);
+  auto host = pc::open_null_host(fds[0]);
+  pc::Machine machine(*host);
+  const int status = machine.run(&look_at_the_keyboard);
+  ::close(fds[0]);
+  EXPECT_EQ(status, 0) << "the break keystroke waits in the queue";
+  EXPECT_EQ(port_seen(), 0x1D);
+}
+
 }  // namespace
 }  // namespace pc_test
