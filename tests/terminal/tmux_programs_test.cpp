@@ -1,0 +1,199 @@
+// The programs in tmux: what the pane shows at chosen moments, standard output keeping its DOS
+// meaning, the break key and signals, and the terminal as it was after every way out.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/terminal/tmux_session.h"
+
+namespace kelvra_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pane line captured with -e, split into cells with the colours tmux reports for each.
+struct PaneCell {
+  std::string text;  // one character, UTF-8
+  std::string fg, bg;  // the SGR colour as tmux writes it, e.g. "38;2;85;85;85"; "" for default
+};
+
+std::vector<PaneCell> pane_cells(const std::string& line) {
+  std::vector<PaneCell> cells;
+  std::string fg, bg;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      const size_t end = line.find('m', i);
+      std::string params = line.substr(i + 2, end - i - 2);
+      // Split into attributes: 38;2;r;g;b and 48;2;r;g;b take their numbers with them.
+      std::vector<std::string> parts;
+      size_t p = 0;
+      while (p <= params.size()) {
+        const size_t semi = params.find(';', p);
+        parts.push_back(params.substr(p, semi == std::string::npos ? std::string::npos : semi - p));
+        if (semi == std::string::npos) break;
+        p = semi + 1;
+      }
+      for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string& a = parts[k];
+        if ((a == "38" || a == "48") && k + 1 < parts.size()) {
+          const size_t take = parts[k + 1] == "2" ? 5 : 3;
+          std::string v;
+          for (size_t j = k; j < k + take && j < parts.size(); ++j) v += (v.empty() ? "" : ";") + parts[j];
+          (a == "38" ? fg : bg) = v;
+          k += take - 1;
+        } else if (a == "0" || a.empty()) {
+          fg.clear();
+          bg.clear();
+        } else if (a == "39") {
+          fg.clear();
+        } else if (a == "49") {
+          bg.clear();
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    size_t len = 1;
+    const auto b = static_cast<unsigned char>(line[i]);
+    if (b >= 0xF0) len = 4;
+    else if (b >= 0xE0) len = 3;
+    else if (b >= 0xC0) len = 2;
+    cells.push_back({line.substr(i, len), fg, bg});
+    i += len;
+  }
+  return cells;
+}
+
+std::string program(const std::string& name) { return bin_dir() + "/" + name; }
+
+// headless-run's standard output of a program with these keys, for comparison.
+std::string headless_stdout(const std::string& name, const std::string& keys, const std::filesystem::path& dir) {
+  const auto out = dir / ("headless-" + name + ".txt");
+  run_capture(program("headless-run") + " " + name + " --keys " + shell_quote(keys) + " --stdout " +
+              shell_quote(out.string()) + " >/dev/null 2>&1");
+  return read_file(out);
+}
+
+class Programs : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    if (bin_dir().empty()) GTEST_SKIP() << "KELVRA_BIN is not set";
+  }
+  void need(const std::string& name) {
+    if (!std::filesystem::exists(program(name))) GTEST_SKIP() << name << " is not built";
+  }
+  // The terminal as the program found it: the same settings, the cursor shown.
+  void expect_terminal_back(const TmuxSession& s) {
+    EXPECT_EQ(read_file(s.dir() / "before"), read_file(s.dir() / "after"));
+    EXPECT_FALSE(read_file(s.dir() / "before").empty());
+    EXPECT_EQ(s.display("#{cursor_flag}"), "1");
+    EXPECT_EQ(s.display("#{alternate_on}"), "0");
+  }
+};
+
+TEST_F(Programs, GroupintroTaglineAndCreditsIntoARedirection) {
+  need("groupintro");
+  TmuxSession s(80, 25, program("groupintro"), "> credits.txt");
+  // The tagline in green on black on row 25, and its highlight: light cyan on green.
+  ASSERT_TRUE(s.wait_for_text("iN zORB wE tRUST", 60s)) << s.capture();
+  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
+    const auto rows = t.lines(true);
+    if (rows.size() < 25) return false;
+    const auto cells = pane_cells(rows[24]);
+    for (size_t c = 31; c < 47 && c < cells.size(); ++c) {
+      if (cells[c].text != " " && cells[c].fg == "38;2;85;255;255" && cells[c].bg == "48;2;0;170;0") return true;
+    }
+    return false;
+  }, 10s)) << s.capture(true);
+  const auto row = pane_cells(s.lines(true)[24]);
+  int plain = 0;
+  for (size_t c = 28; c < 50; ++c) plain += row[c].fg == "38;2;0;170;0" && row[c].bg == "48;2;0;0;0";
+  EXPECT_GE(plain, 12);
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(60s), 0);
+  // The credit lines went to the file, as in a headless run; the screen ends in light cyan on
+  // green, without text.
+  EXPECT_EQ(read_file(s.dir() / "credits.txt"), headless_stdout("groupintro", "x", s.dir()));
+  EXPECT_EQ(read_file(s.dir() / "credits.txt").substr(0, 8), "zorb-tro");
+  const auto first = pane_cells(s.lines(true)[0]);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0].bg, "48;2;0;170;0");
+  expect_terminal_back(s);
+}
+
+TEST_F(Programs, BbsintroMarqueeBandsThenCreditsOnTheScreen) {
+  need("bbsintro");
+  TmuxSession s(80, 60, program("bbsintro"));
+  // The marquee fills row 1; each band of 16 columns has its brightness.
+  const char* bands[5] = {"38;2;85;85;85", "38;2;170;170;170", "38;2;255;255;255", "38;2;170;170;170", "38;2;85;85;85"};
+  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
+    const auto rows = t.lines();
+    return !rows.empty() && rows[0].size() > 10 && rows[0][3] != ' ' && rows[0][5] != ' ';
+  }, 60s)) << s.capture();
+  const auto marquee = pane_cells(s.lines(true)[0]);
+  int checked = 0;
+  for (size_t c = 2; c < 79 && c < marquee.size(); ++c) {
+    if (marquee[c].text == " ") continue;
+    EXPECT_EQ(marquee[c].fg, bands[c / 16]) << "column " << c + 1;
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+  // The picture window, rows 6-55, is drawn; rows 2-5 stay blank.
+  const auto rows = s.lines();
+  EXPECT_EQ(rows[2].find_first_not_of(' '), std::string::npos);
+  EXPECT_NE(rows[30].find_first_not_of(' '), std::string::npos);
+
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(60s), 0);
+  // The credits on the screen: two white lines, one light grey, the cursor below them.
+  const auto text = s.lines();
+  std::string expected = headless_stdout("bbsintro", "x", s.dir());
+  std::erase(expected, '\r');  // DOS line ends
+  EXPECT_EQ(text[0] + "\n" + text[1] + "\n" + text[2] + "\n", expected);
+  EXPECT_EQ(pane_cells(s.lines(true)[0])[0].fg, "38;2;255;255;255");
+  EXPECT_EQ(pane_cells(s.lines(true)[2])[0].fg, "38;2;170;170;170");
+  EXPECT_EQ(s.display("#{cursor_x},#{cursor_y}"), "0,3");
+  expect_terminal_back(s);
+}
+
+TEST_F(Programs, SmallTerminalSaysWhatItNeedsAndRedrawsOnResize) {
+  need("bbsintro");
+  TmuxSession s(80, 40, program("bbsintro"));
+  ASSERT_TRUE(s.wait_for_text("80x60", 30s)) << s.capture();
+  EXPECT_NE(s.lines()[39].find("80x60"), std::string::npos);
+  s.resize(80, 60);
+  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
+    const auto rows = t.lines();
+    return rows.size() == 60 && rows[54].find_first_not_of(' ') != std::string::npos &&
+           t.capture().find("80x60") == std::string::npos;
+  }, 10s)) << s.capture();
+  ::kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+  expect_terminal_back(s);
+}
+
+TEST_F(Programs, SignalsAndCrashesPutTheTerminalBack) {
+  need("bbsintro");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(std::string("signal ") + strsignal(sig));
+    TmuxSession s(80, 60, program("bbsintro"));
+    ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
+      const auto rows = t.lines();
+      return rows.size() > 30 && rows[30].find_first_not_of(' ') != std::string::npos;
+    }, 30s));
+    EXPECT_EQ(s.display("#{cursor_flag}"), "0");  // the program hides it
+    ::kill(s.pid(), sig);
+    EXPECT_EQ(s.wait_exit(), 128 + sig);
+    expect_terminal_back(s);
+    // The last picture stays standing.
+    EXPECT_NE(s.lines()[30].find_first_not_of(' '), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kelvra_test
