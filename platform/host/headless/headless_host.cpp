@@ -41,6 +41,10 @@ void HeadlessHost::set_time_limit_us(uint64_t limit_us) { limit_us_ = limit_us; 
 
 void HeadlessHost::capture_audio(std::vector<int16_t>* samples) { audio_ = samples; }
 
+void HeadlessHost::set_frame_sink(std::function<void(const Machine&, uint64_t t_us)> sink) {
+  frame_sink_ = std::move(sink);
+}
+
 void HeadlessHost::set_message_sink(std::function<void(const std::string&)> sink) {
   message_ = std::move(sink);
 }
@@ -78,8 +82,8 @@ void HeadlessHost::run_until(Machine& machine, uint64_t until_us) {
     shots_sorted_ = true;
   }
   for (;;) {
-    // Candidates in the order they win a tie: a release, then a press, then a shot (which shows
-    // the state once everything at its time has happened).
+    // Candidates in the order they win a tie: a release, then a press, then a refresh, then a
+    // shot (refreshes and shots show the state once everything at their time has happened).
     const uint64_t now = machine.now_us();
     uint64_t best = UINT64_MAX;
     int kind = -1;
@@ -92,6 +96,14 @@ void HeadlessHost::run_until(Machine& machine, uint64_t until_us) {
       if (t <= until_us && t < best) {
         best = t;
         kind = 1;
+      }
+    }
+    uint64_t frame_us = 0;
+    if (frame_sink_) {
+      frame_us = machine.next_retrace_start_us(last_frame_us_);
+      if (frame_us < until_us && frame_us < best) {
+        best = std::max(frame_us, now);
+        kind = 3;
       }
     }
     if (next_shot_ < shots_.size() && shots_[next_shot_].time_us < until_us) {
@@ -110,6 +122,9 @@ void HeadlessHost::run_until(Machine& machine, uint64_t until_us) {
       const ScriptKey key = pending_.front();
       pending_.pop_front();
       press(machine, key);
+    } else if (kind == 3) {
+      last_frame_us_ = frame_us;
+      frame_sink_(machine, machine.now_us());
     } else {
       Capture& capture = captures_[shots_[next_shot_].index];
       capture.taken_us = machine.now_us();

@@ -45,6 +45,9 @@ class HeadlessHost : public Host {
   void set_time_limit_us(uint64_t limit_us);
   // Clocks the machine's mixer into this buffer (44100 Hz mono) at every advance and at the end.
   void capture_audio(std::vector<int16_t>* samples);
+  // Called at every refresh (the start of each vertical retrace) that the clock passes, with the
+  // machine as it stands then: for recordings of a run. Unset, refreshes cost nothing.
+  void set_frame_sink(std::function<void(const Machine&, uint64_t t_us)> sink);
   // Where the messages about an early end go (standard error by default).
   void set_message_sink(std::function<void(const std::string&)> sink);
 
@@ -89,6 +92,8 @@ class HeadlessHost : public Host {
   uint64_t limit_us_ = UINT64_MAX;
   std::vector<int16_t>* audio_ = nullptr;
   std::function<void(const std::string&)> message_;
+  std::function<void(const Machine&, uint64_t)> frame_sink_;
+  uint64_t last_frame_us_ = 0;
   End end_ = End::NotYet;
   uint64_t end_time_us_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,36 @@ TEST(HeadlessHost, AudioIsClockedToTheEndOfTheRun) {
   int changes = 0;
   for (size_t n = 1; n < samples.size() / 2; ++n) changes += (samples[n] > 0) != (samples[n - 1] > 0);
   EXPECT_NEAR(changes, 2 * 440 / 4, 4);  // 440 Hz for a quarter second: two crossings a cycle
+}
+
+int one_second_then_80x60() {
+  delay_ms(1000);
+  bios_set_video_mode(0x26);
+  text_memory()[0] = 'X';
+  delay_ms(1000);
+  return 0;
+}
+
+TEST(HeadlessHost, RefreshesArePresentedOnTheModesSchedule) {
+  HostRun run;
+  std::vector<uint64_t> times;
+  std::vector<uint8_t> first_cell;
+  run.host.set_frame_sink([&](const pc::Machine& machine, uint64_t t_us) {
+    times.push_back(t_us);
+    first_cell.push_back(machine.video().cells[0]);
+  });
+  EXPECT_EQ(run.go(&one_second_then_80x60), 0);
+  const auto in_second = [&](uint64_t from_us) {
+    return static_cast<int>(
+        std::count_if(times.begin(), times.end(), [&](uint64_t t) { return t >= from_us && t < from_us + 1'000'000; }));
+  };
+  EXPECT_NEAR(in_second(0), 70, 1);         // 70.086 Hz
+  EXPECT_NEAR(in_second(1'000'000), 60, 1);  // 59.94 Hz
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());
+  for (size_t i = 0; i < times.size(); ++i) {
+    EXPECT_EQ(first_cell[i], times[i] < 1'000'000 ? ' ' : 'X') << times[i];
+  }
 }
 
 TEST(HeadlessHost, MillisecondsAreWrittenExactly) {
