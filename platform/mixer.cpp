@@ -44,6 +44,7 @@ struct Mixer::Impl {
   // Free-running: changes wait here for the audio thread, under a lock held only to move them.
   std::mutex queue_lock;
   std::vector<Change> queue;
+  std::vector<Change> taken;  // the audio thread's side; swapped with queue, so neither reallocates
   bool free_running = false;  // written under both locks
 
   void apply(Change& change) {
@@ -145,13 +146,13 @@ void Mixer::render_until(uint64_t t_us) {
 }
 
 void Mixer::render(int16_t* out, size_t frames) {
-  std::vector<Change> changes;
-  {
-    std::lock_guard guard(impl_->queue_lock);
-    changes.swap(impl_->queue);
-  }
   std::lock_guard guard(impl_->engine_lock);
-  for (auto& change : changes) impl_->apply(change);
+  {
+    std::lock_guard queue_guard(impl_->queue_lock);
+    impl_->taken.swap(impl_->queue);
+  }
+  for (auto& change : impl_->taken) impl_->apply(change);
+  impl_->taken.clear();
   impl_->render_samples(out, frames);
 }
 
