@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/mixer.h"
+#include "platform/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/file_io.h"
 #include "tools/hsc-compose/module.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> module;
     if (ends_with(input, ".hsc")) {
       module = source;
+      if (module.size() < pc::hsc::kHeaderBytes || module.size() < pc::hsc::module_size(module.data()))
+        throw assets::AssetError(input, 0, 0, "not a whole module: " + std::to_string(module.size()) + " bytes");
     } else {
       const auto song = hsc_compose::parse_score(std::string(source.begin(), source.end()), input);
       module = hsc_compose::build_module(song);

@@ -1,0 +1,74 @@
+// tests/unit/sound/compose_tool_test.cpp: hsc-compose as the build runs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+int run(const std::string& args, const fs::path& err) {
+  const std::string command = std::string(KELVRA_BIN_DIR) + "/hsc-compose " + args + " 2> " + err.string();
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ComposeTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("hsc-compose-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+const char* kGood =
+    "instrument 0 bass\n"
+    "  modulator 01 14 F5 76 00\n"
+    "  carrier   01 00 F5 56 00\n"
+    "pattern 0 a\n"
+    "00 A-2 . . . . . . . .\n"
+    "order a\n";
+
+TEST_F(ComposeTool, ABrokenScoreNamesItsPositionAndKeepsTheOldModule) {
+  write(dir_ / "song.score", kGood);
+  ASSERT_EQ(run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 0);
+  const std::string good = read(dir_ / "song.hsc");
+  EXPECT_EQ(good.size(), 1587u + 1152);
+
+  write(dir_ / "song.score", std::string(kGood).replace(std::string(kGood).find("A-2"), 3, "X-2"));
+  EXPECT_EQ(run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 1);
+  EXPECT_EQ(read(dir_ / "err").rfind((dir_ / "song.score").string() + ":5:4: expected a note", 0), 0u) << read(dir_ / "err");
+  EXPECT_EQ(read(dir_ / "song.hsc"), good);
+}
+
+TEST_F(ComposeTool, RendersAWaveFileToListenTo) {
+  write(dir_ / "song.score", kGood);
+  ASSERT_EQ(run((dir_ / "song.score").string() + " --wav " + (dir_ / "song.wav").string() + " --seconds 1.5", dir_ / "err"), 0);
+  const std::string wav = read(dir_ / "song.wav");
+  ASSERT_EQ(wav.size(), 44u + 2 * 66150);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_NE(wav.substr(44).find_first_not_of('\0'), std::string::npos);
+}
+
+TEST_F(ComposeTool, ABadCommandLineIsUsage) {
+  EXPECT_EQ(run("--seconds", dir_ / "err"), 2);
+  EXPECT_NE(read(dir_ / "err").find("usage: hsc-compose"), std::string::npos);
+}
+
+}  // namespace
