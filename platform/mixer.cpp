@@ -99,13 +99,28 @@ struct Mixer::Impl {
     render_span(target);
   }
 
+  // Free-running: everything waiting applies at the same sample, so only the last speaker
+  // frequency counts, and a start or stop outdoes the music changes before it. The queue stays
+  // short even when no audio device takes from it.
+  void enqueue(Change change_) {
+    const auto is_music = [](const Change& c) { return !std::holds_alternative<SpeakerChange>(c); };
+    if (!is_music(change_)) {
+      std::erase_if(queue, [&](const Change& c) { return !is_music(c); });
+    } else if (!std::holds_alternative<MusicFade>(change_)) {
+      std::erase_if(queue, is_music);
+    } else if (std::any_of(queue.begin(), queue.end(), [](const Change& c) { return std::holds_alternative<MusicFade>(c); })) {
+      return;
+    }
+    queue.push_back(std::move(change_));
+  }
+
   // Clocked: the change waits, in time order, until rendering reaches it (a change may be
   // dated ahead of the clock). Free-running: it waits for the next buffer.
   void change(Change change_, uint64_t t_us) {
     {
       std::lock_guard guard(queue_lock);
       if (free_running) {
-        queue.push_back(std::move(change_));
+        enqueue(std::move(change_));
         return;
       }
     }

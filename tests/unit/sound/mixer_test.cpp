@@ -176,6 +176,16 @@ TEST(FreeRunning, ChangesApplyFromTheNextBufferWhateverTheirTime) {
   mixer.set_speaker(0, 0);
   mixer.render(buffer.data(), buffer.size());
   EXPECT_EQ(peak(buffer), 0);
+
+  // Many changes before the device asks again (or with no device at all): the buffer plays
+  // the state they end in.
+  for (unsigned hz = 100; hz <= 2000; ++hz) mixer.set_speaker(hz, 0);
+  start_song(mixer, 0);
+  mixer.music_fade(0);
+  mixer.music_stop(0);
+  mixer.render(buffer.data(), buffer.size());
+  EXPECT_NEAR(static_cast<double>(falling_crossings(buffer).size()), 200.0, 1.0);
+  EXPECT_LT(peak(buffer), 8000);
 }
 
 TEST(FreeRunning, TheAudioThreadRendersWhileTheProgramChangesThings) {
