@@ -6,6 +6,8 @@
 #include "tools/assetlib/asset_error.h"
 #include "tools/hsc-compose/module.h"
 #include "tools/hsc-compose/score.h"
+#include "tools/hsc-compose/wav.h"
+#include "tests/unit/sound/signal.h"
 
 namespace {
 
@@ -29,6 +31,26 @@ TEST(NoteNames, MapOntoThePlayersTableFromCSharp) {
     const auto byte = note_byte(c.name);
     if (c.byte < 0) EXPECT_FALSE(byte) << c.name;
     else EXPECT_EQ(byte.value_or(0), c.byte) << c.name;
+  }
+}
+
+TEST(NoteNames, SoundAtTheirPitch) {
+  // A pure sine (the modulator silent) held on channel 0; the chip's table runs a few cents flat.
+  const struct { const char* name; double hz; } cases[] = {
+      {"A-4", 440.0}, {"C-4", 261.6}, {"C#4", 277.2}, {"E-2", 82.4}, {"A-5", 880.0}, {"C-8", 4186.0}};
+  for (const auto& c : cases) {
+    const std::string score =
+        "instrument 0 sine\n"
+        "  modulator 21 3F F0 00 00\n"
+        "  carrier   21 00 F0 00 00\n"
+        "pattern 0 a\n"
+        "00 " + std::string(c.name) + " . . . . . . . .\n"
+        "order a\n";
+    hsc_compose::RenderPlan plan;
+    plan.seconds = 1.2;
+    const auto sound = hsc_compose::render_module(build_module(parse_score(score, "t.score")), plan);
+    const auto crossings = sound_test::falling_crossings(sound_test::slice(sound, 0.2, 1.0));
+    EXPECT_NEAR(static_cast<double>(crossings.size()), c.hz, c.hz * 0.012) << c.name;
   }
 }
 
