@@ -244,20 +244,103 @@ void Renderer::set_colours(Model& m, const TermCell& want, std::string& out) con
   out += 'm';
 }
 
-void Renderer::emit_cells(Model& m, std::string& out) const {
-  for (int r = 0; r < vis_rows_; ++r) {
-    for (int c = 0; c < vis_cols_; ++c) {
-      const size_t at = static_cast<size_t>(r) * vis_cols_ + c;
-      const TermCell& want = target_[at];
-      if (looks_same(m.cells[at], want)) continue;
-      move_to(m, r, c, out);
-      set_colours(m, want, out);
-      out += glyphs_[static_cast<uint8_t>(want.glyph)];
-      m.cells[at] = {want.glyph, m.fg, m.bg};
-      // In the terminal's last column the cursor waits to wrap: its column is unknown.
-      m.col = c + 1 < term_cols_ ? c + 1 : -1;
+void Renderer::emit_row(Model& m, int r, std::string& out) const {
+  for (int c = 0; c < vis_cols_; ++c) {
+    const size_t at = static_cast<size_t>(r) * vis_cols_ + c;
+    const TermCell& want = target_[at];
+    if (looks_same(m.cells[at], want)) continue;
+    move_to(m, r, c, out);
+    set_colours(m, want, out);
+    out += glyphs_[static_cast<uint8_t>(want.glyph)];
+    m.cells[at] = {want.glyph, m.fg, m.bg};
+    // In the terminal's last column the cursor waits to wrap: its column is unknown.
+    m.col = c + 1 < term_cols_ ? c + 1 : -1;
+  }
+}
+
+// Text that moved sideways within a row (a marquee) goes by deleting or inserting characters
+// (DCH, ICH) at its first changed column, when that beats writing the row's changes.
+bool Renderer::emit_row_shifted(Model& m, int r, std::string& out) const {
+  const size_t row_at = static_cast<size_t>(r) * vis_cols_;
+  int changed = 0, first = -1;
+  for (int c = 0; c < vis_cols_; ++c) {
+    if (!looks_same(m.cells[row_at + c], target_[row_at + c])) {
+      ++changed;
+      if (first < 0) first = c;
     }
   }
+  if (changed < 8) return false;
+  int best_shift = 0, best_gain = 6;
+  for (int k : {1, 2, -1, -2}) {
+    int gain = 0;
+    for (int c = first; c < vis_cols_; ++c) {
+      const int source = c + k;
+      if (source < first || source >= vis_cols_) continue;
+      const bool now = looks_same(m.cells[row_at + c], target_[row_at + c]);
+      const bool after = looks_same(m.cells[row_at + source], target_[row_at + c]);
+      gain += (after && !now) - (now && !after);
+    }
+    if (gain > best_gain) {
+      best_gain = gain;
+      best_shift = k;
+    }
+  }
+  if (best_shift == 0) return false;
+
+  // Both ways from the same start; the shorter stays.
+  const std::vector<TermCell> saved(m.cells.begin() + static_cast<ptrdiff_t>(row_at),
+                                    m.cells.begin() + static_cast<ptrdiff_t>(row_at + vis_cols_));
+  const int saved_row = m.row, saved_col = m.col;
+  const uint32_t saved_fg = m.fg, saved_bg = m.bg;
+  std::string plain;
+  emit_row(m, r, plain);
+  const std::vector<TermCell> plain_cells(m.cells.begin() + static_cast<ptrdiff_t>(row_at),
+                                          m.cells.begin() + static_cast<ptrdiff_t>(row_at + vis_cols_));
+  const int plain_row = m.row, plain_col = m.col;
+  const uint32_t plain_fg = m.fg, plain_bg = m.bg;
+  std::copy(saved.begin(), saved.end(), m.cells.begin() + static_cast<ptrdiff_t>(row_at));
+  m.row = saved_row;
+  m.col = saved_col;
+  m.fg = saved_fg;
+  m.bg = saved_bg;
+
+  std::string shifted;
+  if (term_cols_ > vis_cols_ && (m.fg != TermCell::kNoColour || m.bg != TermCell::kNoColour)) {
+    shifted += "\x1b[m";  // the blanks that come in beyond our columns: default colours
+    m.fg = m.bg = TermCell::kNoColour;
+  }
+  move_to(m, r, first, shifted);
+  const int n = std::abs(best_shift);
+  relative(shifted, n, best_shift > 0 ? 'P' : '@');
+  TermCell* row = m.cells.data() + row_at;
+  if (best_shift > 0) {
+    std::copy(row + first + n, row + vis_cols_, row + first);
+    std::fill(row + vis_cols_ - n, row + vis_cols_, TermCell{});
+  } else {
+    std::copy_backward(row + first, row + vis_cols_ - n, row + vis_cols_);
+    std::fill(row + first, row + first + n, TermCell{});
+  }
+  emit_row(m, r, shifted);
+  if (shifted.size() < plain.size()) {
+    out += shifted;
+    return true;
+  }
+  std::copy(plain_cells.begin(), plain_cells.end(), m.cells.begin() + static_cast<ptrdiff_t>(row_at));
+  m.row = plain_row;
+  m.col = plain_col;
+  m.fg = plain_fg;
+  m.bg = plain_bg;
+  out += plain;
+  return true;
+}
+
+bool Renderer::emit_cells(Model& m, std::string& out, size_t limit) const {
+  for (int r = 0; r < vis_rows_; ++r) {
+    if (out.size() >= limit) return false;
+    if (options_.scroll && emit_row_shifted(m, r, out)) continue;
+    emit_row(m, r, out);
+  }
+  return out.size() < limit;
 }
 
 void Renderer::emit_scroll(Model& m, int top, int bottom, int shift, std::string& out) const {
@@ -343,22 +426,27 @@ void Renderer::render(const VideoState& video, std::string& out) {
   build_target(video, colours);
   std::string cells;
   Model plain = model_;
-  emit_cells(plain, cells);
-  if (options_.scroll && !cells.empty()) {
+  std::optional<ScrollPlan> plan;
+  if (options_.scroll) {
     std::vector<uint64_t> shown, wanted;
     row_hashes(model_.cells, shown);
     row_hashes(target_, wanted);
-    const ScrollPlan plan = find_scroll(shown, wanted, kMaxScroll);
-    if (plan.shift != 0) {
-      std::string scrolled;
-      Model moved = model_;
-      emit_scroll(moved, plan.top, plan.bottom, plan.shift, scrolled);
-      emit_cells(moved, scrolled);
-      if (scrolled.size() < cells.size()) {
-        cells.swap(scrolled);
-        plain = std::move(moved);
-      }
+    const ScrollPlan p = find_scroll(shown, wanted, kMaxScroll);
+    if (p.shift != 0) plan = p;
+  }
+  if (plan) {
+    // The scroll and what it leaves to paint, against painting it all: the cheaper goes.
+    Model moved = model_;
+    emit_scroll(moved, plan->top, plan->bottom, plan->shift, cells);
+    emit_cells(moved, cells, SIZE_MAX);
+    std::string painted;
+    if (emit_cells(plain, painted, cells.size())) {
+      cells.swap(painted);
+    } else {
+      plain = std::move(moved);
     }
+  } else {
+    emit_cells(plain, cells, SIZE_MAX);
   }
   const bool drew_cells = !cells.empty();
   body += cells;

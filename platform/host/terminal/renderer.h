@@ -25,7 +25,7 @@ struct RenderOptions {
   ColourMode colour = ColourMode::Direct;
   OutputCharset charset = OutputCharset::Utf8;
   bool sync = false;    // wrap frames in synchronized output
-  bool scroll = true;   // send moved blocks as scrolls
+  bool scroll = true;   // send moved blocks as scrolls, text moved along a row as deletes/inserts
 };
 
 // A cell as the terminal shows it: the CP437 code (0 and 255 as 32) and the colours in the
@@ -72,7 +72,10 @@ class Renderer {
   void build_target(const VideoState& video, const std::array<Rgb8, 16>& colours);
   uint32_t colour_value(int text_colour, const std::array<Rgb8, 16>& colours) const;
   void emit_palette(const std::array<Rgb8, 16>& colours, std::string& out);
-  void emit_cells(Model& model, std::string& out) const;
+  // False when out reached limit before the end (the rest is then not sent).
+  bool emit_cells(Model& model, std::string& out, size_t limit) const;
+  void emit_row(Model& model, int row, std::string& out) const;
+  bool emit_row_shifted(Model& model, int row, std::string& out) const;
   void emit_scroll(Model& model, int top, int bottom, int shift, std::string& out) const;
   void move_to(Model& model, int row, int col, std::string& out) const;
   void set_colours(Model& model, const TermCell& want, std::string& out) const;

@@ -19,6 +19,12 @@ ScrollPlan find_scroll(std::span<const uint64_t> shown, std::span<const uint64_t
   for (int d = -max_shift; d <= max_shift; ++d) {
     if (d == 0) continue;
     const int n = d > 0 ? d : -d;
+    // Most shifts bring nothing into place: skip them before the region search.
+    int candidates = 0;
+    for (int r = std::max(0, -d); r < rows && r + d < rows; ++r) {
+      candidates += shown[r + d] == wanted[r] && shown[r] != wanted[r];
+    }
+    if (candidates < min_gain) continue;
     // moved[r]: destination row r gets shown[r + d] by the scroll; +1 when that is what is
     // wanted and was not there, -1 when it spoils a right row, 0 otherwise.
     for (int r = 0; r < rows; ++r) {

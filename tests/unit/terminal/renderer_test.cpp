@@ -272,17 +272,21 @@ TEST_P(Strategies, ScrollingWindowAndModeChange) {
   v.cursor_visible = false;
   Emulator e(60, 80);
   Renderer r = make(80, 60);
-  bool scrolled = false;
+  bool scrolled = false, deleted = false, inserted = false;
   size_t scroll_bytes = 0, frames_counted = 0;
   int top = 0, dir = 1;
   for (int frame = 0; frame < 100; ++frame) {
     std::memcpy(&v.cells[5 * 160], &picture[static_cast<size_t>(top) * 160], 50 * 160);
+    // Text running left along row 1 and right along row 58, over fixed colour bands.
     for (int c = 1; c < 79; ++c) put(v, 0, c, static_cast<uint8_t>('A' + (frame + c) % 26), c < 40 ? 0x08 : 0x0F);
+    for (int c = 10; c < 70; ++c) put(v, 57, c, static_cast<uint8_t>('a' + (c + 1000 - frame) % 26), c < 30 ? 0x1E : 0x4F);
     std::string out;
     r.render(v, out);
     e.feed(out);
     expect_shows(e, v, r, "frame " + std::to_string(frame));
     if (out.find("\x1b[6;55r") != std::string::npos) scrolled = true;
+    if (out.find("\x1b[P") != std::string::npos) deleted = true;
+    if (out.find("\x1b[@") != std::string::npos) inserted = true;
     if (frame > 0) {
       scroll_bytes += out.size();
       ++frames_counted;
@@ -291,6 +295,8 @@ TEST_P(Strategies, ScrollingWindowAndModeChange) {
     top += dir;
   }
   EXPECT_EQ(scrolled, GetParam().scroll);
+  EXPECT_EQ(deleted, GetParam().scroll);
+  EXPECT_EQ(inserted, GetParam().scroll);
   if (GetParam().scroll) {
     // A frame costs a row or two of cells, not the fifty of a repaint.
     Renderer fresh = make(80, 60);
