@@ -1,0 +1,110 @@
+// headless_run_test.cpp: groupintro through the headless-run tool, and the program file's trailer.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/sauce/sauce.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class HeadlessRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tool_ = fs::path(KELVRA_BIN_DIR) / "headless-run";
+    ASSERT_TRUE(fs::exists(tool_)) << tool_;
+    dir_ = fs::temp_directory_path() /
+           ("groupintro-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int run(const std::string& arguments) {
+    const std::string command = tool_.string() + " groupintro " + arguments + " 2>" + (dir_ / "err.txt").string() +
+                                " >" + (dir_ / "out.txt").string();
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path tool_;
+  fs::path dir_;
+};
+
+TEST_F(HeadlessRunTest, RedirectedCreditsLandInTheFileAndTheRunEndsCleanly) {
+  const int status = run("--keys @0x --stdout " + path("credits.txt") + " --trace " + path("trace.jsonl"));
+  ASSERT_EQ(status, 0) << read_file(dir_ / "err.txt");
+  EXPECT_EQ(read_file(dir_ / "credits.txt"), "zorb-tro coded by grey marshal\r\nansis by amber sickle\r\n");
+  EXPECT_EQ(read_file(dir_ / "err.txt"), "");
+  EXPECT_EQ(read_file(dir_ / "out.txt"), "");
+  const std::string trace = read_file(dir_ / "trace.jsonl");
+  EXPECT_NE(trace.find("{\"t\":4801.76,\"ev\":\"key\",\"code\":120}"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("{\"t\":13521.44,\"ev\":\"exit\",\"status\":0}"), std::string::npos) << trace;
+}
+
+TEST_F(HeadlessRunTest, CreditsThatCannotBeWrittenAreReportedWithStatusOne) {
+  // A full disk must not pass for a clean run: one message on standard error, status 1.
+  const int status = run("--keys @0x --stdout /dev/full");
+  EXPECT_EQ(status, 1);
+  std::istringstream err(read_file(dir_ / "err.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(err, line);) {
+    if (line.rfind("groupintro: ", 0) == 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u) << read_file(dir_ / "err.txt");
+  EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
+}
+
+TEST(ProgramFile, EndsWithTheGroupsTrailer) {
+  const fs::path program = fs::path(KELVRA_BIN_DIR) / "groupintro";
+  std::ifstream in(program, std::ios::binary);
+  ASSERT_TRUE(in.is_open()) << program;
+  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(data.size(), sauce::kRecordSize + 1);
+  const size_t record_at = data.size() - sauce::kRecordSize;
+  EXPECT_EQ(data[record_at - 1], 0x1A) << "end-of-file byte before the record";
+  EXPECT_EQ(std::string(data.begin() + static_cast<long>(record_at), data.begin() + static_cast<long>(record_at) + 7),
+            "SAUCE00");
+
+  const auto record = sauce::decode_trailer(data);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->title, "VeLK ZoRBTRo");
+  EXPECT_EQ(record->author, "GreyMarshal");
+  EXPECT_EQ(record->group, ".;:Kelvra:;.");
+  ASSERT_EQ(record->date.size(), 8u);
+  for (char c : record->date) EXPECT_TRUE(c >= '0' && c <= '9') << record->date;
+  EXPECT_EQ(record->file_size, record_at - 1) << "the program image without the trailer";
+  EXPECT_EQ(record->data_type, 1);
+  EXPECT_EQ(record->file_type, 1);
+  EXPECT_EQ(record->tinfo[0], 80);
+  EXPECT_EQ(record->tinfo[1], 25);
+  EXPECT_EQ(record->tinfo[2], 0);
+  EXPECT_EQ(record->tinfo[3], 0);
+  EXPECT_EQ(record->comments, 0);
+  EXPECT_EQ(record->flags, 0);
+  // Text fields are padded with blanks; TInfoS, the last 22 bytes, is all zero.
+  const std::string title(data.begin() + static_cast<long>(record_at) + 7, data.begin() + static_cast<long>(record_at) + 42);
+  EXPECT_EQ(title, "VeLK ZoRBTRo" + std::string(35 - 12, ' '));
+  for (size_t i = sauce::kRecordSize - 22; i < sauce::kRecordSize; ++i) EXPECT_EQ(data[record_at + i], 0) << i;
+}
+
+}  // namespace

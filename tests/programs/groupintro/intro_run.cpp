@@ -1,0 +1,100 @@
+// intro_run.cpp: runs groupintro on a fresh headless machine and keeps what a test looks at.
+#include "tests/programs/groupintro/intro_run.h"
+
+#include <gtest/gtest.h>
+
+#include "groupintro/groupintro.h"
+#include "platform/keymap.h"
+#include "platform/pc.h"
+#include "platform/trace.h"
+
+namespace groupintro_test {
+
+namespace {
+
+class RecordingTrace : public pc::Trace {
+ public:
+  explicit RecordingTrace(std::vector<Event>& events) : events_(events) {}
+  void event(uint64_t t_us, std::string_view name, std::string_view fields) override {
+    events_.push_back({t_us, std::string(name), std::string(fields)});
+  }
+
+ private:
+  std::vector<Event>& events_;
+};
+
+std::vector<unsigned>* leftover = nullptr;
+
+// The program after the intro: takes whatever is already waiting, without waiting itself.
+int drain_keys() {
+  while (dos_key_waiting()) leftover->push_back(dos_read_key());
+  return 0;
+}
+
+}  // namespace
+
+uint64_t fade_start_us(int n, uint64_t tagline_us) {
+  // Fades 0-9 before the tagline, with the waits after fades 1, 3 and 5; 10-13 after it, with
+  // the hold of picture 5 after fade 11.
+  uint64_t t = kCapture_us + static_cast<uint64_t>(n) * kFade_us;
+  if (n >= 2) t += 750'000;
+  if (n >= 4) t += 500'000;
+  if (n >= 6) t += 500'000;
+  if (n >= 10) t += tagline_us;
+  if (n >= 12) t += 7'500'000;
+  return t;
+}
+
+std::vector<const Event*> RunResult::named(const std::string& name) const {
+  std::vector<const Event*> out;
+  for (const Event& e : events) {
+    if (e.name == name) out.push_back(&e);
+  }
+  return out;
+}
+
+RunResult run_intro(const RunOptions& options) {
+  RunResult result;
+  pc::HeadlessHost host;
+  std::vector<pc::ScriptKey> keys;
+  uint64_t at_ms = 0;
+  std::string error;
+  EXPECT_TRUE(pc::parse_key_script(options.keys, keys, at_ms, &error)) << error;
+  host.add_keys(keys);
+  host.set_time_limit_us(60'000'000);
+  host.set_message_sink([](const std::string& line) { ADD_FAILURE() << line; });
+
+  pc::Machine machine(host);
+  if (options.prompt != nullptr) machine.run(options.prompt);
+  for (uint64_t t : options.shots_us) host.add_shot(t);  // after the prompt, which would take them
+  RecordingTrace trace(result.events);
+  machine.set_trace(&trace);
+  if (options.stdout_fd >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, options.stdout_fd);
+  const uint64_t start_us = machine.now_us();
+  EXPECT_EQ(start_us, 0u) << "the prompt must spend no time, or every time below shifts";
+  result.status = machine.run(groupintro::program_main);
+  result.shots = host.captures();
+  result.end_video = host.end_capture().video;
+  result.end_us = machine.now_us();
+  machine.set_trace(nullptr);
+  leftover = &result.codes_left;
+  machine.run(drain_keys);
+  leftover = nullptr;
+  return result;
+}
+
+uint8_t char_at(const pc::VideoState& v, int col, int row) {
+  return v.cells[static_cast<size_t>(((row - 1) * 80 + (col - 1)) * 2)];
+}
+
+uint8_t attr_at(const pc::VideoState& v, int col, int row) {
+  return v.cells[static_cast<size_t>(((row - 1) * 80 + (col - 1)) * 2 + 1)];
+}
+
+std::string row_text(const pc::VideoState& v, int row, int first, int last) {
+  std::string out;
+  for (int c = first; c <= last; ++c) out += static_cast<char>(char_at(v, c, row));
+  return out;
+}
+
+}  // namespace groupintro_test
