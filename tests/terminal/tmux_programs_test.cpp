@@ -96,6 +96,81 @@ class Programs : public testing::Test {
   }
 };
 
+// The answers of one artist application: the handle, ten answers, four reason lines.
+const std::vector<std::string> kArtistAnswers = {"Tester", "one", "two", "three", "four", "five", "six", "seven",
+                                                 "eight", "nine", "ten", "r1", "r2", "r3", "r4"};
+
+bool menu_up(const TmuxSession& t) {
+  const auto rows = t.lines();
+  return rows.size() > 12 && rows[12].find("Quit") != std::string::npos;
+}
+
+// The label on this row (1-based) in the highlight's colours, 9 on 7.
+bool highlighted(const TmuxSession& t, int row) {
+  const auto cells = pane_cells(t.lines(true)[static_cast<size_t>(row - 1)]);
+  if (cells.size() < 47) return false;
+  for (size_t c = 34; c < 47; ++c) {
+    if (cells[c].bg != "48;2;170;170;170") return false;
+  }
+  return cells[40].fg == "38;2;85;85;255";
+}
+
+TEST_F(Programs, AppTermArtistApplicationAsInAHeadlessRun) {
+  need("appterm");
+  need("headless-run");
+  TmuxSession s(80, 25, program("appterm"));
+  ASSERT_TRUE(s.wait_for(menu_up, 60s)) << s.capture();
+  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) { return highlighted(t, 10); }, 10s)) << s.capture(true);
+  s.keys("Up Up");
+  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) { return highlighted(t, 12) && !highlighted(t, 10); }, 10s))
+      << s.capture(true);
+  s.keys("Enter");
+  // Typed ahead: the fields take the keys as they come to them.
+  std::string script = "<Up><Up><Enter>";
+  for (const std::string& answer : kArtistAnswers) {
+    s.type(answer);
+    s.keys("Enter");
+    script += answer + "<Enter>";
+  }
+  // The chat screen: the handle in its slot on row 19 from column 54, white on black.
+  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
+    const auto rows = t.lines();
+    return rows.size() >= 19 && rows[18].find("Tester") != std::string::npos;
+  }, 90s)) << s.capture();
+  const auto slot = pane_cells(s.lines(true)[18]);
+  ASSERT_GT(slot.size(), 60u);
+  std::string handle;
+  for (size_t c = 53; c < 59; ++c) {
+    handle += slot[c].text;
+    EXPECT_EQ(slot[c].fg, "38;2;255;255;255") << "column " << c + 1;
+    EXPECT_EQ(slot[c].bg, "48;2;0;0;0") << "column " << c + 1;
+  }
+  EXPECT_EQ(handle, "Tester");
+  EXPECT_EQ(s.wait_exit(180s), 0);
+  // The file, byte for byte as the headless run writes it with the same answers.
+  const auto headless_dir = s.dir() / "headless";
+  std::filesystem::create_directories(headless_dir);
+  run_capture(program("headless-run") + " appterm --keys " + shell_quote(script) + " --cwd " +
+              shell_quote(headless_dir.string()) + " >/dev/null 2>&1");
+  const std::string expected = read_file(headless_dir / "ARTIST.APP");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(read_file(s.dir() / "ARTIST.APP"), expected);
+  expect_terminal_back(s);
+}
+
+TEST_F(Programs, AppTermCtrlCInAFieldIsTheBreakKey) {
+  need("appterm");
+  TmuxSession s(80, 25, program("appterm"));
+  ASSERT_TRUE(s.wait_for(menu_up, 60s)) << s.capture();
+  s.keys("Enter");
+  ASSERT_TRUE(s.wait_for_text("hANDLE", 60s)) << s.capture();
+  s.type("ab");
+  s.keys("C-c");
+  EXPECT_EQ(s.wait_exit(30s), 130);
+  EXPECT_FALSE(std::filesystem::exists(s.dir() / "CODER.APP"));
+  expect_terminal_back(s);
+}
+
 TEST_F(Programs, GroupintroTaglineAndCreditsIntoARedirection) {
   need("groupintro");
   TmuxSession s(80, 25, program("groupintro"), "> credits.txt");
