@@ -31,11 +31,11 @@ TEST(Credits, OnTheScreenTheLinesKeepTheColoursTheTaglineLeftAndTheCursorEndsBel
   };
   const Case cases[] = {{kKeyInTagline_us, 0x2B}, {0, 0x07}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("key at " + std::to_string(c.key_us) + " us");
+    SCOPED_TRACE(testing::Message() << "key at " << c.key_us << " us");
     // Written while the palette is black (when the 14th fade begins), shown by that fade.
     const uint64_t written_us = fade_start_us(13, tagline_us_for_key(c.key_us));
     RunOptions options;
-    options.keys = "@" + std::to_string(c.key_us / 1000) + "x";
+    options.keys = keys_at(c.key_us);
     options.shots_us = {written_us + 1};  // taken in the wait of the fade's first frame
     const RunResult run = run_intro(options);
     ASSERT_EQ(run.status, 0);
@@ -63,7 +63,7 @@ TEST(Credits, RedirectedTheLinesGoToTheFileAndTheScreenEndsClearedInTheGreenBand
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   RunOptions options;
-  options.keys = "@" + std::to_string(kKeyInTagline_us / 1000) + "x";
+  options.keys = keys_at(kKeyInTagline_us);
   options.stdout_fd = fd;
   const RunResult run = run_intro(options);
   std::string bytes;

@@ -30,9 +30,10 @@ class HeadlessRunTest : public ::testing::Test {
   void SetUp() override {
     tool_ = fs::path(KELVRA_BIN_DIR) / "headless-run";
     ASSERT_TRUE(fs::exists(tool_)) << tool_;
-    dir_ = fs::temp_directory_path() /
-           ("groupintro-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
+    std::string name("groupintro-");
+    name.append(::testing::UnitTest::GetInstance()->current_test_info()->name()).append("-");
+    name.append(std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / name;
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -83,6 +83,13 @@ RunResult run_intro(const RunOptions& options) {
   return result;
 }
 
+std::string keys_at(uint64_t t_us, const std::string& keys) {
+  std::string script("@");
+  script += std::to_string(t_us / 1000);
+  script += keys;
+  return script;
+}
+
 uint8_t char_at(const pc::VideoState& v, int col, int row) {
   return v.cells[static_cast<size_t>(((row - 1) * 80 + (col - 1)) * 2)];
 }

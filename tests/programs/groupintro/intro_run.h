@@ -61,6 +61,9 @@ struct RunResult {
 
 RunResult run_intro(const RunOptions& options);
 
+// A key script: these keys going down at t_us (whole milliseconds), e.g. "@6000x".
+std::string keys_at(uint64_t t_us, const std::string& keys = "x");
+
 uint8_t char_at(const pc::VideoState& v, int col, int row);
 uint8_t attr_at(const pc::VideoState& v, int col, int row);
 std::string row_text(const pc::VideoState& v, int row, int first = 1, int last = 80);

@@ -31,8 +31,6 @@ constexpr Showing kShowings[] = {
     {5, kTaglineStart_us + kTagline_us + 2 * kFade_us + 3'750'000},
 };
 
-std::string keys_at(uint64_t t_us) { return "@" + std::to_string(t_us / 1000) + "x"; }
-
 void expect_picture(const pc::VideoState& v, int picture) {
   const auto& cells = slide_images[picture - 1].cells;
   for (int row = 1; row <= 23; ++row) {
@@ -81,7 +79,7 @@ TEST(SlideShow, ShowsThePicturesInOrderWithTheStartColoursBelowThenTheGreenBand)
     for (size_t i = 0; i < std::size(kShowings); ++i) {
       const pc::VideoState& v = run.shots[i].video;
       const int picture = kShowings[i].picture;
-      SCOPED_TRACE("picture " + std::to_string(picture));
+      SCOPED_TRACE(testing::Message() << "picture " << picture);
       expect_picture(v, picture);
       // Each clear homes the cursor, which stays visible over the picture (hidden in the tagline).
       EXPECT_EQ(v.cursor_visible, picture != 2);
@@ -96,7 +94,7 @@ TEST(SlideShow, ShowsThePicturesInOrderWithTheStartColoursBelowThenTheGreenBand)
         // The tagline left 11 on 2 as the current colours; the clear filled the screen with them.
         expect_blank_rows(v, 0x2B, "under picture 5");
       } else {
-        expect_blank_rows(v, c.start_attr, "under picture " + std::to_string(picture));
+        expect_blank_rows(v, c.start_attr, picture == 1 ? "under picture 1" : picture == 3 ? "under picture 3" : "under picture 4");
       }
     }
   }
@@ -135,7 +133,7 @@ TEST(SlideShow, RunsFourteenFadesEachAtTheTimeTheWaitsAndTheFadesBeforeItLeave) 
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.shots.size(), 28u);
   for (int n = 0; n < 14; ++n) {
-    SCOPED_TRACE("fade " + std::to_string(n) + " toward " + kFades[n].toward);
+    SCOPED_TRACE(testing::Message() << "fade " << n << " toward " << kFades[n].toward);
     const pc::VideoState& mid = run.shots[static_cast<size_t>(2 * n)].video;
     const pc::VideoState& end = run.shots[static_cast<size_t>(2 * n + 1)].video;
     EXPECT_EQ(mid.dac[7], kFades[n].entry7);

@@ -25,13 +25,13 @@ TEST(Tagline, HighlightRunsOverOffsetsOneToTwentyOneBackToZeroAndOnInFortyTwoFra
   ASSERT_EQ(offsets.size(), 44u);
 
   RunOptions options;
-  options.keys = "@" + std::to_string(frame_us(offsets.size()) / 1000) + "x";
+  options.keys = keys_at(frame_us(offsets.size()));
   for (size_t k = 0; k < offsets.size(); ++k) options.shots_us.push_back(frame_us(k));
   const RunResult run = run_intro(options);
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.shots.size(), offsets.size());
   for (size_t k = 0; k < offsets.size(); ++k) {
-    SCOPED_TRACE("frame " + std::to_string(k));
+    SCOPED_TRACE(testing::Message() << "frame " << k);
     const pc::VideoState& v = run.shots[k].video;
     ASSERT_EQ(row_text(v, 25), std::string(28, ' ') + kTagline + std::string(30, ' '));
     for (int col = 1; col <= 80; ++col) {
@@ -49,17 +49,18 @@ TEST(Tagline, TakesOneKeyAndLeavesTheRestForWhatRunsNext) {
   // The loop tests for a key before each frame and takes one when it finds one. Of an extended
   // key only the first code (0) is taken, so its scan code is what the next program reads.
   // Keys during picture 5 or the credits are never read.
-  constexpr uint64_t kDuringPicture5_ms = 10'000;
+  constexpr uint64_t kDuringPicture5_us = 10'000'000;
   struct Case {
     std::string keys;
     std::vector<unsigned> left;
   };
   const Case cases[] = {
       {"@0x", {}},
+      {"@3000x", {}},  // during picture 4: it waits for the tagline's first check
       {"@0xy", {'y'}},
       {"@0<Up>", {0x48}},
       {"@0<F1>z", {0x3B, 'z'}},
-      {"@0x@" + std::to_string(kDuringPicture5_ms) + "q", {'q'}},
+      {"@0x" + keys_at(kDuringPicture5_us, "q"), {'q'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -71,8 +72,9 @@ TEST(Tagline, TakesOneKeyAndLeavesTheRestForWhatRunsNext) {
     const auto reads = run.named("key");
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0]->t_us, kTaglineStart_us) << "read at the first check";
-    const unsigned first = static_cast<unsigned char>(c.keys[2]) == '<' ? 0u : static_cast<unsigned char>(c.keys[2]);
-    EXPECT_EQ(reads[0]->fields, "\"code\":" + std::to_string(first));
+    const char key = c.keys[c.keys.find_first_not_of("@0123456789")];
+    const unsigned first = key == '<' ? 0u : static_cast<unsigned char>(key);
+    EXPECT_EQ(reads[0]->fields, std::string("\"code\":").append(std::to_string(first)));
     EXPECT_EQ(run.codes_left, c.left);
     // Nothing of the tagline was drawn: row 25 stays blank through the white fade.
     for (const auto& shot : run.shots) {
