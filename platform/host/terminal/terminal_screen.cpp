@@ -57,7 +57,7 @@ TerminalScreen::TerminalScreen(std::unique_ptr<Tty> tty, const Capabilities& cap
     : tty_(std::move(tty)),
       caps_(caps),
       renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true}),
-      queue_([fd = tty_->fd()](const char* data, size_t size) -> ssize_t {
+      pacer_([fd = tty_->fd()](const char* data, size_t size) -> ssize_t {
         const ssize_t n = ::write(fd, data, size);
         if (n >= 0) return n;
         return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
@@ -78,36 +78,32 @@ void TerminalScreen::update_restore() {
 }
 
 void TerminalScreen::present(Machine& machine) {
-  if (!queue_.idle() && !queue_.pump()) {
-    dropped_ = true;  // the terminal is behind: this frame is skipped, a later one catches up
-    return;
-  }
-  std::string frame;
-  renderer_.render(machine.video(), frame);
-  presented_generation_ = machine.video_generation();
-  dropped_ = false;
-  if (!frame.empty()) {
-    queue_.push(std::move(frame));
-    queue_.pump();
-  }
+  pacer_.offer([&](std::string& out) {
+    renderer_.render(machine.video(), out);
+    presented_generation_ = machine.video_generation();
+  });
   update_restore();
 }
 
 void TerminalScreen::refresh(Machine& machine, uint64_t now_us) {
   if (machine.next_retrace_start_us(last_look_us_) > now_us) return;
   last_look_us_ = now_us;
-  if (machine.video_generation() == presented_generation_ && !dropped_) return;
+  if (machine.video_generation() == presented_generation_ && !pacer_.dropped()) return;
   present(machine);
 }
 
 uint64_t TerminalScreen::next_refresh_us(const Machine& machine) const {
-  if (machine.video_generation() == presented_generation_ && !dropped_) return UINT64_MAX;
-  if (dropped_ && !queue_.idle()) return UINT64_MAX;  // the terminal's readiness wakes us
+  if (machine.video_generation() == presented_generation_ && !pacer_.dropped()) return UINT64_MAX;
+  if (pacer_.dropped() && pacer_.busy()) return UINT64_MAX;  // the terminal's readiness wakes us
   return machine.next_retrace_start_us(last_look_us_);
 }
 
 void TerminalScreen::writable(Machine& machine) {
-  if (queue_.pump() && dropped_) present(machine);
+  pacer_.writable([&](std::string& out) {
+    renderer_.render(machine.video(), out);
+    presented_generation_ = machine.video_generation();
+  });
+  update_restore();
 }
 
 void TerminalScreen::woken(Machine& machine) {
@@ -122,14 +118,13 @@ void TerminalScreen::woken(Machine& machine) {
 
 void TerminalScreen::finish(Machine& machine) {
   if (finished_) return;
-  std::string frame;
-  renderer_.render(machine.video(), frame);
-  queue_.push(std::move(frame));
-  // Everything out, waiting for a slow terminal a little.
-  for (int i = 0; i < 100 && !queue_.pump() && !queue_.broken(); ++i) {
-    pollfd p{tty_->fd(), POLLOUT, 0};
-    ::poll(&p, 1, 20);
-  }
+  // Everything out, waiting a little for a slow terminal.
+  pacer_.finish([&](std::string& out) { renderer_.render(machine.video(), out); },
+                [&] {
+                  pollfd p{tty_->fd(), POLLOUT, 0};
+                  ::poll(&p, 1, 20);
+                },
+                100);
   update_restore();
   tty_->leave();
   finished_ = true;

@@ -9,7 +9,7 @@
 
 #include "platform/host/terminal/capabilities.h"
 #include "platform/host/terminal/input_feed.h"
-#include "platform/host/terminal/output_queue.h"
+#include "platform/host/terminal/frame_pacer.h"
 #include "platform/host/terminal/renderer.h"
 #include "platform/host/terminal/tty.h"
 
@@ -28,7 +28,7 @@ class TerminalScreen {
 
   int fd() const { return tty_->fd(); }
   int wake_fd() const { return tty_->wake_fd(); }
-  bool output_pending() const { return !queue_.idle(); }
+  bool output_pending() const { return pacer_.busy(); }
   const Capabilities& capabilities() const { return caps_; }
 
   // Presents the picture if a refresh has begun since the last look and the picture changed.
@@ -50,10 +50,9 @@ class TerminalScreen {
   std::unique_ptr<Tty> tty_;
   Capabilities caps_;
   Renderer renderer_;
-  OutputQueue queue_;
+  FramePacer pacer_;
   uint64_t last_look_us_ = 0;
   uint64_t presented_generation_ = UINT64_MAX;
-  bool dropped_ = false;
   bool finished_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "platform/host/terminal/frame_pacer.h"
 #include "platform/host/terminal/renderer.h"
 #include "platform/keymap.h"
 #include "platform/machine.h"
@@ -430,6 +431,56 @@ TEST(Glyphs, EveryCodeAsItsUnicodeGlyph) {
   EXPECT_EQ(e.glyph(0, 0), U' ');
   EXPECT_EQ(e.glyph(3, 255 - 240), U' ');
   expect_shows(e, v, r, "all codes");
+}
+
+// A terminal that takes 20,000 bytes a tick while a 24-bit fade makes a frame a tick: frames are
+// dropped, never queued up, and once the terminal catches up it shows the last state.
+TEST(Pacing, SlowTerminalDropsFramesAndGetsTheLastState) {
+  VideoState v = blank_state(25);
+  std::mt19937 rng(5);
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>(0xB0 + rng() % 4), static_cast<uint8_t>(rng() & 0x7F));
+  }
+  const VideoState original = v;
+  Emulator e(25, 80);
+  Renderer r(RenderOptions{ColourMode::Direct, OutputCharset::Utf8, true, true});
+  r.resize(80, 25);
+  size_t room = 0;
+  FramePacer pacer([&](const char* data, size_t size) -> ssize_t {
+    const size_t n = std::min(room, size);
+    room -= n;
+    e.feed(std::string(data, n));
+    return static_cast<ssize_t>(n);
+  });
+  int drawn = 0;
+  const auto render = [&](std::string& out) {
+    r.render(v, out);
+    ++drawn;
+  };
+  for (int level = 63; level >= 0; --level) {
+    for (int n = 0; n < 64; ++n) {
+      for (int k = 0; k < 3; ++k) v.dac[n][k] = static_cast<uint8_t>(original.dac[n][k] * level / 63);
+    }
+    pacer.offer(render);
+    room = 20000;  // one tick of the terminal
+    pacer.writable(render);
+  }
+  EXPECT_LT(drawn, 40);
+  EXPECT_GT(drawn, 3);
+  room = SIZE_MAX;
+  pacer.writable(render);
+  EXPECT_FALSE(pacer.busy());
+  EXPECT_FALSE(pacer.dropped());
+  expect_shows(e, v, r, "after the terminal caught up");
+  // The end of a run sends the last state even while a frame is still going out.
+  for (int n = 0; n < 64; ++n) v.dac[n] = original.dac[n];
+  room = 100;
+  pacer.offer(render);
+  for (int n = 0; n < 64; ++n) v.dac[n] = {63, 0, 0};
+  int waits = 0;
+  pacer.finish(render, [&] { room = 3000; ++waits; }, 100);
+  EXPECT_GT(waits, 0);
+  expect_shows(e, v, r, "at the end");
 }
 
 TEST(Restore, PutsTheTerminalBack) {
