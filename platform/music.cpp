@@ -9,9 +9,11 @@
 
 namespace {
 
+// At the program's clock, port time not yet handed to the host included, as every other event:
+// the trace stays in time order.
 void trace_call(pc::Machine& machine, const char* call) {
   if (pc::Trace* trace = machine.trace())
-    trace->event(machine.now_us(), "music", std::string("\"call\":\"") + call + "\"");
+    trace->event(clock_us(), "music", std::string("\"call\":\"") + call + "\"");
 }
 
 }  // namespace
@@ -22,19 +24,19 @@ void music_options(bool, bool) { trace_call(pc::current_machine(), "options"); }
 void music_start(const uint8_t* module) {
   pc::Machine& machine = pc::current_machine();
   trace_call(machine, "start");
-  machine.mixer().music_start(module, pc::hsc::module_size(module), machine.now_us());
+  machine.mixer().music_start(module, pc::hsc::module_size(module), clock_us());
 }
 
 void music_fade() {
   pc::Machine& machine = pc::current_machine();
   trace_call(machine, "fade");
-  machine.mixer().music_fade(machine.now_us());
+  machine.mixer().music_fade(clock_us());
 }
 
 void music_stop() {
   pc::Machine& machine = pc::current_machine();
   trace_call(machine, "stop");
-  machine.mixer().music_stop(machine.now_us());
+  machine.mixer().music_stop(clock_us());
 }
 
 // The module belongs to the program; the mixer keeps its own copy and frees it on its own.

@@ -31,8 +31,10 @@ class Recorder : public pc::Trace {
 };
 
 // The intro's use of the player: started, left to play, then faded, stopped and released at once.
+// Port traffic before the start takes time (1 us an access) that the start comes after.
 int play_and_sign_off() {
   music_options(false, false);
+  for (int i = 0; i < 10; ++i) outp(0x3C8, 0);
   music_start(intro_song);
   delay_ms(3000);
   music_fade();
@@ -53,9 +55,9 @@ TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
   EXPECT_EQ(machine.run(play_and_sign_off), 0);
 
   const std::vector<Event> expected = {
-      {0, "music", "\"call\":\"options\""},       {0, "music", "\"call\":\"start\""},
-      {3'000'000, "music", "\"call\":\"fade\""},  {3'000'000, "music", "\"call\":\"stop\""},
-      {3'000'000, "music", "\"call\":\"release\""}};
+      {0, "music", "\"call\":\"options\""},       {10, "music", "\"call\":\"start\""},
+      {3'000'010, "music", "\"call\":\"fade\""},  {3'000'010, "music", "\"call\":\"stop\""},
+      {3'000'010, "music", "\"call\":\"release\""}};
   EXPECT_EQ(trace.events, expected);
 
   ASSERT_GE(audio.size(), 4u * 44100);
