@@ -24,7 +24,9 @@ void music_options(bool, bool) { trace_call(pc::current_machine(), "options"); }
 void music_start(const uint8_t* module) {
   pc::Machine& machine = pc::current_machine();
   trace_call(machine, "start");
-  machine.mixer().music_start(module, pc::hsc::module_size(module), clock_us());
+  // No module: the chip is silenced and nothing plays.
+  const size_t size = module != nullptr ? pc::hsc::module_size(module) : 0;
+  machine.mixer().music_start(module, size, clock_us());
 }
 
 void music_fade() {

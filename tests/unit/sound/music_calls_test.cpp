@@ -65,4 +65,28 @@ TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
   EXPECT_EQ(peak(slice(audio, 3.0, 1.0)), 0);   // the stop came before the fade could advance
 }
 
+// A start without a module silences what played and plays nothing; the program goes on.
+int start_then_start_nothing() {
+  music_start(intro_song);
+  delay_ms(1000);
+  music_start(nullptr);
+  delay_ms(1000);
+  return 0;
+}
+
+TEST(MusicCalls, StartWithoutAModuleIsSilence) {
+  pc::HeadlessHost host;
+  std::vector<int16_t> audio;
+  host.capture_audio(&audio);
+  pc::Machine machine(host);
+  machine.mixer().set_capture(&audio);
+  Recorder trace;
+  machine.set_trace(&trace);
+  EXPECT_EQ(machine.run(start_then_start_nothing), 0);
+  EXPECT_EQ(trace.events.size(), 2u);
+  ASSERT_GE(audio.size(), 2u * 44100);
+  EXPECT_GT(rms(slice(audio, 0.2, 0.7)), 300);
+  EXPECT_EQ(peak(slice(audio, 1.0, 1.0)), 0);
+}
+
 }  // namespace
