@@ -117,7 +117,7 @@ void speaker_off();
 // FM music: an HSC-Tracker module player on the AdLib chip, ticking 18.2 times a second beside
 // the program from music_start until music_stop.
 void music_options(bool poll, bool second);
-void music_start(const uint8_t* module);  // first byte of the module (its size follows); null: silence
+void music_start(const uint8_t* module);  // the module's first byte (size follows); null: silence
 void music_fade();                         // lower every voice over the next 63 ticks
 void music_stop();                         // silence the chip at once
 void music_release();                      // nothing to free: the module is the program's
