@@ -31,9 +31,10 @@ int add_handle(Machine::State& s, int fd, std::string name) {
 }
 
 OpenFile* find_handle(Machine::State& s, int handle) {
-  const int slot = handle - kFirstHandle;
-  if (slot < 0 || slot >= static_cast<int>(s.dos.files.size())) return nullptr;
-  OpenFile& file = s.dos.files[static_cast<size_t>(slot)];
+  if (handle < kFirstHandle) return nullptr;
+  const auto slot = static_cast<size_t>(handle - kFirstHandle);
+  if (slot >= s.dos.files.size()) return nullptr;
+  OpenFile& file = s.dos.files[slot];
   return file.fd >= 0 ? &file : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -222,6 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"delete of a missing file", [] { return dos_delete("missing"); },
                     std::strerror(ENOENT)},
         FailureCase{"write to a handle never opened", [] { return dos_write(42, "x", 1); },
+                    "Invalid handle"},
+        FailureCase{"handles at the ends of the range",
+                    [] { return dos_write(INT_MIN, "x", 1) || dos_close(INT_MAX); },
                     "Invalid handle"},
         FailureCase{"close twice",
                     [] {
