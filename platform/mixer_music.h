@@ -29,7 +29,6 @@ class MusicPlayer {
   bool start(std::vector<uint8_t> module);
   void fade();  // one more step of attenuation on each of the next 63 ticks, then silence
   void stop();  // the chip silenced at once
-  bool playing() const { return playing_; }
 
   // Renders frames samples (when out is null only the ticks are run: nobody listens, so the chip
   // is spared the work). Always writes frames samples to a non-null out.
