@@ -16,6 +16,7 @@
 #include "platform/host/headless/wav.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
+#include "tools/record/gif_recorder.h"
 
 namespace headless_run {
 namespace {
@@ -83,6 +84,7 @@ int main(int argc, char** argv, std::span<const Program> programs) {
   options.stdout_path = absolute(options.stdout_path);
   options.trace_path = absolute(options.trace_path);
   options.audio_path = absolute(options.audio_path);
+  options.record_path = absolute(options.record_path);
 
   StdoutFile stdout_file;
   if (!options.stdout_path.empty() && !stdout_file.open_for_writing(options.stdout_path)) {
@@ -104,8 +106,16 @@ int main(int argc, char** argv, std::span<const Program> programs) {
   std::vector<int16_t> samples;
   if (!options.audio_path.empty()) host.capture_audio(&samples);
   pc::JsonLinesTrace trace;
+  std::optional<record::GifRecorder> recorder;
+  if (!options.record_path.empty()) {
+    recorder.emplace(record::RecordSettings{options.record_from_ms * 1000,
+                                            options.record_to_ms ? *options.record_to_ms * 1000 : UINT64_MAX,
+                                            options.record_scale});
+    host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) { recorder->refresh(m, t_us); });
+  }
 
   pc::Machine machine(host);
+  if (recorder) recorder->start(machine);
   if (!options.trace_path.empty()) machine.set_trace(&trace);
   if (stdout_file.fd() >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, stdout_file.fd());
   if (!options.audio_path.empty()) machine.mixer().set_capture(&samples);
@@ -128,6 +138,17 @@ int main(int argc, char** argv, std::span<const Program> programs) {
   }
   if (!options.trace_path.empty()) {
     check(pc::write_file_atomically(options.trace_path, trace.text().data(), trace.text().size(), &error));
+  }
+  if (recorder) {
+    if (!recorder->write(host.end_time_us(), options.record_path, &error)) {
+      error = "--record " + error;
+      check(false);
+    }
+    // The sound of the recorded span only, so that the two line up from their first moment.
+    const auto sample_at = [](uint64_t t_ms) { return static_cast<size_t>(t_ms * pc::Mixer::kRateHz / 1000); };
+    const size_t to = options.record_to_ms ? std::min(samples.size(), sample_at(*options.record_to_ms)) : samples.size();
+    samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(to), samples.end());
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(to, sample_at(options.record_from_ms))));
   }
   if (!options.audio_path.empty()) check(pc::write_wav(options.audio_path, samples, pc::Mixer::kRateHz, &error));
   return outputs_ok ? status : kStatusOutputFailed;

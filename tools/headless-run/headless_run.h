@@ -33,6 +33,10 @@ struct Options {
   std::vector<Shot> shots;
   std::string trace_path;
   std::string audio_path;
+  std::string record_path;          // --record: the run as an animated GIF
+  uint64_t record_from_ms = 0;
+  std::optional<uint64_t> record_to_ms;
+  int record_scale = 1;
   uint64_t max_ms = 600'000;
   bool help = false;
 };

@@ -53,6 +53,19 @@ std::string help_text(std::span<const Program> programs) {
          "                        size), exit (status)\n"
          "  --audio FILE.wav      the program's sound (speaker and FM), rendered on the virtual clock\n"
          "                        (16-bit mono, 44100 Hz)\n"
+         "  --record FILE.gif     the screen as an animated GIF: one frame for each refresh at the mode's own\n"
+         "                        rate (70.086 Hz, 720x400 in mode 3; 59.94 Hz, 640x480 in 80x60), as the\n"
+         "                        display shows it (the picture of the last refresh); unchanged refreshes\n"
+         "                        make one longer frame, a changed one stores only its changed rectangle\n"
+         "                        with the colours of the DAC as shown; delays follow the virtual clock\n"
+         "                        within 10 ms, and a change less than 20 ms after the frame before waits\n"
+         "                        for the next refresh (viewers slow shorter frames down). One canvas: a\n"
+         "                        mode change inside the span makes it the larger of both sizes, the\n"
+         "                        smaller picture centred on black. Played in a loop. With --audio, the\n"
+         "                        WAV holds the sound of the same span\n"
+         "  --record-from MS      the recording starts at virtual time MS (default 0)\n"
+         "  --record-to MS        and ends at MS (default: when the run ends)\n"
+         "  --record-scale N      1, or 2 for each pixel as 2x2 (default 1)\n"
          "  --max-ms N            stop after N virtual ms (default 600000): message on stderr, exit\n"
          "                        status 124\n"
          "  -h, --help            this text\n"
@@ -110,7 +123,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       have_value = true;
     }
     static const std::string_view kValued[] = {"--keys",  "--keys-file", "--cwd",   "--stdout", "--shot",
-                                               "--shot-end", "--trace",  "--audio", "--max-ms"};
+                                               "--shot-end", "--trace",  "--audio", "--max-ms",
+                                               "--record", "--record-from", "--record-to", "--record-scale"};
     bool known = false;
     for (std::string_view name : kValued) known = known || arg == name;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -148,11 +162,28 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       options.trace_path = value;
     } else if (arg == "--audio") {
       options.audio_path = value;
+    } else if (arg == "--record") {
+      if (!value.ends_with(".gif")) return fail("--record " + value + ": the file must end in .gif");
+      options.record_path = value;
+    } else if (arg == "--record-from" || arg == "--record-to") {
+      uint64_t ms = 0;
+      if (!parse_ms(value, ms) || ms > UINT64_MAX / 1000) return fail(arg + " wants a whole number of milliseconds: " + value);
+      if (arg == "--record-from") options.record_from_ms = ms;
+      else options.record_to_ms = ms;
+    } else if (arg == "--record-scale") {
+      if (value != "1" && value != "2") return fail("--record-scale wants 1 or 2: " + value);
+      options.record_scale = value[0] - '0';
     } else if (arg == "--max-ms") {
       if (!parse_ms(value, options.max_ms) || options.max_ms > UINT64_MAX / 1000) return fail("--max-ms wants a whole number of milliseconds: " + value);
     }
   }
   if (!options.help && options.program.empty()) return fail("no program named (see --help)");
+  if (options.record_path.empty() && (options.record_from_ms != 0 || options.record_to_ms || options.record_scale != 1)) {
+    return fail("--record-from, --record-to and --record-scale go with --record");
+  }
+  if (options.record_to_ms && *options.record_to_ms <= options.record_from_ms) {
+    return fail("--record-to must come after --record-from");
+  }
   return options;
 }
 
