@@ -282,6 +282,9 @@ bool parse_key_script(std::string_view text, std::vector<ScriptKey>& keys, uint6
       if (end == pos || ec != std::errc() || ptr != text.data() + end) {
         return fail(start, "@ wants a time in milliseconds (write \\@ for the character)");
       }
+      if (ms > UINT64_MAX / 1000) {
+        return fail(start, "@" + std::to_string(ms) + " is beyond the machine clock");
+      }
       if (ms < now) {
         return fail(start, "@" + std::to_string(ms) + " is earlier than the keys before it (@" +
                                std::to_string(now) + ")");

@@ -104,6 +104,8 @@ TEST(KeyScript, FaultsNameThePlaceAndAddNothing) {
       {"x@", "at offset 1: @ wants a time"},
       {"@ms", "@ wants a time"},
       {"@100a@50b", "at offset 5: @50 is earlier than the keys before it (@100)"},
+      // In microseconds this would wrap around to a time at the start of the run.
+      {"@18446744073709552x", "at offset 0: @18446744073709552 is beyond the machine clock"},
       {"abc\\", "at offset 3: a backslash at the end"},
       {"a\x01", "at offset 1: a control character"},
       {"\xE2\x82\xAC", "at offset 0: this character has no CP437 code"},  // €
