@@ -161,18 +161,12 @@ BENCHMARK(BM_TypedCharacter)->DenseRange(0, 2);
 
 // ---- the built programs on a pseudo-terminal
 
+// CPU time of a process so far, in nanoseconds from the scheduler (finer than clock ticks).
 double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = s.rfind(')');
-  std::istringstream fields(s.substr(close + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) utime = std::stol(f);
-    if (i == 15) stime = std::stol(f);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns / 1e9;
 }
 
 struct Waiting {
@@ -207,10 +201,10 @@ void program_figures() {
     const double cpu0 = cpu_seconds(t.pid());
     const size_t bytes0 = t.output().size();
     const auto wall0 = std::chrono::steady_clock::now();
-    t.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(3));
+    t.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(5));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = cpu_seconds(t.pid()) - cpu0;
-    std::printf("%-12s %-34s %13.2f%% %14.0f\n", w.program, w.where, 100.0 * cpu / wall,
+    std::printf("%-12s %-34s %13.3f%% %14.0f\n", w.program, w.where, 100.0 * cpu / wall,
                 static_cast<double>(t.output().size() - bytes0) / wall);
   }
 

@@ -269,6 +269,7 @@ bool Renderer::emit_row_shifted(Model& m, int r, std::string& out) const {
       if (first < 0) first = c;
     }
   }
+  if (changed == 0) return true;  // nothing to send on this row
   if (changed < 8) return false;
   int best_shift = 0, best_gain = 6;
   for (int k : {1, 2, -1, -2}) {
@@ -334,9 +335,11 @@ bool Renderer::emit_row_shifted(Model& m, int r, std::string& out) const {
   return true;
 }
 
-bool Renderer::emit_cells(Model& m, std::string& out, size_t limit) const {
+bool Renderer::emit_cells(Model& m, std::string& out, size_t limit, const std::vector<uint64_t>* shown,
+                          const std::vector<uint64_t>* wanted) const {
   for (int r = 0; r < vis_rows_; ++r) {
     if (out.size() >= limit) return false;
+    if (shown && (*shown)[r] == (*wanted)[r]) continue;  // the row is right already
     if (options_.scroll && emit_row_shifted(m, r, out)) continue;
     emit_row(m, r, out);
   }
@@ -407,6 +410,7 @@ void Renderer::render(const VideoState& video, std::string& out) {
     model_.fg = model_.bg = TermCell::kNoColour;
     message_shown_ = false;
     need_clear_ = false;
+    hashes_valid_ = false;
     if (too_small_ && resize_asked_rows_ != frame_rows_) {
       // Terminals that allow it grow to fit (xterm's window operation); the others ignore it.
       body += "\x1b[8;";
@@ -425,32 +429,45 @@ void Renderer::render(const VideoState& video, std::string& out) {
 
   build_target(video, colours);
   std::string cells;
-  Model plain = model_;
   std::optional<ScrollPlan> plan;
+  std::vector<uint64_t> wanted;
   if (options_.scroll) {
-    std::vector<uint64_t> shown, wanted;
-    row_hashes(model_.cells, shown);
+    // What the terminal shows is what the last frame wanted, unless it was cleared since.
+    if (!hashes_valid_) row_hashes(model_.cells, shown_hashes_);
     row_hashes(target_, wanted);
-    const ScrollPlan p = find_scroll(shown, wanted, kMaxScroll);
+    const ScrollPlan p = find_scroll(shown_hashes_, wanted, kMaxScroll);
     if (p.shift != 0) plan = p;
   }
+  const std::vector<uint64_t>* shown_rows = options_.scroll ? &shown_hashes_ : nullptr;
+  const std::vector<uint64_t>* wanted_rows = options_.scroll ? &wanted : nullptr;
   if (plan) {
     // The scroll and what it leaves to paint, against painting it all: the cheaper goes.
     Model moved = model_;
     emit_scroll(moved, plan->top, plan->bottom, plan->shift, cells);
-    emit_cells(moved, cells, SIZE_MAX);
+    std::vector<uint64_t> moved_rows = shown_hashes_;
+    const int n = std::abs(plan->shift);
+    constexpr uint64_t kUnknownRow = 0x9e3779b97f4a7c15ULL;  // never a row's hash: repaint
+    for (int r = plan->top; r <= plan->bottom; ++r) {
+      const int source = r + plan->shift;
+      const bool inside = plan->shift > 0 ? r <= plan->bottom - n : r >= plan->top + n;
+      moved_rows[r] = inside ? shown_hashes_[source] : kUnknownRow ^ static_cast<uint64_t>(r);
+    }
+    emit_cells(moved, cells, SIZE_MAX, &moved_rows, wanted_rows);
     std::string painted;
-    if (emit_cells(plain, painted, cells.size())) {
+    if (emit_cells(model_, painted, cells.size(), shown_rows, wanted_rows)) {
       cells.swap(painted);
     } else {
-      plain = std::move(moved);
+      model_ = std::move(moved);
     }
   } else {
-    emit_cells(plain, cells, SIZE_MAX);
+    emit_cells(model_, cells, SIZE_MAX, shown_rows, wanted_rows);
+  }
+  if (options_.scroll) {
+    shown_hashes_ = std::move(wanted);
+    hashes_valid_ = true;
   }
   const bool drew_cells = !cells.empty();
   body += cells;
-  model_ = std::move(plain);
 
   if (too_small_ && !message_shown_) {
     std::string text = "Make this terminal at least 80x" + std::to_string(frame_rows_) +

@@ -73,7 +73,9 @@ class Renderer {
   uint32_t colour_value(int text_colour, const std::array<Rgb8, 16>& colours) const;
   void emit_palette(const std::array<Rgb8, 16>& colours, std::string& out);
   // False when out reached limit before the end (the rest is then not sent).
-  bool emit_cells(Model& model, std::string& out, size_t limit) const;
+  // Rows whose hashes (when given) agree are skipped.
+  bool emit_cells(Model& model, std::string& out, size_t limit, const std::vector<uint64_t>* shown,
+                  const std::vector<uint64_t>* wanted) const;
   void emit_row(Model& model, int row, std::string& out) const;
   bool emit_row_shifted(Model& model, int row, std::string& out) const;
   void emit_scroll(Model& model, int top, int bottom, int shift, std::string& out) const;
@@ -92,6 +94,8 @@ class Renderer {
   int resize_asked_rows_ = 0;
   std::vector<TermCell> target_;
   Model model_;
+  std::vector<uint64_t> shown_hashes_;  // a hash per row of what the terminal shows
+  bool hashes_valid_ = false;
   std::array<std::optional<Rgb8>, 16> sent_palette_{};  // by the terminal's index
   bool palette_touched_ = false;
   int final_row_ = 0, final_col_ = 0;  // the program's cursor, clipped to the visible area
