@@ -51,6 +51,12 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows
   return true;
 }
 
+// Pictures here are screens of a few hundred pixels a side; a header that claims more is refused
+// before any memory is taken for it.
+constexpr png_uint_32 kMaxSide = 8192;
+
+// The rows are read one by one straight into the image: no row table of C++ objects inside the
+// setjmp frame, which a longjmp on a damaged file would leave undestroyed.
 bool decode(std::FILE* file, RgbImage& image, std::string& why) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
   if (png == nullptr) return false;
@@ -59,12 +65,14 @@ bool decode(std::FILE* file, RgbImage& image, std::string& why) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
+  png_set_user_limits(png, kMaxSide, kMaxSide);
   png_init_io(png, file);
   png_read_info(png, info);
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_strip_alpha(png);
   png_set_gray_to_rgb(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -75,9 +83,11 @@ bool decode(std::FILE* file, RgbImage& image, std::string& why) {
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);
   image.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = &image.pixels[static_cast<size_t>(y) * width * 3];
-  png_read_image(png, rows.data());
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, &image.pixels[static_cast<size_t>(y) * width * 3], nullptr);
+    }
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;

@@ -88,9 +88,55 @@ TEST(ShotFile, PngKeepsEveryPixel) {
   EXPECT_EQ(image->width, expected.width);
   EXPECT_EQ(image->height, expected.height);
   EXPECT_TRUE(image->pixels == expected.pixels);
-  std::ofstream(dir / "bad.png") << "not a png";
-  EXPECT_FALSE(pc::read_png((dir / "bad.png").string(), &error));
-  EXPECT_THAT(error, ::testing::HasSubstr("not a readable PNG"));
+  std::filesystem::remove_all(dir);
+}
+
+// CRC-32 of PNG chunks, so that a test file can carry a header that libpng believes.
+uint32_t chunk_crc(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A damaged or outsized file is refused with a reason; nothing is left allocated (the sanitizer
+// build checks) and no giant buffer is taken for what a header claims.
+TEST(ShotFile, PngReadRefusesBrokenFiles) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "kelvra-shot-bad-png";
+  std::filesystem::create_directories(dir);
+  const std::string good_path = (dir / "good.png").string();
+  std::string error;
+  ASSERT_TRUE(pc::write_shot(good_path, sample_state(), &error)) << error;
+  std::stringstream read;
+  read << std::ifstream(good_path, std::ios::binary).rdbuf();
+  const std::string good = read.str();
+  ASSERT_EQ(good.substr(12, 4), "IHDR");
+
+  std::string huge = good;  // width and height 1,000,000, the header's CRC made right again
+  const std::string side = {'\x00', '\x0F', '\x42', '\x40'};
+  huge.replace(16, 4, side);
+  huge.replace(20, 4, side);
+  const uint32_t crc = chunk_crc(huge.substr(12, 17));
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"not a PNG at all", "not a png"},
+      {"cut off inside the image data", good.substr(0, good.size() / 2)},
+      {"a header of a million pixels a side", huge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / "bad.png").string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    EXPECT_FALSE(pc::read_png(path, &error));
+    EXPECT_THAT(error, ::testing::HasSubstr("not a readable PNG"));
+  }
   std::filesystem::remove_all(dir);
 }
 
