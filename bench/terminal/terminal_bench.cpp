@@ -208,6 +208,19 @@ void program_figures() {
                 static_cast<double>(t.output().size() - bytes0) / wall);
   }
 
+  // bbsintro on a terminal without a palette round trip but with 24-bit colour.
+  const std::string bbs24 = bin + "/bbsintro";
+  if (std::filesystem::exists(bbs24)) {
+    kelvra_test::PtyTerminal t(80, 60, kelvra_test::TerminalKind{false, true, false, true}, {bbs24}, dir,
+                               {"TERM=xterm-256color", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"});
+    t.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(3));
+    const double cpu0 = cpu_seconds(t.pid());
+    const size_t bytes0 = t.output().size();
+    t.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(5));
+    std::printf("%-12s %-34s %13.3f%% %14.0f\n", "bbsintro", "the frame loop, 24-bit strategy",
+                100.0 * (cpu_seconds(t.pid()) - cpu0) / 5.0, static_cast<double>(t.output().size() - bytes0) / 5.0);
+  }
+
   // bbsintro straight to the terminal and through tmux: what reaches the outer terminal.
   const std::string bbs = bin + "/bbsintro";
   if (std::filesystem::exists(bbs) && std::system("command -v tmux >/dev/null 2>&1") == 0) {
