@@ -23,6 +23,8 @@ PtyTerminal::PtyTerminal(int cols, int rows, const TerminalKind& kind, const std
   pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::unsetenv("DISPLAY");  // no window: the program is to take the terminal
+    ::unsetenv("WAYLAND_DISPLAY");
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -60,8 +60,9 @@ TmuxSession::TmuxSession(int cols, int rows, const std::string& program, const s
   std::filesystem::create_directories(dir_);
   // before/after: the terminal's settings; pid: the program's; status: its exit status. The
   // pane then stays, showing what the program left.
+  // No display: the programs are to choose the terminal.
   const std::string script =
-      "cd " + shell_quote(dir_.string()) + " && stty -g > before && " +
+      "unset DISPLAY WAYLAND_DISPLAY; cd " + shell_quote(dir_.string()) + " && stty -g > before && " +
       "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " + shell_quote(program) + " " + extra +
       "; echo $? > status.tmp; stty -g > after; mv status.tmp status; exec sleep 600";
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
