@@ -225,7 +225,7 @@ void program_figures() {
   const std::string bbs = bin + "/bbsintro";
   if (std::filesystem::exists(bbs) && std::system("command -v tmux >/dev/null 2>&1") == 0) {
     const std::string socket = "kelvra-bench-" + std::to_string(getpid());
-    std::system(("LC_ALL=C.UTF-8 tmux -u -L " + socket + " -f /dev/null new-session -d -x 80 -y 60 -s b " + bbs +
+    std::system(("LC_ALL=C.UTF-8 tmux -u -L " + socket + " -f /dev/null new-session -d -x 80 -y 60 -s b env -u DISPLAY -u WAYLAND_DISPLAY " + bbs +
                  " 2>/dev/null").c_str());
     std::system(("tmux -L " + socket + " set-option -g status off 2>/dev/null").c_str());
     kelvra_test::PtyTerminal client(80, 60, xterm, {"/usr/bin/tmux", "-u", "-L", socket, "attach", "-t", "b"}, dir,
