@@ -6,6 +6,7 @@
 #include "platform/host/host.h"
 #include "platform/host/null/null_host.h"
 #include "platform/host/terminal/terminal_host.h"
+#include "platform/host/window/window_host.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -19,6 +20,7 @@ using HostOpener = std::unique_ptr<Host> (*)();
 std::unique_ptr<Host> open_null_on_stdin() { return open_null_host(0); }
 
 constexpr HostOpener kHostOpeners[] = {
+    open_window_host,
     open_terminal_host,
     open_null_on_stdin,
 };

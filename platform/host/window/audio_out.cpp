@@ -1,0 +1,43 @@
+// platform/host/window/audio_out.cpp: the SDL audio callback pulls samples from the mixer.
+#include "platform/host/window/audio_out.h"
+
+#include "platform/mixer.h"
+
+namespace pc::window {
+namespace {
+
+void fill(void* userdata, Uint8* stream, int len) {
+  static_cast<Mixer*>(userdata)->render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(len) / 2);
+}
+
+}  // namespace
+
+void AudioOut::open(Mixer& mixer) {
+  if (opener_.joinable() || device_ != 0) return;
+  opener_ = std::thread([this, &mixer] { open_device(mixer); });
+}
+
+void AudioOut::open_device(Mixer& mixer) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  subsystem_ = true;
+  SDL_AudioSpec want{};
+  want.freq = Mixer::kRateHz;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferFrames;
+  want.callback = fill;
+  want.userdata = &mixer;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOut::close() {
+  if (opener_.joinable()) opener_.join();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
+}  // namespace pc::window

@@ -1,0 +1,183 @@
+// platform/host/window/display.cpp: the window's thread: events in, frames out at the display's
+// pace, idle in SDL's event wait whenever nothing is due.
+#include "platform/host/window/display.h"
+
+#include <cerrno>
+#include <future>
+
+#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/window/frame_pacing.h"
+#include "platform/host/window/presenter.h"
+
+namespace pc::window {
+namespace {
+
+uint64_t monotonic_us() { return terminal::RealtimeClock::monotonic_us(); }
+
+bool alt_enter(const SDL_KeyboardEvent& key) {
+  return (key.keysym.mod & KMOD_ALT) != 0 &&
+         (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+}
+
+// The loop of the window's thread, and what it remembers between events.
+class EventLoop {
+ public:
+  EventLoop(Mailbox& mailbox, Presenter& presenter, uint32_t wake_event)
+      : mailbox_(mailbox), presenter_(presenter), wake_event_(wake_event),
+        pacer_(presenter.display_refresh_hz()), start_us_(monotonic_us()) {}
+
+  void run(const std::atomic<bool>& stop) {
+    while (!stop.load()) {
+      SDL_Event event;
+      const int timeout_ms = next_timeout_ms();
+      bool got = timeout_ms < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
+      while (got) {
+        handle(event);
+        got = SDL_PollEvent(&event) == 1;
+      }
+      if (!ended_ && mailbox_.program_ended()) ended_ = true;
+      if (mailbox_.take_frame(frame_.serial, frame_)) {
+        have_frame_ = true;
+        blinks_ = picture_blinks(frame_.video);
+        dirty_ = true;
+      }
+      const uint64_t now = monotonic_us();
+      if (have_frame_ && blinks_) {
+        const BlinkPhase phase = blink_phase((now - start_us_) * 1000, frame_.refresh_period_ns);
+        if (phase.cursor_on != shown_phase_.cursor_on || phase.characters_on != shown_phase_.characters_on) dirty_ = true;
+      }
+      if (dirty_ && now >= pacer_.next_slot_us() && !closed_) present(now);
+    }
+  }
+
+ private:
+  int next_timeout_ms() const {
+    const uint64_t now = monotonic_us();
+    uint64_t until = UINT64_MAX;
+    if (dirty_) until = pacer_.next_slot_us();
+    if (have_frame_ && blinks_) {
+      const uint64_t blink_us = start_us_ + next_blink_change_ns((now - start_us_) * 1000, frame_.refresh_period_ns) / 1000;
+      until = std::min(until, blink_us);
+    }
+    if (until == UINT64_MAX) return -1;
+    if (until <= now) return 0;
+    return static_cast<int>((until - now + 999) / 1000);
+  }
+
+  void present(uint64_t now) {
+    dirty_ = false;
+    pacer_.presented(now);
+    if (!have_frame_) {
+      presenter_.present_black();
+      return;
+    }
+    shown_phase_ = blink_phase((now - start_us_) * 1000, frame_.refresh_period_ns);
+    presenter_.present(frame_.video, shown_phase_);
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    SDL_HideWindow(presenter_.window());
+    mailbox_.post_closed();
+  }
+
+  void handle(const SDL_Event& event) {
+    if (event.type == wake_event_) return;
+    switch (event.type) {
+      case SDL_QUIT: close(); return;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: close(); return;
+          case SDL_WINDOWEVENT_FOCUS_LOST: mailbox_.post_keys(monotonic_us(), keys_.release_all()); return;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESTORED: dirty_ = true; return;
+          default: return;
+        }
+      case SDL_KEYDOWN:
+        if (alt_enter(event.key)) {
+          if (event.key.repeat == 0) presenter_.toggle_fullscreen();
+          return;
+        }
+        if (ended_) {
+          if (event.key.repeat == 0) mailbox_.post_dismissed();
+          return;
+        }
+        break;
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT:
+        if (ended_) return;
+        break;
+      default: return;
+    }
+    mailbox_.post_keys(monotonic_us(), keys_.translate(event));
+  }
+
+  Mailbox& mailbox_;
+  Presenter& presenter_;
+  uint32_t wake_event_;
+  SdlKeyboard keys_;
+  PresentPacer pacer_;
+  uint64_t start_us_;
+  Frame frame_;
+  bool have_frame_ = false;
+  bool blinks_ = false;
+  bool dirty_ = false;
+  bool ended_ = false;
+  bool closed_ = false;
+  BlinkPhase shown_phase_;
+};
+
+}  // namespace
+
+Display::Display(Mailbox& mailbox) : mailbox_(mailbox) {}
+
+std::unique_ptr<Display> Display::open(Mailbox& mailbox) {
+  auto display = std::make_unique<Display>(mailbox);
+  std::promise<bool> opened;
+  std::future<bool> result = opened.get_future();
+  display->thread_ = std::thread([d = display.get(), p = std::move(opened)]() mutable { d->run(p); });
+  if (!result.get()) {
+    display->thread_.join();
+    return nullptr;
+  }
+  return display;
+}
+
+Display::~Display() {
+  stop_.store(true);
+  wake();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Display::wake() {
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+}
+
+void Display::run(std::promise<bool>& opened) {
+  // The window's thread owns video and events; SDL's own SIGINT handler turns a Ctrl-C in the
+  // starting terminal into a close of the window.
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    opened.set_value(false);
+    return;
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  std::unique_ptr<Presenter> presenter = Presenter::open(program_invocation_short_name);
+  if (!presenter || wake_event_ == static_cast<uint32_t>(-1)) {
+    presenter.reset();
+    SDL_Quit();
+    opened.set_value(false);
+    return;
+  }
+  presenter->present_black();
+  opened.set_value(true);
+  EventLoop loop(mailbox_, *presenter, wake_event_);
+  loop.run(stop_);
+  presenter.reset();
+  SDL_Quit();
+}
+
+}  // namespace pc::window

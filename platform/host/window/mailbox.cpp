@@ -1,0 +1,92 @@
+// platform/host/window/mailbox.cpp: the hand-over between the program's and the window's threads.
+#include "platform/host/window/mailbox.h"
+
+namespace pc::window {
+
+void Mailbox::post_keys(uint64_t monotonic_us, std::vector<KeyEffect> effects) {
+  if (effects.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (KeyEffect& e : effects) keys_.push_back(TimedKey{monotonic_us, std::move(e)});
+  }
+  changed_.notify_all();
+}
+
+void Mailbox::post_closed() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
+void Mailbox::post_dismissed() {
+  {
+    std::lock_guard lock(mutex_);
+    dismissed_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool Mailbox::take_frame(uint64_t have_serial, Frame& out) {
+  std::lock_guard lock(mutex_);
+  frame_taken_ = true;
+  if (frame_.serial == have_serial) return false;
+  out = frame_;
+  return true;
+}
+
+bool Mailbox::program_ended() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+std::deque<TimedKey> Mailbox::take_keys(uint64_t monotonic_us) {
+  std::lock_guard lock(mutex_);
+  std::deque<TimedKey> due;
+  while (!keys_.empty() && keys_.front().monotonic_us <= monotonic_us) {
+    due.push_back(std::move(keys_.front()));
+    keys_.pop_front();
+  }
+  return due;
+}
+
+bool Mailbox::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+bool Mailbox::wait_until(Clock::time_point wake_at) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, wake_at, [this] { return !keys_.empty() || closed_; });
+}
+
+void Mailbox::wait_for_input() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !keys_.empty() || closed_; });
+}
+
+bool Mailbox::publish(const VideoState& video, uint64_t refresh_period_ns) {
+  std::lock_guard lock(mutex_);
+  frame_.video = video;
+  frame_.refresh_period_ns = refresh_period_ns;
+  ++frame_.serial;
+  const bool wake = frame_taken_;
+  frame_taken_ = false;
+  return wake;
+}
+
+void Mailbox::post_program_end() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+}
+
+void Mailbox::wait_dismissed() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return dismissed_ || closed_; });
+}
+
+}  // namespace pc::window

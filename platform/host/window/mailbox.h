@@ -1,0 +1,65 @@
+// platform/host/window/mailbox.h: what the program's thread and the window's thread hand each
+// other: keys and the window's close one way, pictures and the program's end the other.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/host/window/sdl_keys.h"
+#include "platform/machine.h"
+
+namespace pc::window {
+
+struct TimedKey {
+  uint64_t monotonic_us = 0;  // when the window system reported it
+  KeyEffect effect;
+};
+
+// A refresh as the machine showed it.
+struct Frame {
+  VideoState video;
+  uint64_t refresh_period_ns = 0;
+  uint64_t serial = 0;        // bumped for each new frame
+};
+
+class Mailbox {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // ---- the window's thread
+  void post_keys(uint64_t monotonic_us, std::vector<KeyEffect> effects);
+  void post_closed();
+  void post_dismissed();      // a key or a close after the program's end
+  // The newest frame, if it is newer than have_serial; false otherwise.
+  bool take_frame(uint64_t have_serial, Frame& out);
+  bool program_ended() const;
+
+  // ---- the program's thread
+  // Keys that happened up to monotonic_us, oldest first; moved out.
+  std::deque<TimedKey> take_keys(uint64_t monotonic_us);
+  bool closed() const;
+  // Waits until wake_at, or until a key or a close arrives (true then).
+  bool wait_until(Clock::time_point wake_at);
+  void wait_for_input();
+  // Stores the frame; returns true when the window's thread has to be woken to show it (it had
+  // taken the frame before).
+  bool publish(const VideoState& video, uint64_t refresh_period_ns);
+  void post_program_end();
+  // Blocks until post_dismissed or post_closed.
+  void wait_dismissed();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<TimedKey> keys_;
+  bool closed_ = false;
+  bool ended_ = false;
+  bool dismissed_ = false;
+  Frame frame_;
+  bool frame_taken_ = true;
+};
+
+}  // namespace pc::window

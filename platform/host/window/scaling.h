@@ -1,0 +1,29 @@
+// platform/host/window/scaling.h: where the picture goes in the window, and how it is enlarged.
+//
+// The picture fills the largest 4:3 rectangle that fits the window, centred, as a CRT shows
+// 720x400 and 640x480 alike. Sharp-bilinear: first enlarged by whole numbers with hard pixel
+// edges, then smoothly to the exact size, so cells stay crisp at any size without uneven
+// columns; where the rectangle is an exact multiple of the picture no smoothing is left at all.
+#pragma once
+
+namespace pc::window {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct Placement {
+  Rect dest;           // in the window's pixels
+  int prescale_x = 1;  // whole-number enlargement before the smooth step
+  int prescale_y = 1;
+  bool operator==(const Placement&) const = default;
+};
+
+Placement place_picture(int picture_w, int picture_h, int window_w, int window_h);
+
+// A window size for a screen of this size: 4:3, a whole multiple of 320x240 where it fits
+// within 85% of the screen's height, and at least 640x480.
+Rect initial_window_size(int screen_w, int screen_h);
+
+}  // namespace pc::window

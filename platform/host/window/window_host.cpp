@@ -1,0 +1,149 @@
+// platform/host/window/window_host.cpp: the program's side of the window: deadlines slept in
+// real time, keys delivered at the time they happened, the picture handed over at each refresh
+// of the machine's own schedule, and the end held until the user has seen it.
+#include "platform/host/window/window_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/window/audio_out.h"
+#include "platform/host/window/display.h"
+#include "platform/host/window/mailbox.h"
+#include "platform/machine.h"
+#include "platform/mixer.h"
+
+namespace pc {
+namespace {
+
+using terminal::RealtimeClock;
+using window::Mailbox;
+
+constexpr int kBreakStatus = 130;  // a closed window ends the program as the break key does
+
+class WindowHost final : public Host {
+ public:
+  bool open() {
+    display_ = window::Display::open(mailbox_);
+    return display_ != nullptr;
+  }
+
+  ~WindowHost() override {
+    audio_.close();
+    display_.reset();
+  }
+
+  void advance_to(Machine& machine, uint64_t deadline_us) override {
+    start(machine);
+    clock_.limit_lag(deadline_us);
+    for (;;) {
+      const uint64_t now = clock_.machine_now();
+      const uint64_t upto = std::min(now, deadline_us);
+      deliver(machine, upto);
+      if (mailbox_.closed()) machine.end_run(kBreakStatus);
+      refresh(machine, upto);
+      if (now >= deadline_us) break;
+      uint64_t until = deadline_us;
+      if (machine.video_generation() != published_generation_) until = std::min(until, next_refresh_us_);
+      wait(until);
+    }
+    machine.set_clock_us(deadline_us);
+  }
+
+  void wait_for_key(Machine& machine) override {
+    start(machine);
+    for (;;) {
+      const uint64_t now = std::max(clock_.machine_now(), machine.now_us());
+      deliver(machine, now);
+      if (mailbox_.closed()) machine.end_run(kBreakStatus);
+      refresh(machine, now);
+      if (machine.key_waiting()) return;
+      if (machine.video_generation() != published_generation_) {
+        wait(next_refresh_us_);
+      } else {
+        mailbox_.wait_for_input();
+      }
+    }
+  }
+
+  void program_ended(Machine& machine, int) override {
+    start(machine);
+    publish(machine);
+    audio_.close();
+    if (mailbox_.closed()) return;
+    mailbox_.post_program_end();
+    display_->wake();
+    mailbox_.wait_dismissed();
+  }
+
+ private:
+  void start(Machine& machine) {
+    if (clock_.started()) return;
+    machine.mixer().set_free_running(true);
+    audio_.open(machine.mixer());
+    clock_.start(machine.now_us());
+    next_refresh_us_ = machine.next_retrace_start_us(machine.now_us());
+  }
+
+  // Machine time minus monotonic time, for placing the window system's stamps on the clock.
+  int64_t machine_offset_us() const {
+    return static_cast<int64_t>(clock_.machine_now()) - static_cast<int64_t>(RealtimeClock::monotonic_us());
+  }
+
+  // Keys that happened up to machine time upto_us, each at its own time.
+  void deliver(Machine& machine, uint64_t upto_us) {
+    const int64_t offset = machine_offset_us();
+    const int64_t bound = static_cast<int64_t>(upto_us) - offset;
+    if (bound < 0) return;
+    for (const window::TimedKey& key : mailbox_.take_keys(static_cast<uint64_t>(bound))) {
+      const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
+      machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
+      for (uint8_t code : key.effect.port) machine.keyboard_port_write(code);
+      if (key.effect.delivery == KeyDelivery::Keystroke) machine.queue_keystroke(key.effect.ascii, key.effect.scan);
+      if (key.effect.delivery == KeyDelivery::CtrlBreak) machine.queue_ctrl_break();
+    }
+  }
+
+  // At each refresh of the machine's schedule that has passed, the picture as it stands then.
+  void refresh(Machine& machine, uint64_t upto_us) {
+    if (upto_us < next_refresh_us_) return;
+    if (machine.video_generation() != published_generation_) publish(machine);
+    next_refresh_us_ = machine.next_retrace_start_us(upto_us);
+  }
+
+  void publish(Machine& machine) {
+    published_generation_ = machine.video_generation();
+    if (mailbox_.publish(machine.video(), machine.refresh_period_ns())) display_->wake();
+  }
+
+  // Sleeps until machine time until_us, or less when input comes first.
+  void wait(uint64_t until_us) {
+    const uint64_t now = clock_.machine_now();
+    if (until_us <= now) return;
+    mailbox_.wait_until(Mailbox::Clock::now() + std::chrono::microseconds(until_us - now));
+  }
+
+  Mailbox mailbox_;
+  std::unique_ptr<window::Display> display_;
+  window::AudioOut audio_;
+  RealtimeClock clock_;
+  uint64_t next_refresh_us_ = 0;
+  uint64_t published_generation_ = 0;
+};
+
+bool display_named() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> open_window_host() {
+  if (!display_named()) return nullptr;
+  auto host = std::make_unique<WindowHost>();
+  if (!host->open()) return nullptr;
+  return host;
+}
+
+}  // namespace pc
