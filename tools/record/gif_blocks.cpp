@@ -3,6 +3,7 @@
 
 #include <gif_lib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -127,11 +128,60 @@ int block_delay(const GifBlock& block) { return get_u16(&block.bytes[4]); }
 
 void set_block_delay(GifBlock& block, int delay_cs) { put_u16(&block.bytes[4], delay_cs); }
 
-bool assemble_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& blocks,
-                  std::vector<uint8_t>& out, std::string* error) {
-  out.clear();
+bool BlockSpool::add(GifBlock block, std::string* error) {
+  if (newest_) {
+    if (!file_) {
+      file_.reset(std::tmpfile());
+      if (!file_) {
+        if (error != nullptr) *error = "no temporary file for the frames: " + std::string(std::strerror(errno));
+        return false;
+      }
+    }
+    const int32_t place[2] = {newest_->place_width, newest_->place_height};
+    const uint64_t size = newest_->bytes.size();
+    if (std::fwrite(place, sizeof place, 1, file_.get()) != 1 || std::fwrite(&size, sizeof size, 1, file_.get()) != 1 ||
+        std::fwrite(newest_->bytes.data(), 1, size, file_.get()) != size) {
+      if (error != nullptr) *error = "the temporary file of the frames: " + std::string(std::strerror(errno));
+      return false;
+    }
+    ++spooled_;
+  }
+  newest_ = std::move(block);
+  return true;
+}
+
+bool BlockSpool::for_each(const std::function<bool(const GifBlock&)>& each, std::string* error) {
+  if (file_) {
+    if (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+      if (error != nullptr) *error = "the temporary file of the frames: " + std::string(std::strerror(errno));
+      return false;
+    }
+    GifBlock block;
+    for (size_t i = 0; i < spooled_; ++i) {
+      int32_t place[2] = {0, 0};
+      uint64_t size = 0;
+      if (std::fread(place, sizeof place, 1, file_.get()) != 1 || std::fread(&size, sizeof size, 1, file_.get()) != 1) {
+        if (error != nullptr) *error = "the temporary file of the frames could not be read back";
+        return false;
+      }
+      block.place_width = place[0];
+      block.place_height = place[1];
+      block.bytes.resize(size);
+      if (std::fread(block.bytes.data(), 1, size, file_.get()) != size) {
+        if (error != nullptr) *error = "the temporary file of the frames could not be read back";
+        return false;
+      }
+      if (!each(block)) return false;
+    }
+  }
+  return !newest_ || each(*newest_);
+}
+
+bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& first, BlockSpool& rest,
+               const ByteSink& sink, std::string* error) {
+  std::vector<uint8_t> head;
   {
-    Session session(out);
+    Session session(head);
     GifFileType* gif = session.gif();
     if (gif == nullptr) return session.fail("open", error);
     EGifSetGifVersion(gif, true);
@@ -149,16 +199,22 @@ bool assemble_gif(int canvas_width, int canvas_height, const std::vector<GifBloc
     }
     if (!session.close(error)) return false;
   }
-  out.pop_back();  // the trailer comes after the frames
-  for (const GifBlock& block : blocks) {
-    const size_t at = out.size();
-    out.insert(out.end(), block.bytes.begin(), block.bytes.end());
-    uint8_t* descriptor = &out[at + kControlBytes];
+  head.pop_back();  // the trailer comes after the frames
+  if (!sink(head.data(), head.size())) return false;
+  std::vector<uint8_t> bytes;
+  const auto put = [&](const GifBlock& block) {
+    bytes = block.bytes;
+    uint8_t* descriptor = &bytes[kControlBytes];
     put_u16(descriptor + 1, get_u16(descriptor + 1) + (canvas_width - block.place_width) / 2);
     put_u16(descriptor + 3, get_u16(descriptor + 3) + (canvas_height - block.place_height) / 2);
+    return sink(bytes.data(), bytes.size());
+  };
+  for (const GifBlock& block : first) {
+    if (!put(block)) return false;
   }
-  out.push_back(';');
-  return true;
+  if (!rest.for_each(put, error)) return false;
+  static const uint8_t kTrailer = ';';
+  return sink(&kTrailer, 1);
 }
 
 }  // namespace record

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +36,30 @@ bool encode_block(const IndexedPicture& picture, int left, int top, int place_wi
 int block_delay(const GifBlock& block);
 void set_block_delay(GifBlock& block, int delay_cs);
 
-// The file: the canvas, played in a loop, the blocks in order each centred by its place.
-bool assemble_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& blocks,
-                  std::vector<uint8_t>& out, std::string* error);
+// The frames of a recording in order, kept in a temporary file so that a long recording holds no
+// more than a frame in memory; the newest stays in memory, where its delay may still grow.
+class BlockSpool {
+ public:
+  bool add(GifBlock block, std::string* error);
+  GifBlock* newest() { return newest_ ? &*newest_ : nullptr; }
+  // Every block in order, the newest last; stops at the first that each refuses.
+  bool for_each(const std::function<bool(const GifBlock&)>& each, std::string* error);
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  size_t spooled_ = 0;
+  std::optional<GifBlock> newest_;
+};
+
+// Takes the file's bytes in order; false when they cannot be kept.
+using ByteSink = std::function<bool(const uint8_t* bytes, size_t size)>;
+
+// The file: the canvas, played in a loop, the blocks of first and then of rest, each centred by
+// its place. When the sink refuses bytes, returns false and leaves error as it was.
+bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& first, BlockSpool& rest,
+               const ByteSink& sink, std::string* error);
 
 }  // namespace record

@@ -2,6 +2,7 @@
 #include "tools/record/gif_recorder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -84,7 +85,11 @@ void GifRecorder::close_pending(uint64_t end_cs) {
     first_closed_ = true;
     return;
   }
-  if (error_.empty()) encode(pending_, delay, blocks_);
+  std::vector<GifBlock> blocks;
+  if (!error_.empty() || !encode(pending_, delay, blocks)) return;
+  for (GifBlock& block : blocks) {
+    if (!blocks_.add(std::move(block), &error_)) return;
+  }
 }
 
 bool GifRecorder::encode(const Frame& frame, uint64_t delay_cs, std::vector<GifBlock>& out) {
@@ -127,7 +132,7 @@ bool GifRecorder::encode(const Frame& frame, uint64_t delay_cs, std::vector<GifB
   return true;
 }
 
-bool GifRecorder::finish(uint64_t end_us, std::vector<uint8_t>& gif, std::string* error) {
+bool GifRecorder::finish(uint64_t end_us, const ByteSink& sink, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
@@ -150,30 +155,45 @@ bool GifRecorder::finish(uint64_t end_us, std::vector<uint8_t>& gif, std::string
   // A last change shorter than a viewer can show is left out; the frame before lasts to the end.
   bool dropped = false;
   if (first_closed_ && delay < static_cast<uint64_t>(settings_.min_delay_cs)) {
-    if (blocks_.empty()) {
+    GifBlock* last = blocks_.newest();
+    if (last == nullptr) {
       first_delay_cs_ += delay;
       dropped = true;
-    } else if (block_delay(blocks_.back()) + static_cast<int>(delay) <= kMaxDelay_cs) {
-      set_block_delay(blocks_.back(), block_delay(blocks_.back()) + static_cast<int>(delay));
+    } else if (block_delay(*last) + static_cast<int>(delay) <= kMaxDelay_cs) {
+      set_block_delay(*last, block_delay(*last) + static_cast<int>(delay));
       dropped = true;
     }
   }
   if (!dropped) close_pending(end_cs);
   std::vector<GifBlock> first_blocks;
   if (!error_.empty() || !encode(first_, first_delay_cs_, first_blocks)) return fail(error_);
-  blocks_.insert(blocks_.begin(), std::make_move_iterator(first_blocks.begin()),
-                 std::make_move_iterator(first_blocks.end()));
-  return assemble_gif(canvas_width_, canvas_height_, blocks_, gif, error);
+  return write_gif(canvas_width_, canvas_height_, first_blocks, blocks_, sink, error);
+}
+
+bool GifRecorder::finish(uint64_t end_us, std::vector<uint8_t>& gif, std::string* error) {
+  gif.clear();
+  return finish(
+      end_us,
+      [&](const uint8_t* bytes, size_t size) {
+        gif.insert(gif.end(), bytes, bytes + size);
+        return true;
+      },
+      error);
 }
 
 bool GifRecorder::write(uint64_t end_us, const std::string& path, std::string* error) {
-  std::vector<uint8_t> gif;
   std::string why;
-  if (!finish(end_us, gif, &why)) {
-    if (error != nullptr) *error = path + ": " + why;
-    return false;
-  }
-  return pc::write_file_atomically(path, gif.data(), gif.size(), error);
+  const bool written = pc::write_file_atomically(
+      path,
+      [&](std::FILE* file) {
+        return finish(
+            end_us, [file](const uint8_t* bytes, size_t size) { return std::fwrite(bytes, 1, size, file) == size; },
+            &why);
+      },
+      error);
+  // A fault of the recording itself names its reason rather than a file error.
+  if (!written && !why.empty() && error != nullptr) *error = path + ": " + why;
+  return written;
 }
 
 }  // namespace record

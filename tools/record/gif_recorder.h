@@ -37,8 +37,9 @@ class GifRecorder {
   void start(const pc::Machine& machine);
   // A refresh presented at t_us (in time order).
   void refresh(const pc::Machine& machine, uint64_t t_us);
-  // The run ended at end_us: the GIF's bytes. Fails when nothing of the span was run or a frame
-  // could not be encoded.
+  // The run ended at end_us: the GIF's bytes, once. Fails when nothing of the span was run or a
+  // frame could not be encoded (error says why), or when the sink refuses bytes (error unset).
+  bool finish(uint64_t end_us, const ByteSink& sink, std::string* error);
   bool finish(uint64_t end_us, std::vector<uint8_t>& gif, std::string* error);
   // The same, written to path (replaced only when complete).
   bool write(uint64_t end_us, const std::string& path, std::string* error);
@@ -71,7 +72,7 @@ class GifRecorder {
   bool first_closed_ = false;
   Frame first_;                 // encoded last, once the canvas is known
   uint64_t first_delay_cs_ = 0;
-  std::vector<GifBlock> blocks_;  // the frames after the first
+  BlockSpool blocks_;           // the frames after the first
   int canvas_width_ = 0;        // the largest picture so far, in output pixels
   int canvas_height_ = 0;
   std::string error_;           // the first encoding fault
