@@ -470,9 +470,9 @@ void Renderer::render(const VideoState& video, std::string& out) {
   body += cells;
 
   if (too_small_ && !message_shown_) {
-    std::string text = "Make this terminal at least 80x" + std::to_string(frame_rows_) +
-                       " to see the whole screen (it is " + std::to_string(term_cols_) + "x" +
-                       std::to_string(term_rows_) + ")";
+    // The size first, so that a narrow terminal still shows it.
+    std::string text = "80x" + std::to_string(frame_rows_) + " needed to see the whole screen; this terminal is " +
+                       std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
     if (static_cast<int>(text.size()) > term_cols_) text.resize(static_cast<size_t>(term_cols_));
     move_to(model_, term_rows_ - 1, 0, body);
     body += "\x1b[0;7m" + text + "\x1b[m";

@@ -352,6 +352,30 @@ TEST_P(Strategies, SmallTerminalShowsTopLeftAndSaysWhatIsNeeded) {
   for (int row = 25; row < 30; ++row) EXPECT_EQ(wide.row_text(row), std::string(100, ' '));
 }
 
+TEST(Sizes, TinyTerminalsShowWhatFits) {
+  VideoState v = blank_state(25);
+  for (int col = 0; col < 80; ++col) put(v, 0, col, static_cast<uint8_t>('A' + col % 26), 0x4E);
+  v.cursor_row = 25;
+  v.cursor_col = 80;
+  struct Size {
+    int cols, rows;
+  };
+  for (const Size& size : {Size{1, 1}, Size{10, 2}, Size{79, 25}, Size{80, 24}, Size{80, 25}}) {
+    Emulator e(size.rows, size.cols);
+    Renderer r(RenderOptions{ColourMode::Direct, OutputCharset::Utf8, true, true});
+    r.resize(size.cols, size.rows);
+    std::string out;
+    r.render(v, out);
+    e.feed(out);
+    const std::string what = std::to_string(size.cols) + "x" + std::to_string(size.rows);
+    EXPECT_EQ(r.too_small(), size.cols < 80 || size.rows < 25) << what;
+    expect_shows(e, v, r, what);
+    if (r.too_small() && size.cols >= 5) {
+      EXPECT_NE(e.row_text(size.rows - 1).find("80x25"), std::string::npos) << what;
+    }
+  }
+}
+
 const Strategy kStrategies[] = {
     {"palette", ColourMode::Palette, true, true},
     {"linux_palette", ColourMode::LinuxPalette, true, false},
