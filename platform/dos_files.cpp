@@ -121,6 +121,14 @@ bool dos_close(int handle) {
   const bool have_size = ::fstat(file->fd, &info) == 0;
   const int fd = file->fd;
   file->fd = -1;
+  // The data must be on the disk before a rename can put it in place of an older file, or a
+  // power cut could leave neither. Devices and pipes cannot be synced (EINVAL), which is fine.
+  if (have_size && S_ISREG(info.st_mode) && ::fsync(fd) != 0 && errno != EINVAL) {
+    const int reason = errno;
+    ::close(fd);
+    pc::fail(s, reason);
+    return false;
+  }
   if (::close(fd) != 0) {
     pc::fail(s, errno);
     return false;
