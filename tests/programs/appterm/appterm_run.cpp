@@ -1,35 +1,15 @@
 // appterm_run.cpp: runs headless-run appterm in a child process and reads back its shots and trace.
 #include "appterm_run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <sstream>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "tests/support/headless_run.h"
 
 namespace appterm_test {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::string literal(const std::string& text) {
   std::string keys;
@@ -74,37 +54,9 @@ Screen read_screen(const fs::path& path) {
   return screen;
 }
 
-std::vector<TraceEvent> read_trace(const fs::path& path) {
-  std::vector<TraceEvent> events;
-  std::istringstream lines(read_file(path));
-  for (std::string line; std::getline(lines, line);) {
-    const nlohmann::json json = nlohmann::json::parse(line);
-    TraceEvent event;
-    event.t_us = static_cast<uint64_t>(std::llround(json.at("t").get<double>() * 1000.0));
-    event.name = json.at("ev").get<std::string>();
-    event.line = line;
-    events.push_back(event);
-  }
-  return events;
-}
-
 }  // namespace
 
-RunFolder::RunFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  std::replace(name.begin(), name.end(), '/', '_');
-  root_ = fs::path(::testing::TempDir()) / ("kelvra-appterm-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(root_);
-  cwd_ = root_ / "cwd";
-  fs::create_directories(cwd_);
-}
-
-RunFolder::~RunFolder() {
-  std::error_code ignored;
-  fs::permissions(cwd_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(root_, ignored);
-}
+RunFolder::RunFolder() : root_("kelvra-appterm-"), cwd_(root_ / "cwd") { fs::create_directories(cwd_); }
 
 std::vector<std::string> RunFolder::entries() const {
   std::vector<std::string> names;
@@ -121,8 +73,7 @@ RunResult RunFolder::run(const std::string& keys, const std::vector<uint64_t>& s
 }
 
 RunResult RunFolder::run(const RunOptions& options) const {
-  const fs::path tool = fs::path(KELVRA_BIN_DIR) / "headless-run";
-  std::vector<std::string> args = {tool.string(), "appterm", "--keys", options.keys, "--cwd", cwd_.string()};
+  std::vector<std::string> args = {"appterm", "--keys", options.keys, "--cwd", cwd_.string()};
   std::vector<fs::path> shot_paths;
   for (size_t i = 0; i < options.shots_ms.size(); ++i) {
     shot_paths.push_back(root_ / ("shot" + std::to_string(i) + ".json"));
@@ -143,34 +94,17 @@ RunResult RunFolder::run(const RunOptions& options) const {
     args.push_back(trace_path.string());
   }
 
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    if (options.file_size_limit) {
-      // A write past the limit then fails with EFBIG instead of ending the process.
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  program_test::ToolRedirect redirect;
+  redirect.err = err_path;
+  redirect.file_size_limit = options.file_size_limit;
   RunResult result;
-  int raw = 0;
-  if (pid > 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  result.status = program_test::run_headless(args, redirect);
   result.err = read_file(err_path);
   for (const fs::path& path : shot_paths) {
     if (fs::exists(path)) result.shots.push_back(read_screen(path));
   }
   if (options.end_shot && fs::exists(end_path)) result.end = read_screen(end_path);
-  if (options.trace && fs::exists(trace_path)) result.trace = read_trace(trace_path);
+  if (options.trace && fs::exists(trace_path)) result.trace = program_test::read_trace(trace_path);
   return result;
 }
 

@@ -1,8 +1,6 @@
 // appterm_run.h: one appterm run through headless-run in a folder of its own, and what it left.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +8,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/trace_events.h"
 
 namespace appterm_test {
 
@@ -27,11 +29,7 @@ struct Screen {
   std::string text(int row, int first, int last) const;
 };
 
-struct TraceEvent {
-  uint64_t t_us = 0;
-  std::string name;
-  std::string line;  // the whole JSON line
-};
+using TraceEvent = program_test::TraceLine;
 
 struct RunResult {
   int status = -1;
@@ -56,7 +54,6 @@ struct RunOptions {
 class RunFolder {
  public:
   RunFolder();
-  ~RunFolder();
   RunFolder(const RunFolder&) = delete;
   RunFolder& operator=(const RunFolder&) = delete;
 
@@ -67,12 +64,12 @@ class RunFolder {
   std::vector<std::string> entries() const;
 
  private:
-  std::filesystem::path root_;  // holds cwd_ and the outputs, so that the outputs stay out of it
+  program_test::TestFolder root_;  // holds cwd_ and the outputs, so that the outputs stay out of it
   std::filesystem::path cwd_;
 };
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
+using program_test::read_file;
+using program_test::write_file;
 
 // Text made literal in the key syntax: '@', '<', '\' and digits (which could run on from a
 // time) get a backslash.

@@ -1,65 +1,20 @@
 // headless_run_test.cpp: bbsintro through the headless-run tool: exit status, stdout, stderr, sound.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public program_test::HeadlessRunFixture {
  protected:
-  void SetUp() override {
-    tool_ = fs::path(KELVRA_BIN_DIR) / "headless-run";
-    ASSERT_TRUE(fs::exists(tool_)) << tool_;
-    dir_ = fs::temp_directory_path() /
-           ("bbsintro-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs headless-run bbsintro with the arguments; standard error goes to err.txt.
-  int run(const std::string& arguments) {
-    const std::string command = tool_.string() + " bbsintro " + arguments + " 2>" +
-                                (dir_ / "err.txt").string() + " >" + (dir_ / "out.txt").string();
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // Time in microseconds of the first trace line of this event that holds this text.
-  uint64_t trace_time_us(const std::string& event, const std::string& fields) const {
-    std::istringstream lines(read_file(dir_ / "trace.jsonl"));
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (line.find("\"ev\":\"" + event + "\"") == std::string::npos) continue;
-      if (line.find(fields) == std::string::npos) continue;
-      const size_t t = line.find("\"t\":");
-      if (t == std::string::npos) continue;
-      return static_cast<uint64_t>(std::llround(std::stod(line.substr(t + 4)) * 1000.0));
-    }
-    return UINT64_MAX;
-  }
-
-  fs::path tool_;
-  fs::path dir_;
+  HeadlessRunTest() : HeadlessRunFixture("bbsintro") {}
 };
 
 struct Wav {
@@ -109,18 +64,18 @@ int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
 }
 
 TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
-  const int status = run("--keys @0x --stdout " + path("credits.txt") + " --audio " + path("intro.wav") +
-                         " --trace " + path("trace.jsonl"));
-  ASSERT_EQ(status, 0) << read_file(dir_ / "err.txt");
-  const std::string credits = read_file(dir_ / "credits.txt");
+  const int status = run({"--keys", "@0x", "--stdout", path("credits.txt"), "--audio", path("intro.wav"),
+                          "--trace", path("trace.jsonl")});
+  ASSERT_EQ(status, 0) << read("err.txt");
+  const std::string credits = read("credits.txt");
   EXPECT_EQ(credits.substr(0, 11), "Cobalt Den ");
   EXPECT_NE(credits.find("\r\nintr0 by: Lanternfox\r\nanSee by: O Orvisto\r\n"), std::string::npos)
       << credits;
-  EXPECT_EQ(read_file(dir_ / "err.txt"), "");
+  EXPECT_EQ(read("err.txt"), "");
 
   const uint64_t credits_us = trace_time_us("mode", "\"mode\":3}");
   ASSERT_NE(credits_us, UINT64_MAX);
-  const Wav wav = read_wav(read_file(dir_ / "intro.wav"));
+  const Wav wav = read_wav(read("intro.wav"));
   ASSERT_GT(wav.rate_hz, 0);
   const auto at = [&](uint64_t t_us) { return static_cast<size_t>(t_us * uint64_t(wav.rate_hz) / 1'000'000); };
   ASSERT_GT(wav.samples.size(), at(credits_us + 1'000'000)) << "the capture runs to the end";
@@ -132,14 +87,10 @@ TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
 }
 
 TEST_F(HeadlessRunTest, UnwritableOutputEndsWithStatusOneAndOneMessage) {
-  const int status = run("--keys @0x --stdout /dev/full");
+  const int status = run({"--keys", "@0x", "--stdout", "/dev/full"});
   EXPECT_EQ(status, 1);
-  std::istringstream err(read_file(dir_ / "err.txt"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(err, line);) {
-    if (line.rfind("bbsintro: ", 0) == 0) lines.push_back(line);
-  }
-  ASSERT_EQ(lines.size(), 1u) << read_file(dir_ / "err.txt");
+  const std::vector<std::string> lines = program_messages();
+  ASSERT_EQ(lines.size(), 1u) << read("err.txt");
   EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
 }

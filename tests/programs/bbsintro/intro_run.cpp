@@ -1,26 +1,12 @@
 // intro_run.cpp: runs bbsintro on a fresh headless machine and keeps what a test looks at.
 #include "tests/programs/bbsintro/intro_run.h"
 
-#include <gtest/gtest.h>
-
 #include "bbsintro/bbsintro.h"
-#include "platform/keymap.h"
 #include "platform/trace.h"
 
 namespace bbsintro_test {
 
 namespace {
-
-class RecordingTrace : public pc::Trace {
- public:
-  explicit RecordingTrace(std::vector<Event>& events) : events_(events) {}
-  void event(uint64_t t_us, std::string_view name, std::string_view fields) override {
-    events_.push_back({t_us, std::string(name), std::string(fields)});
-  }
-
- private:
-  std::vector<Event>& events_;
-};
 
 // The headless host, with port 0x60 codes written at given times besides its key script.
 class PortScriptHost : public pc::HeadlessHost {
@@ -64,27 +50,19 @@ uint64_t RunResult::mode_set_us(int mode, int n) const {
 }
 
 std::vector<const Event*> RunResult::named(const std::string& name) const {
-  std::vector<const Event*> out;
-  for (const Event& e : events) {
-    if (e.name == name) out.push_back(&e);
-  }
-  return out;
+  return program_test::named(events, name);
 }
 
 RunResult run_intro(const RunOptions& options) {
   RunResult result;
   PortScriptHost host(options.port_writes);
-  std::vector<pc::ScriptKey> keys;
-  uint64_t at_ms = 0;
-  std::string error;
-  EXPECT_TRUE(pc::parse_key_script(options.keys, keys, at_ms, &error)) << error;
-  host.add_keys(keys);
+  program_test::add_key_script(host, options.keys);
   for (uint64_t t : options.shots_us) host.add_shot(t);
   host.set_time_limit_us(options.limit_us);
   host.set_message_sink([&](const std::string& line) { result.messages.push_back(line); });
 
   pc::Machine machine(host);
-  RecordingTrace trace(result.events);
+  program_test::RecordingTrace trace(result.events);
   machine.set_trace(&trace);
   if (options.stdout_fd >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, options.stdout_fd);
   result.status = machine.run(bbsintro::program_main);
@@ -94,20 +72,6 @@ RunResult run_intro(const RunOptions& options) {
   result.end_us = host.end_time_us();
   result.keystroke_left_queued = machine.key_waiting();
   return result;
-}
-
-uint8_t char_at(const pc::VideoState& v, int col, int row) {
-  return v.cells[static_cast<size_t>(((row - 1) * 80 + (col - 1)) * 2)];
-}
-
-uint8_t attr_at(const pc::VideoState& v, int col, int row) {
-  return v.cells[static_cast<size_t>(((row - 1) * 80 + (col - 1)) * 2 + 1)];
-}
-
-std::string row_text(const pc::VideoState& v, int row, int first, int last) {
-  std::string out;
-  for (int c = first; c <= last; ++c) out += static_cast<char>(char_at(v, c, row));
-  return out;
 }
 
 }  // namespace bbsintro_test

@@ -7,6 +7,8 @@
 
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "tests/support/screen_cells.h"
+#include "tests/support/trace_events.h"
 
 namespace bbsintro_test {
 
@@ -18,11 +20,7 @@ uint64_t frame_shown_us(uint64_t k);
 // The frame whose work was under way at time t (the last retrace at or before t).
 uint64_t frame_at_us(uint64_t t_us);
 
-struct Event {
-  uint64_t t_us = 0;
-  std::string name;
-  std::string fields;
-};
+using program_test::Event;
 
 // Codes reaching the keyboard controller's port at a machine time, straight from the wire: a
 // make and its break at the same instant are a tap that no frame can see.
@@ -56,10 +54,8 @@ struct RunResult {
 
 RunResult run_intro(const RunOptions& options);
 
-// One cell of a captured screen (1-based column and row).
-uint8_t char_at(const pc::VideoState& v, int col, int row);
-uint8_t attr_at(const pc::VideoState& v, int col, int row);
-// Characters of a row from first to last column, as bytes.
-std::string row_text(const pc::VideoState& v, int row, int first = 1, int last = 80);
+using program_test::attr_at;
+using program_test::char_at;
+using program_test::row_text;
 
 }  // namespace bbsintro_test

@@ -1,85 +1,50 @@
 // headless_run_test.cpp: groupintro through the headless-run tool, and the program file's trailer.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/headless_run.h"
 #include "tools/sauce/sauce.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public program_test::HeadlessRunFixture {
  protected:
-  void SetUp() override {
-    tool_ = fs::path(KELVRA_BIN_DIR) / "headless-run";
-    ASSERT_TRUE(fs::exists(tool_)) << tool_;
-    std::string name("groupintro-");
-    name.append(::testing::UnitTest::GetInstance()->current_test_info()->name()).append("-");
-    name.append(std::to_string(::getpid()));
-    dir_ = fs::temp_directory_path() / name;
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  int run(const std::string& arguments) {
-    const std::string command = tool_.string() + " groupintro " + arguments + " 2>" + (dir_ / "err.txt").string() +
-                                " >" + (dir_ / "out.txt").string();
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path tool_;
-  fs::path dir_;
+  HeadlessRunTest() : HeadlessRunFixture("groupintro") {}
 };
 
 TEST_F(HeadlessRunTest, RedirectedCreditsLandInTheFileAndTheRunEndsCleanly) {
-  const int status = run("--keys @0x --stdout " + path("credits.txt") + " --trace " + path("trace.jsonl"));
-  ASSERT_EQ(status, 0) << read_file(dir_ / "err.txt");
-  EXPECT_EQ(read_file(dir_ / "credits.txt"), "zorb-tro coded by grey marshal\r\nansis by amber sickle\r\n");
-  EXPECT_EQ(read_file(dir_ / "err.txt"), "");
-  EXPECT_EQ(read_file(dir_ / "out.txt"), "");
-  const std::string trace = read_file(dir_ / "trace.jsonl");
+  const int status = run({"--keys", "@0x", "--stdout", path("credits.txt"), "--trace", path("trace.jsonl")});
+  ASSERT_EQ(status, 0) << read("err.txt");
+  EXPECT_EQ(read("credits.txt"), "zorb-tro coded by grey marshal\r\nansis by amber sickle\r\n");
+  EXPECT_EQ(read("err.txt"), "");
+  EXPECT_EQ(read("out.txt"), "");
+  const std::string trace = read("trace.jsonl");
   EXPECT_NE(trace.find("{\"t\":4801.76,\"ev\":\"key\",\"code\":120}"), std::string::npos) << trace;
   EXPECT_NE(trace.find("{\"t\":13521.44,\"ev\":\"exit\",\"status\":0}"), std::string::npos) << trace;
 }
 
 TEST_F(HeadlessRunTest, CreditsThatCannotBeWrittenAreReportedWithStatusOne) {
   // A full disk must not pass for a clean run: one message on standard error, status 1.
-  const int status = run("--keys @0x --stdout /dev/full");
+  const int status = run({"--keys", "@0x", "--stdout", "/dev/full"});
   EXPECT_EQ(status, 1);
-  std::istringstream err(read_file(dir_ / "err.txt"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(err, line);) {
-    if (line.rfind("groupintro: ", 0) == 0) lines.push_back(line);
-  }
-  ASSERT_EQ(lines.size(), 1u) << read_file(dir_ / "err.txt");
+  const std::vector<std::string> lines = program_messages();
+  ASSERT_EQ(lines.size(), 1u) << read("err.txt");
   EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
 }
 
 TEST(ProgramFile, EndsWithTheGroupsTrailer) {
   const fs::path program = fs::path(KELVRA_BIN_DIR) / "groupintro";
-  std::ifstream in(program, std::ios::binary);
-  ASSERT_TRUE(in.is_open()) << program;
-  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(fs::exists(program)) << program;
+  const std::string file = program_test::read_file(program);
+  const std::vector<uint8_t> data(file.begin(), file.end());
   ASSERT_GT(data.size(), sauce::kRecordSize + 1);
   const size_t record_at = data.size() - sauce::kRecordSize;
   EXPECT_EQ(data[record_at - 1], 0x1A) << "end-of-file byte before the record";

@@ -4,24 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "groupintro/groupintro.h"
-#include "platform/keymap.h"
 #include "platform/pc.h"
 #include "platform/trace.h"
 
 namespace groupintro_test {
 
 namespace {
-
-class RecordingTrace : public pc::Trace {
- public:
-  explicit RecordingTrace(std::vector<Event>& events) : events_(events) {}
-  void event(uint64_t t_us, std::string_view name, std::string_view fields) override {
-    events_.push_back({t_us, std::string(name), std::string(fields)});
-  }
-
- private:
-  std::vector<Event>& events_;
-};
 
 std::vector<unsigned>* leftover = nullptr;
 
@@ -46,28 +34,20 @@ uint64_t fade_start_us(int n, uint64_t tagline_us) {
 }
 
 std::vector<const Event*> RunResult::named(const std::string& name) const {
-  std::vector<const Event*> out;
-  for (const Event& e : events) {
-    if (e.name == name) out.push_back(&e);
-  }
-  return out;
+  return program_test::named(events, name);
 }
 
 RunResult run_intro(const RunOptions& options) {
   RunResult result;
   pc::HeadlessHost host;
-  std::vector<pc::ScriptKey> keys;
-  uint64_t at_ms = 0;
-  std::string error;
-  EXPECT_TRUE(pc::parse_key_script(options.keys, keys, at_ms, &error)) << error;
-  host.add_keys(keys);
+  program_test::add_key_script(host, options.keys);
   host.set_time_limit_us(60'000'000);
   host.set_message_sink([](const std::string& line) { ADD_FAILURE() << line; });
 
   pc::Machine machine(host);
   if (options.prompt != nullptr) machine.run(options.prompt);
   for (uint64_t t : options.shots_us) host.add_shot(t);  // after the prompt, which would take them
-  RecordingTrace trace(result.events);
+  program_test::RecordingTrace trace(result.events);
   machine.set_trace(&trace);
   if (options.stdout_fd >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, options.stdout_fd);
   const uint64_t start_us = machine.now_us();
@@ -88,20 +68,6 @@ std::string keys_at(uint64_t t_us, const std::string& keys) {
   script += std::to_string(t_us / 1000);
   script += keys;
   return script;
-}
-
-uint8_t char_at(const pc::VideoState& v, int col, int row) {
-  return v.cells[static_cast<size_t>(((row - 1) * 80 + (col - 1)) * 2)];
-}
-
-uint8_t attr_at(const pc::VideoState& v, int col, int row) {
-  return v.cells[static_cast<size_t>(((row - 1) * 80 + (col - 1)) * 2 + 1)];
-}
-
-std::string row_text(const pc::VideoState& v, int row, int first, int last) {
-  std::string out;
-  for (int c = first; c <= last; ++c) out += static_cast<char>(char_at(v, c, row));
-  return out;
 }
 
 }  // namespace groupintro_test

@@ -7,6 +7,8 @@
 
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "tests/support/screen_cells.h"
+#include "tests/support/trace_events.h"
 
 namespace groupintro_test {
 
@@ -34,11 +36,7 @@ constexpr uint64_t tagline_us_for_key(uint64_t key_us) {
 // Start of fade n (0-13) of a run whose tagline ran for `tagline_us`.
 uint64_t fade_start_us(int n, uint64_t tagline_us);
 
-struct Event {
-  uint64_t t_us = 0;
-  std::string name;
-  std::string fields;
-};
+using program_test::Event;
 
 struct RunOptions {
   std::string keys;                  // headless-run key script
@@ -64,8 +62,8 @@ RunResult run_intro(const RunOptions& options);
 // A key script: these keys going down at t_us (whole milliseconds), e.g. "@6000x".
 std::string keys_at(uint64_t t_us, const std::string& keys = "x");
 
-uint8_t char_at(const pc::VideoState& v, int col, int row);
-uint8_t attr_at(const pc::VideoState& v, int col, int row);
-std::string row_text(const pc::VideoState& v, int row, int first = 1, int last = 80);
+using program_test::attr_at;
+using program_test::char_at;
+using program_test::row_text;
 
 }  // namespace groupintro_test

@@ -1,0 +1,51 @@
+// headless_run.h: the headless-run tool as a child process: its arguments, exit status and output.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_folder.h"
+
+namespace program_test {
+
+// The built tool.
+std::filesystem::path headless_run_tool();
+
+struct ToolRedirect {
+  std::filesystem::path out = "/dev/null";  // standard output
+  std::filesystem::path err = "/dev/null";  // standard error
+  std::optional<uint64_t> file_size_limit;  // RLIMIT_FSIZE of the run, in bytes
+};
+
+// Runs headless-run with these arguments (no shell between), standard input empty; the exit
+// status, or -1 when it did not exit normally.
+int run_headless(const std::vector<std::string>& arguments, const ToolRedirect& redirect);
+
+// A test of one program through headless-run, in a folder of its own: standard output and error
+// land in out.txt and err.txt there.
+class HeadlessRunFixture : public ::testing::Test {
+ protected:
+  explicit HeadlessRunFixture(std::string program) : program_(std::move(program)) {}
+  void SetUp() override;
+
+  // headless-run PROGRAM arguments...
+  int run(const std::vector<std::string>& arguments) const;
+  std::string path(const std::string& name) const { return (folder_->path() / name).string(); }
+  // A file of the folder, whole.
+  std::string read(const std::string& name) const;
+  // The lines of standard error that start with "PROGRAM: ".
+  std::vector<std::string> program_messages() const;
+  // Time in microseconds of the first line of trace.jsonl for this event that holds this text.
+  uint64_t trace_time_us(const std::string& event, const std::string& fields) const;
+
+ private:
+  std::string program_;
+  std::optional<TestFolder> folder_;
+};
+
+}  // namespace program_test
