@@ -2,6 +2,7 @@
 #include "tools/record/picture_diff.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace record {
@@ -47,31 +48,49 @@ bool index_rect(const pc::RgbImage& picture, Rect rect, int scale, IndexedPictur
   out.height = rect.height * scale;
   out.colours.clear();
   out.indices.resize(static_cast<size_t>(out.width) * out.height);
-  std::vector<uint32_t> keys;  // small: a linear search with the last hit first beats a map here
+  // Colours by a direct-mapped table of their keys; a slot another colour holds falls back to
+  // the list of colours found so far (a text frame has 16 at most, so that stays short).
+  struct Slot {
+    uint32_t key = UINT32_MAX;
+    uint8_t index = 0;
+  };
+  std::array<Slot, 256> slots{};
+  std::vector<uint32_t> keys;
   keys.reserve(16);
-  uint32_t last_key = 0;
-  uint8_t last_index = 0;
-  bool have_last = false;
+  const auto index_of = [&](const uint8_t* p, uint8_t& index) {
+    const uint32_t key = pixel_key(p);
+    Slot& slot = slots[(key * 0x9E3779B1u) >> 24];
+    if (slot.key == key) {
+      index = slot.index;
+      return true;
+    }
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    if (found == keys.end()) {
+      if (keys.size() == 256) return false;
+      keys.push_back(key);
+      out.colours.insert(out.colours.end(), p, p + 3);
+    }
+    index = static_cast<uint8_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    slot = {key, index};
+    return true;
+  };
+  uint32_t run_key = UINT32_MAX;  // a run of one colour, the commonest case, skips the table
+  uint8_t index = 0;
   for (int y = 0; y < rect.height; ++y) {
     const uint8_t* p = row(picture, rect.top + y) + static_cast<size_t>(rect.left) * 3;
     uint8_t* line = out.indices.data() + static_cast<size_t>(y) * scale * out.width;
     for (int x = 0; x < rect.width; ++x, p += 3) {
       const uint32_t key = pixel_key(p);
-      if (!have_last || key != last_key) {
-        const auto found = std::find(keys.begin(), keys.end(), key);
-        if (found == keys.end()) {
-          if (keys.size() == 256) {
-            if (error != nullptr) *error = "a frame with more than 256 colours cannot be stored in a GIF";
-            return false;
-          }
-          keys.push_back(key);
-          out.colours.insert(out.colours.end(), p, p + 3);
-        }
-        last_key = key;
-        last_index = static_cast<uint8_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
-        have_last = true;
+      if (key != run_key && !index_of(p, index)) {
+        if (error != nullptr) *error = "a frame with more than 256 colours cannot be stored in a GIF";
+        return false;
       }
-      for (int k = 0; k < scale; ++k) line[x * scale + k] = last_index;
+      run_key = key;
+      if (scale == 1) {
+        line[x] = index;
+      } else {
+        std::memset(line + static_cast<size_t>(x) * scale, index, static_cast<size_t>(scale));
+      }
     }
     for (int k = 1; k < scale; ++k) std::memcpy(line + static_cast<size_t>(k) * out.width, line, out.width);
   }
