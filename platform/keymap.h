@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"  // cp437_to_unicode, unicode_to_cp437, append_utf8
+
 namespace pc {
 
 // How a key reaches the program besides port 0x60.
@@ -40,12 +42,6 @@ std::optional<PcKey> key_for_ascii(uint8_t code);
 // A named key, case-insensitive: Enter Esc Bksp Tab Space Up Down Left Right Home End PgUp PgDn
 // Ins Del F1..F12 Shift Alt Ctrl-Break and Ctrl-A..Ctrl-Z.
 std::optional<PcKey> key_for_name(std::string_view name);
-
-// CP437 as Unicode, for showing cells: 0 shows as a space, 0xFF as a no-break space, the
-// control range as its glyphs (smileys, arrows...).
-char32_t cp437_to_unicode(uint8_t code);
-std::optional<uint8_t> unicode_to_cp437(char32_t c);  // nothing where CP437 has no such character
-void append_utf8(std::string& out, char32_t c);
 
 // One key of a script and the virtual time at which it goes down.
 struct ScriptKey {
