@@ -76,7 +76,7 @@ uint32_t Renderer::colour_value(int c, const std::array<Rgb8, 16>& colours) cons
 }
 
 void Renderer::build_target(const VideoState& video, const std::array<Rgb8, 16>& colours) {
-  target_.assign(static_cast<size_t>(vis_rows_) * vis_cols_, TermCell{});
+  target_.resize(static_cast<size_t>(vis_rows_) * vis_cols_);  // every cell is written below
   // The colour values of the 16 foregrounds and 8 backgrounds, once.
   std::array<uint32_t, 16> value{};
   for (int c = 0; c < 16; ++c) value[c] = colour_value(c, colours);

@@ -34,6 +34,10 @@ class TerminalHost final : public Host {
   void advance_to(Machine& machine, uint64_t deadline_us) override {
     start(machine);
     clock_.limit_lag(deadline_us);
+    if (can_run_ahead(machine, deadline_us)) {
+      machine.set_clock_us(deadline_us);
+      return;
+    }
     for (;;) {
       const uint64_t now = clock_.machine_now();
       feed_.expire(now);
@@ -62,6 +66,18 @@ class TerminalHost final : public Host {
   void program_ended(Machine& machine, int) override { screen_->finish(machine); }
 
  private:
+  // A short wait before anything is due in real time (a refresh to show, a key event, an Esc
+  // timeout) need not sleep: nothing of it can be seen. The program runs up to kRunAhead_us
+  // ahead of the wall clock, and the next wait with something due sleeps until it on time.
+  // Saves the wake-ups of bbsintro's microsecond pauses between two refreshes.
+  bool can_run_ahead(Machine& machine, uint64_t deadline_us) {
+    static constexpr uint64_t kRunAhead_us = 20'000;
+    const uint64_t now = clock_.machine_now();
+    if (deadline_us <= now || deadline_us - now > kRunAhead_us) return false;
+    if (screen_->output_pending()) return false;
+    return std::min({feed_.next_event_us(), feed_.next_expiry_us(), screen_->next_refresh_us(machine)}) > deadline_us;
+  }
+
   void start(Machine& machine) {
     if (clock_.started()) return;
     clock_.start(machine.now_us());
