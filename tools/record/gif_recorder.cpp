@@ -55,7 +55,14 @@ void GifRecorder::refresh(const pc::Machine& machine, uint64_t t_us) {
     }
     return;
   }
-  if (!started_) begin(before_);
+  if (!started_) {
+    // A refresh that rounds to the span's start is the picture it starts with.
+    if (cs_at(t_us) == 0) {
+      before_ = machine.video();
+      before_generation_ = machine.video_generation();
+    }
+    begin(before_);
+  }
   const uint64_t generation = machine.video_generation();
   if (generation == last_generation_ && !deferred_) return;
   last_generation_ = generation;

@@ -195,17 +195,34 @@ TEST(GifRecorderFrames, UnchangedRefreshesMergeAndAChangeStoresOnlyItsRectangle)
 }
 
 TEST(GifRecorderFrames, ASpanStartsWithThePictureOnShowAndEndsOnTime) {
-  record::RecordSettings settings;
-  settings.from_us = 400'000;
-  settings.to_us = 900'000;
-  const Recording run = record_run(&two_letters, settings, {450, 850});
-  ASSERT_TRUE(run.finished) << run.error;
-  const DecodedGif& gif = run.gif;
-  ASSERT_EQ(gif.frames.size(), 2u);
-  EXPECT_EQ(gif.total_cs(), 50u);
-  EXPECT_TRUE(same_pixels(shown_at(gif, 50'000), pc::render_video(run.shots[0])));
-  EXPECT_TRUE(same_pixels(shown_at(gif, 450'000), pc::render_video(run.shots[1])));
-  EXPECT_EQ(gif.starts_cs()[1], first_refresh_cs(500'000, 400'000));
+  uint64_t b_refresh = 1;  // the refresh that first shows 'B'
+  while (refresh_us(b_refresh) <= 500'000) ++b_refresh;
+  struct Case {
+    const char* what;
+    uint64_t from_us;
+    std::vector<uint64_t> shots_ms;  // the pictures on show, in order
+  };
+  const Case cases[] = {
+      {"from the middle of a hold", 400'000, {450, 850}},
+      {"from the refresh that brings 'B'", refresh_us(b_refresh), {850}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record::RecordSettings settings;
+    settings.from_us = c.from_us;
+    settings.to_us = 900'000;
+    const Recording run = record_run(&two_letters, settings, c.shots_ms);
+    ASSERT_TRUE(run.finished) << run.error;
+    const DecodedGif& gif = run.gif;
+    ASSERT_EQ(gif.frames.size(), c.shots_ms.size());
+    EXPECT_EQ(gif.total_cs(), (900'000 - c.from_us + 5000) / 10'000);
+    for (size_t i = 0; i < gif.frames.size(); ++i) {
+      EXPECT_TRUE(same_pixels(gif.canvas_after(i), pc::render_video(run.shots[i]))) << i;
+    }
+    if (gif.frames.size() == 2) {
+      EXPECT_EQ(gif.starts_cs()[1], first_refresh_cs(500'000, c.from_us));
+    }
+  }
 }
 
 TEST(GifRecorderFrames, ARunThatEndsBeforeTheSpanIsAnError) {
