@@ -8,6 +8,7 @@
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/bin_screen.h"
 #include "tools/assetlib/glyph_sheet.h"
+#include "tools/sauce/sauce.h"
 
 namespace asset_view {
 
@@ -44,7 +45,7 @@ View picture_view(const std::string& path, int rows, uint8_t mode, const std::st
   const assets::Bytes data = assets::read_file(path);
   const bool bin = path.size() >= 4 && (path.substr(path.size() - 4) == ".bin" || path.substr(path.size() - 4) == ".BIN");
   if (bin) {
-    const int file_rows = int(assets::split_sauce(data).content_size / assets::kRowBytes);
+    const int file_rows = int(sauce::split(data).content_size / assets::kRowBytes);
     view.screen = assets::parse_bin(data, rows > 0 ? rows : std::max(file_rows, 1), path);
     return view;
   }
@@ -52,9 +53,9 @@ View picture_view(const std::string& path, int rows, uint8_t mode, const std::st
     view.screen = assets::parse_ansi(data, rows, path).screen;
     return view;
   }
-  const auto split = assets::split_sauce(data);
-  if (split.record && split.record->tinfo2 > 0) {
-    view.screen = assets::parse_ansi(data, split.record->tinfo2, path).screen;
+  const auto split = sauce::split(data);
+  if (split.record && split.record->tinfo[1] > 0) {
+    view.screen = assets::parse_ansi(data, split.record->tinfo[1], path).screen;
     return view;
   }
   // Without a height, read it as tall as it may be, then keep what it draws.

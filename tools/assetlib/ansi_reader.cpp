@@ -159,13 +159,13 @@ class Interpreter {
 }  // namespace
 
 AnsiPicture parse_ansi(const Bytes& data, int rows, const std::string& name) {
-  const SauceSplit split = split_sauce(data);
+  const sauce::Split split = sauce::split(data);
   if (split.record) {
-    const SauceRecord& r = *split.record;
-    if (r.tinfo1 != 0 && r.tinfo1 != kColumns)
-      throw AssetError(name, 0, 0, "SAUCE says the picture is " + std::to_string(r.tinfo1) + " columns wide; 80 needed");
-    if (r.tinfo2 > rows)
-      throw AssetError(name, 0, 0, "SAUCE says the picture has " + std::to_string(r.tinfo2) + " rows; at most " + std::to_string(rows) + " fit");
+    const sauce::Record& r = *split.record;
+    if (r.tinfo[0] != 0 && r.tinfo[0] != kColumns)
+      throw AssetError(name, 0, 0, "SAUCE says the picture is " + std::to_string(r.tinfo[0]) + " columns wide; 80 needed");
+    if (r.tinfo[1] > rows)
+      throw AssetError(name, 0, 0, "SAUCE says the picture has " + std::to_string(r.tinfo[1]) + " rows; at most " + std::to_string(rows) + " fit");
   }
   AnsiPicture picture = Interpreter(data, split.content_size, rows, name).run();
   picture.sauce = split.record;

@@ -13,14 +13,14 @@
 #include <string>
 
 #include "tools/assetlib/file_io.h"
-#include "tools/assetlib/sauce_record.h"
+#include "tools/sauce/sauce.h"
 #include "tools/assetlib/screen.h"
 
 namespace assets {
 
 struct AnsiPicture {
   Screen screen;
-  std::optional<SauceRecord> sauce;
+  std::optional<sauce::Record> sauce;
   int rows_drawn = 0;  // one past the lowest row that received a cell
 };
 

@@ -23,7 +23,7 @@ std::string sgr(uint8_t attr) {
 
 }  // namespace
 
-Bytes write_ansi(const Screen& screen, const SauceRecord& meta, const std::string& name) {
+Bytes write_ansi(const Screen& screen, const sauce::Record& meta, const std::string& name) {
   std::string out = "\x1b[0m";
   int pen = kUnwrittenAttr;
   for (int r = 0; r < screen.rows; ++r) {
@@ -42,14 +42,14 @@ Bytes write_ansi(const Screen& screen, const SauceRecord& meta, const std::strin
   }
   out += "\x1b[0m";
   Bytes data(out.begin(), out.end());
-  SauceRecord record = meta;
+  sauce::Record record = meta;
   record.file_size = uint32_t(data.size());
   record.data_type = 1;
   record.file_type = 1;
-  record.tinfo1 = kColumns;
-  record.tinfo2 = uint16_t(screen.rows);
+  record.tinfo[0] = kColumns;
+  record.tinfo[1] = uint16_t(screen.rows);
   record.flags = screen.ice ? 0x01 : 0x00;
-  const Bytes trailer = encode_sauce(record);
+  const Bytes trailer = sauce::encode_trailer(record);
   data.insert(data.end(), trailer.begin(), trailer.end());
   return data;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tools/assetlib/file_io.h"
-#include "tools/assetlib/sauce_record.h"
+#include "tools/sauce/sauce.h"
 #include "tools/assetlib/screen.h"
 
 namespace assets {
@@ -14,6 +14,6 @@ namespace assets {
 // cell; such pictures need the .bin form. The SAUCE record gets DataType 1, FileType 1, TInfo1
 // 80, TInfo2 the row count and TFlags bit 0 from screen.ice; title, author, group and date
 // come from meta.
-Bytes write_ansi(const Screen& screen, const SauceRecord& meta, const std::string& name);
+Bytes write_ansi(const Screen& screen, const sauce::Record& meta, const std::string& name);
 
 }  // namespace assets

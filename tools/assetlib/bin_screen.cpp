@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "tools/assetlib/asset_error.h"
-#include "tools/assetlib/sauce_record.h"
+#include "tools/sauce/sauce.h"
 
 namespace assets {
 
 Screen parse_bin(const Bytes& data, int rows, const std::string& name) {
-  const SauceSplit split = split_sauce(data);
+  const sauce::Split split = sauce::split(data);
   size_t size = split.content_size;
   if (size % kRowBytes != 0)
     throw AssetError(name, int(size / kRowBytes) + 1, int(size % kRowBytes) / 2 + 1,

@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   std::string in, out;
   int rows = 0;
-  assets::SauceRecord meta;
+  sauce::Record meta;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;

@@ -7,15 +7,16 @@
 namespace sauce {
 namespace {
 
-bool put_text(std::vector<uint8_t>& out, size_t offset, size_t width, const std::string& text,
-              const char* field, std::string* error) {
+bool fits(size_t width, const std::string& text, const char* field, std::string* error) {
   if (text.size() > width) {
     if (error) *error = std::string(field) + " is longer than " + std::to_string(width) + " characters";
     return false;
   }
-  std::fill(out.begin() + static_cast<long>(offset), out.begin() + static_cast<long>(offset + width), ' ');
-  std::copy(text.begin(), text.end(), out.begin() + static_cast<long>(offset));
   return true;
+}
+
+void put_text(std::vector<uint8_t>& out, size_t offset, size_t width, const std::string& text) {
+  for (size_t i = 0; i < width; ++i) out[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
 }
 
 void put_u16(std::vector<uint8_t>& out, size_t offset, uint16_t v) {
@@ -34,15 +35,22 @@ uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 }  // namespace
 
 std::optional<std::vector<uint8_t>> encode(const Record& r, std::string* error) {
-  std::vector<uint8_t> out(kRecordSize, 0);
-  std::memcpy(out.data(), "SAUCE00", 7);
   if (r.date.size() != 8 || !std::all_of(r.date.begin(), r.date.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     if (error) *error = "date must be 8 digits (CCYYMMDD)";
     return std::nullopt;
   }
-  if (!put_text(out, 7, 35, r.title, "title", error) || !put_text(out, 42, 20, r.author, "author", error) ||
-      !put_text(out, 62, 20, r.group, "group", error) || !put_text(out, 82, 8, r.date, "date", error))
+  if (!fits(35, r.title, "title", error) || !fits(20, r.author, "author", error) || !fits(20, r.group, "group", error))
     return std::nullopt;
+  return encode_padded(r);
+}
+
+std::vector<uint8_t> encode_padded(const Record& r) {
+  std::vector<uint8_t> out(kRecordSize, 0);
+  std::memcpy(out.data(), "SAUCE00", 7);
+  put_text(out, 7, 35, r.title);
+  put_text(out, 42, 20, r.author);
+  put_text(out, 62, 20, r.group);
+  put_text(out, 82, 8, r.date);
   for (int i = 0; i < 4; ++i) out[90 + static_cast<size_t>(i)] = static_cast<uint8_t>(r.file_size >> (8 * i));
   out[94] = r.data_type;
   out[95] = r.file_type;
@@ -50,6 +58,15 @@ std::optional<std::vector<uint8_t>> encode(const Record& r, std::string* error) 
   out[104] = r.comments;
   out[105] = r.flags;
   return out;  // 106..127: TInfoS, zero
+}
+
+std::vector<uint8_t> encode_trailer(const Record& record) {
+  Record alone = record;
+  alone.comments = 0;
+  std::vector<uint8_t> out = {0x1A};
+  const std::vector<uint8_t> bytes = encode_padded(alone);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
 }
 
 std::optional<Record> decode_trailer(const std::vector<uint8_t>& data) {
@@ -68,6 +85,21 @@ std::optional<Record> decode_trailer(const std::vector<uint8_t>& data) {
   r.comments = p[104];
   r.flags = p[105];
   return r;
+}
+
+Split split(const std::vector<uint8_t>& data) {
+  Split result;
+  result.content_size = data.size();
+  result.record = decode_trailer(data);
+  if (!result.record) return result;
+  size_t content = data.size() - kRecordSize;
+  const size_t comment_block = 5 + kCommentLineSize * result.record->comments;
+  if (result.record->comments > 0 && content >= comment_block &&
+      std::memcmp(data.data() + content - comment_block, "COMNT", 5) == 0)
+    content -= comment_block;
+  if (content > 0 && data[content - 1] == 0x1A) --content;
+  result.content_size = content;
+  return result;
 }
 
 }  // namespace sauce

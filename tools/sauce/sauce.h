@@ -1,6 +1,7 @@
 // tools/sauce/sauce.h: the SAUCE metadata record that ANSI-art files and our program files end with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 namespace sauce {
 
 constexpr size_t kRecordSize = 128;
+constexpr size_t kCommentLineSize = 64;  // a comment block is "COMNT" and this many bytes a line
 
 struct Record {
   std::string title;   // up to 35 characters
@@ -19,16 +21,35 @@ struct Record {
   uint8_t data_type = 0;
   uint8_t file_type = 0;
   uint16_t tinfo[4] = {0, 0, 0, 0};
-  uint8_t comments = 0;
+  uint8_t comments = 0;  // lines of the comment block before the record
   uint8_t flags = 0;
+
+  bool ice() const { return (flags & 0x01) != 0; }  // bit 0: blink off, bright backgrounds
 };
 
 // The 128 bytes of a version "00" record; text fields padded with blanks, TInfoS all zero.
 // Fails (nullopt) when a field is too long or the date is not 8 digits.
 std::optional<std::vector<uint8_t>> encode(const Record& record, std::string* error);
 
+// The same 128 bytes for any record: text fields longer than their width are cut.
+std::vector<uint8_t> encode_padded(const Record& record);
+
+// What a file ends with when it has no comment block: the end-of-file byte 0x1A, then the
+// record (cut to width, comments 0).
+std::vector<uint8_t> encode_trailer(const Record& record);
+
 // Reads the record that ends data, if there is one ("SAUCE00" 128 bytes from the end). Text
 // fields come back with their padding blanks removed.
 std::optional<Record> decode_trailer(const std::vector<uint8_t>& data);
+
+// A file split into its own data and its trailer.
+struct Split {
+  std::optional<Record> record;
+  size_t content_size = 0;  // bytes before the comment block, the record and an end-of-file byte
+};
+
+// The record that ends data, the comment block before it if the record counts one and it is
+// there, and where the file's own data ends. Without a record the whole data is content.
+Split split(const std::vector<uint8_t>& data);
 
 }  // namespace sauce

@@ -44,10 +44,7 @@ int main(int argc, char** argv) {
   if (!in) return fail(path + ": " + std::strerror(errno));
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  if (sauce::decode_trailer(data)) {
-    data.resize(data.size() - sauce::kRecordSize);
-    if (!data.empty() && data.back() == 0x1A) data.pop_back();
-  }
+  data.resize(sauce::split(data).content_size);  // an older trailer and its comments give way
   record.file_size = static_cast<uint32_t>(data.size());
   std::string error;
   auto bytes = sauce::encode(record, &error);

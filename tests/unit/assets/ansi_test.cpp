@@ -71,8 +71,8 @@ TEST(AnsiReader, SauceGivesIceColoursAndIsNotDrawn) {
   const auto ice = parse_ansi(assets::read_file(fixture("ice.ans")), 4, "ice.ans");
   ASSERT_TRUE(ice.sauce.has_value());
   EXPECT_TRUE(ice.screen.ice);
-  EXPECT_EQ(ice.sauce->tinfo1, 80);
-  EXPECT_EQ(ice.sauce->tinfo2, 4);
+  EXPECT_EQ(ice.sauce->tinfo[0], 80);
+  EXPECT_EQ(ice.sauce->tinfo[1], 4);
   EXPECT_EQ(ice.sauce->comments, 1);
   EXPECT_EQ(ice.screen.attr(0, 0), 0x96);  // bit 7: a bright background under iCE colours
   EXPECT_EQ(ice.screen.attr(0, 1), 0x16);
@@ -128,7 +128,7 @@ TEST(AnsiWriter, RoundTripsEveryWritableCell) {
     const auto back = parse_ansi(assets::write_ansi(screen, {}, "out"), 5, "out");
     EXPECT_EQ(back.screen.cells, screen.cells);
     EXPECT_EQ(back.screen.ice, screen.ice);
-    EXPECT_EQ(back.sauce->tinfo2, 5);
+    EXPECT_EQ(back.sauce->tinfo[1], 5);
   }
 }
 

@@ -2,7 +2,7 @@
 #include "tests/unit/assets/test_util.h"
 #include "tools/assetlib/bin_screen.h"
 #include "tools/assetlib/picture_file.h"
-#include "tools/assetlib/sauce_record.h"
+#include "tools/sauce/sauce.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ TEST(BinScreen, RoundTripIsExact) {
 
 TEST(BinScreen, ShortFileLeavesUnwrittenRowsAndSauceIsLeftOut) {
   auto data = assets::read_file(fixture("two_rows.bin"));
-  assets::SauceRecord record;
+  sauce::Record record;
   record.flags = 1;
-  const auto trailer = assets::encode_sauce(record);
+  const auto trailer = sauce::encode_trailer(record);
   data.insert(data.end(), trailer.begin(), trailer.end());
   const auto screen = assets::parse_bin(data, 4, "with_sauce.bin");
   EXPECT_TRUE(screen.ice);

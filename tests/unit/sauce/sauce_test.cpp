@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/sauce/sauce.h"
 
@@ -58,6 +59,54 @@ TEST(Sauce, RefusesFieldsThatDoNotFit) {
     std::string error;
     EXPECT_FALSE(sauce::encode(c.record, &error)) << c.what;
     EXPECT_NE(error.find(c.what), std::string::npos) << error;
+  }
+}
+
+TEST(Sauce, TrailerCutsLongFieldsAndWritesNoCommentCount) {
+  sauce::Record r;
+  r.title = std::string(40, 't');
+  r.comments = 3;
+  r.flags = 1;
+  const std::vector<uint8_t> trailer = sauce::encode_trailer(r);
+  ASSERT_EQ(trailer.size(), 129u);
+  EXPECT_EQ(trailer[0], 0x1A);
+  EXPECT_EQ(std::string(trailer.begin() + 8, trailer.begin() + 43), std::string(35, 't'));
+  EXPECT_EQ(std::string(trailer.begin() + 83, trailer.begin() + 91), std::string(8, ' ')) << "empty date";
+  EXPECT_EQ(trailer[1 + 104], 0) << "no comment block follows";
+  const auto back = sauce::decode_trailer(trailer);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->ice());
+  EXPECT_EQ(back->title, std::string(35, 't'));
+}
+
+TEST(Sauce, SplitFindsWhereTheFilesOwnDataEnds) {
+  const std::vector<uint8_t> art = {'a', 'r', 't'};
+  sauce::Record with_comment;
+  with_comment.comments = 1;
+  const std::vector<uint8_t> record = sauce::encode_padded(with_comment);
+  std::vector<uint8_t> comment = {'C', 'O', 'M', 'N', 'T'};
+  comment.resize(5 + sauce::kCommentLineSize, ' ');
+
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> parts;
+    bool has_record;
+    size_t content_size;
+  };
+  const std::vector<uint8_t> eof = {0x1A};
+  const Case cases[] = {
+      {"no record", {art}, false, 3},
+      {"record and its comment", {art, eof, comment, record}, true, 3},
+      {"record without the comment it counts", {art, eof, record}, true, 3},
+      {"no end-of-file byte", {art, comment, record}, true, 3},
+      {"nothing but the record", {record}, true, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data;
+    for (const auto& part : c.parts) data.insert(data.end(), part.begin(), part.end());
+    const sauce::Split split = sauce::split(data);
+    EXPECT_EQ(split.record.has_value(), c.has_record) << c.what;
+    EXPECT_EQ(split.content_size, c.content_size) << c.what;
   }
 }
 
