@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <future>
+#include <string>
 
 #include "platform/host/terminal/realtime_clock.h"
 #include "platform/host/window/frame_pacing.h"
@@ -35,7 +36,12 @@ class EventLoop {
         handle(event);
         got = SDL_PollEvent(&event) == 1;
       }
-      if (!ended_ && mailbox_.program_ended()) ended_ = true;
+      if (!ended_ && mailbox_.program_ended()) {
+        ended_ = true;
+        // The picture that stays is the program's last; the title says why the window is still open.
+        const std::string title = std::string(SDL_GetWindowTitle(presenter_.window())) + " (ended: a key closes)";
+        SDL_SetWindowTitle(presenter_.window(), title.c_str());
+      }
       if (mailbox_.take_frame(frame_.serial, frame_)) {
         have_frame_ = true;
         blinks_ = picture_blinks(frame_.video);

@@ -66,11 +66,13 @@ class WindowHost final : public Host {
     }
   }
 
-  void program_ended(Machine& machine, int) override {
+  // The picture stays until the user has seen it, unless the user ended the run (a close, the
+  // break key).
+  void program_ended(Machine& machine, int status) override {
     start(machine);
     publish(machine);
     audio_.close();
-    if (mailbox_.closed()) return;
+    if (mailbox_.closed() || status == kBreakStatus) return;
     mailbox_.post_program_end();
     display_->wake();
     mailbox_.wait_dismissed();

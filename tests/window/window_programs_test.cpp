@@ -1,0 +1,136 @@
+// The programs in a real window under Xvfb: the picture at moments where it stands still
+// against headless-run's PNG of the same moment, at the first size and resized; keys through
+// the window system, port 0x60 included; the last picture held until a key; the close button
+// ends the run at once with the break status and nothing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/png.h"
+#include "tests/window/x_session.h"
+
+namespace kelvra_window_test {
+namespace {
+
+// headless-run's picture at the end of a run with these keys (and its standard output).
+pc::RgbImage headless_end(const std::string& program, const std::string& keys, const std::filesystem::path& dir,
+                          bool redirect, std::string* out = nullptr) {
+  const auto png = dir / ("headless-" + program + ".png");
+  const auto txt = dir / ("headless-" + program + ".txt");
+  run_shell(bin_dir() + "/headless-run " + program + " --keys " + shell_quote(keys) + " --shot-end " +
+            shell_quote(png.string()) + (redirect ? " --stdout " + shell_quote(txt.string()) : std::string()) +
+            " >/dev/null 2>&1");
+  if (out != nullptr) *out = read_file(txt);
+  return pc::read_png(png.string()).value_or(pc::RgbImage{});
+}
+
+// headless-run's picture at virtual time ms.
+pc::RgbImage headless_at(const std::string& program, const std::string& keys, int ms, const std::filesystem::path& dir) {
+  const auto png = dir / ("headless-" + program + "-" + std::to_string(ms) + ".png");
+  run_shell(bin_dir() + "/headless-run " + program + " --keys " + shell_quote(keys) + " --shot " +
+            std::to_string(ms) + ":" + shell_quote(png.string()) + " --stdout /dev/null >/dev/null 2>&1");
+  return pc::read_png(png.string()).value_or(pc::RgbImage{});
+}
+
+class InWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = XServer::start();
+    if (!server_) GTEST_SKIP() << "no Xvfb (or no xdotool) here";
+  }
+  void need(const std::string& program) {
+    if (!std::filesystem::exists(bin_dir() + "/" + program) || !std::filesystem::exists(bin_dir() + "/headless-run")) {
+      GTEST_SKIP() << program << " or headless-run is not built";
+    }
+  }
+  // Waits until the window shows picture (rows [first, last) of it); the last difference otherwise.
+  static std::string wait_for_picture(const WindowProgram& p, const pc::RgbImage& picture, int first = 0,
+                                      int last = -1, Millis timeout = Millis(30000)) {
+    std::string why = "no window picture";
+    pc::RgbImage last_shot;
+    if (p.wait_for([&](const pc::RgbImage& shot) {
+          why = compare_with_picture(shot, picture, first, last);
+          last_shot = shot;
+          return why.empty();
+        }, timeout)) {
+      return "";
+    }
+    // Kept for a look: the window as last seen and the picture it was held against.
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string base = std::filesystem::temp_directory_path() / ("kelvra-window-" + name);
+    if (last_shot.width > 0) pc::write_png(base + "-window.png", last_shot);
+    pc::write_png(base + "-expected.png", picture);
+    return why + " (see " + base + "-*.png)";
+  }
+
+  std::unique_ptr<XServer> server_;
+};
+
+TEST_F(InWindow, GroupintroTaglineAndLastPictureAsHeadlessAtAnySize) {
+  need("groupintro");
+  WindowProgram p(*server_, "groupintro", "credits.txt");
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  // While the tagline runs (it bounces on row 25), the picture above it stands still.
+  const pc::RgbImage tagline = headless_at("groupintro", "@60000x", 20000, p.dir());
+  ASSERT_GT(tagline.width, 0);
+  EXPECT_EQ(wait_for_picture(p, tagline, 0, 24 * 16), "");
+  p.xdotool("key x");
+  std::string credits;
+  const pc::RgbImage end = headless_end("groupintro", "@20000x", p.dir(), true, &credits);
+  EXPECT_EQ(wait_for_picture(p, end), "");
+  // The program is over but its last picture stays, at any window shape, until a key.
+  ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)")) << p.title();
+  EXPECT_FALSE(p.status().has_value());
+  EXPECT_EQ(read_file(p.dir() / "credits.txt"), credits);
+  EXPECT_EQ(credits.substr(0, 8), "zorb-tro");
+  for (const auto& [w, h] : {std::pair{1200, 600}, std::pair{500, 700}, std::pair{1280, 960}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    p.resize(w, h);
+    EXPECT_EQ(wait_for_picture(p, end, 0, -1, Millis(10000)), "");
+  }
+  EXPECT_FALSE(p.status().has_value());
+  p.xdotool("key space");
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
+  need("bbsintro");
+  WindowProgram p(*server_, "bbsintro", "");  // standard output a terminal: credits on the screen
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  // The loop runs: the picture window of the 80x60 mode fills in.
+  ASSERT_TRUE(p.wait_for([](const pc::RgbImage& shot) {
+    int lit = 0;
+    for (int y = shot.height / 4; y < shot.height * 3 / 4; y += 7) {
+      for (int x = 0; x < shot.width; x += 7) lit += (shot.at(x, y)[0] | shot.at(x, y)[1] | shot.at(x, y)[2]) != 0;
+    }
+    return lit > 200;
+  })) << read_file(p.dir() / "stderr.txt");
+  EXPECT_FALSE(p.status().has_value());
+  // bbsintro reads the key port once a frame: the key is held down until the credits come.
+  p.xdotool("keydown space");
+  const pc::RgbImage end = headless_end("bbsintro", "x", p.dir(), false);
+  ASSERT_GT(end.width, 0);
+  EXPECT_EQ(wait_for_picture(p, end), "");
+  p.xdotool("keyup space");
+  ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)")) << p.title();
+  EXPECT_FALSE(p.status().has_value());
+  p.xdotool("key Return");
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST_F(InWindow, ClosingTheWindowEndsTheRunAtOnceLikeTheBreakKey) {
+  need("bbsintro");
+  WindowProgram p(*server_, "bbsintro", "credits.txt");
+  ASSERT_NE(p.wait_window(), 0u);
+  ASSERT_TRUE(p.wait_for([](const pc::RgbImage& shot) {
+    return (shot.at(shot.width / 2, shot.height / 2)[0] | shot.at(shot.width / 2, shot.height / 2)[2]) != 0 ||
+           (shot.at(shot.width / 3, shot.height / 2)[0] | shot.at(shot.width / 3, shot.height / 2)[2]) != 0;
+  }));
+  p.close();
+  EXPECT_EQ(p.wait_exit(Millis(10000)), 130);
+  EXPECT_EQ(read_file(p.dir() / "credits.txt"), "");  // the credits never came
+}
+
+}  // namespace
+}  // namespace kelvra_window_test

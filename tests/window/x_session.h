@@ -1,0 +1,91 @@
+// tests/window/x_session.h: an Xvfb server of the test's own, a program in a window on it, and
+// what a user does and sees there: keys through xdotool, the window's pixels, its close button.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+
+struct _XDisplay;
+
+namespace kelvra_window_test {
+
+using Millis = std::chrono::milliseconds;
+
+std::string bin_dir();
+std::string read_file(const std::filesystem::path& path);
+// Runs a command through sh; its exit status.
+int run_shell(const std::string& command);
+std::string shell_quote(const std::string& s);
+
+class XServer {
+ public:
+  // A fresh Xvfb on a free display (1280x1024, 24 bits); nothing when it cannot start.
+  static std::unique_ptr<XServer> start();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& name() const { return name_; }  // ":N"
+  _XDisplay* x() const { return display_; }
+
+  XServer(pid_t pid, std::string name, _XDisplay* display) : pid_(pid), name_(std::move(name)), display_(display) {}
+
+ private:
+  pid_t pid_;
+  std::string name_;
+  _XDisplay* display_;
+};
+
+// One program started on the server in a fresh directory, with SDL's dummy sound driver.
+// stdout_to: a file name in that directory, or empty for a pseudo-terminal (so that the
+// program's DOS output goes to its screen, as from a shell).
+class WindowProgram {
+ public:
+  WindowProgram(XServer& server, const std::string& program, const std::string& stdout_to);
+  ~WindowProgram();
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // The program's window once it is shown; 0 at the timeout.
+  unsigned long wait_window(Millis timeout = Millis(20000));
+  pc::RgbImage shot() const;
+  // Polls the window until pred holds for a screenshot; false at the timeout.
+  bool wait_for(const std::function<bool(const pc::RgbImage&)>& pred, Millis timeout = Millis(30000)) const;
+  // xdotool commands on the window after giving it the focus, e.g. "key x", "keydown space".
+  void xdotool(const std::string& commands) const;
+  void resize(int w, int h) const;
+  void close() const;  // the window manager's close (WM_DELETE_WINDOW)
+  std::string title() const;
+  bool wait_title_ending(const std::string& tail, Millis timeout = Millis(30000)) const;
+  // The exit status once the program has ended; nothing while it runs.
+  std::optional<int> status();
+  // Waits for the end; -1 at the timeout.
+  int wait_exit(Millis timeout = Millis(30000));
+
+ private:
+  XServer& server_;
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  unsigned long window_ = 0;
+};
+
+// The headless picture placed as the window places it: the largest centred 4:3 rectangle,
+// black around it. Empty when every pixel of the window lies between the colours of the
+// picture's pixels around the matching place (so sharp or smooth enlargement both pass, a
+// wrong colour, a shifted glyph or a wrong aspect do not); else what differs, and where. Only
+// picture rows [first_row, last_row) are compared.
+std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage& picture, int first_row = 0,
+                                 int last_row = -1);
+
+}  // namespace kelvra_window_test
