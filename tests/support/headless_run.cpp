@@ -18,8 +18,12 @@ namespace fs = std::filesystem;
 
 fs::path headless_run_tool() { return fs::path(KELVRA_BIN_DIR) / "headless-run"; }
 
-int run_headless(const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
-  std::vector<std::string> args = {headless_run_tool().string()};
+int run_program(const fs::path& binary, const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
+  if (::access(binary.c_str(), X_OK) != 0) {
+    ADD_FAILURE() << "cannot start " << binary;
+    return -1;
+  }
+  std::vector<std::string> args = {binary.string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -42,8 +46,13 @@ int run_headless(const std::vector<std::string>& arguments, const ToolRedirect& 
     ::_exit(127);
   }
   int raw = 0;
-  if (pid > 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) return WEXITSTATUS(raw);
-  return -1;
+  if (pid <= 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+}
+
+int run_headless(const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
+  return run_program(headless_run_tool(), arguments, redirect);
 }
 
 void HeadlessRunFixture::SetUp() {

@@ -1,4 +1,4 @@
-// headless_run.h: the headless-run tool as a child process: its arguments, exit status and output.
+// headless_run.h: headless-run (or another built binary) as a child process: arguments, exit status, output.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,11 @@ struct ToolRedirect {
   std::optional<uint64_t> file_size_limit;  // RLIMIT_FSIZE of the run, in bytes
 };
 
-// Runs headless-run with these arguments (no shell between), standard input empty; the exit
-// status, or -1 when it did not exit normally.
+// Runs a binary with these arguments (no shell between), standard input empty: its exit status,
+// 128 + the signal when a signal ended it, -1 (and a test failure) when it cannot be started.
+int run_program(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+                const ToolRedirect& redirect);
+// The same for headless-run.
 int run_headless(const std::vector<std::string>& arguments, const ToolRedirect& redirect);
 
 // A test of one program through headless-run, in a folder of its own: standard output and error

@@ -1,12 +1,8 @@
 // tests/programs/runner/runner_test.cpp: headless-run end to end: keys, shots, trace, stdout, files, sound, statuses.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/png.h"
-
-extern char** environ;
+#include "tests/support/files.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -31,12 +28,7 @@ struct Result {
   std::string err;
 };
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using program_test::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -47,46 +39,19 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class RunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::path(::testing::TempDir()) / ("kelvra-runner-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { folder_.emplace("kelvra-runner-"); }
 
-  fs::path path(const std::string& name) const { return dir_ / name; }
+  fs::path path(const std::string& name) const { return folder_->path() / name; }
 
   // Runs binary with args, standard output and error captured in files of the test's folder.
   Result run_binary(const std::string& binary, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {binary};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out_path = path("run.out").string();
-    const std::string err_path = path("run.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
+    program_test::ToolRedirect redirect;
+    redirect.out = path("run.out");
+    redirect.err = path("run.err");
     Result result;
-    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << binary;
-      return result;
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
+    result.status = program_test::run_program(binary, args, redirect);
+    result.out = read_file(redirect.out);
+    result.err = read_file(redirect.err);
     return result;
   }
 
@@ -101,7 +66,7 @@ class RunnerTest : public ::testing::Test {
     return lines_of(read_file(path("log")));
   }
 
-  fs::path dir_;
+  std::optional<program_test::TestFolder> folder_;
 };
 
 // ---- exit statuses and the messages that go with them
@@ -272,7 +237,7 @@ TEST_F(RunnerTest, PngShotIsTheRenderedScreen) {
 
 TEST_F(RunnerTest, TraceHasOneTimedEventALine) {
   ASSERT_EQ(run({"tone", "--trace", path("tone.trace").string()}).status, 0);
-  ASSERT_EQ(run({"file", "--cwd", dir_.string(), "--trace", path("file.trace").string()}).status, 42);
+  ASSERT_EQ(run({"file", "--cwd", folder_->path().string(), "--trace", path("file.trace").string()}).status, 42);
   ASSERT_EQ(run({"onekey", "--keys", "@20<Up>", "--trace", path("key.trace").string()}).status, 0);
   std::vector<std::string> events;
   for (const char* name : {"tone.trace", "file.trace", "key.trace"}) {
