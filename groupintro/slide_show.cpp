@@ -27,12 +27,8 @@ void show_slide_from(const Palette hide_with, int slide) {
 int program_main() {
   capture_palettes();
 
-  fade_palette(1, black_palette);
-  console_clear();
-  show_screen(slide_images[0]);
-  fade_palette(1, saved_palette);
+  show_slide_from(black_palette, 1);
   delay_ms(750);
-
   show_slide_from(black_palette, 3);
   delay_ms(500);
   show_slide_from(black_palette, 4);
