@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/png.h"
 #include "tests/window/x_session.h"
@@ -116,6 +117,42 @@ TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
   ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)")) << p.title();
   EXPECT_FALSE(p.status().has_value());
   p.xdotool("key Return");
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
+  need("appterm");
+  // The fields in the order the script asks for them; one with a letter typed through the
+  // layout's text (a-umlaut, CP437 0x84) and one with a character that needs Shift.
+  const std::vector<std::string> answers = {"Lynx", "M\xC3\xA4ra Olsen", "19", "lynx@example.org", "12 Harbour Road",
+                                            "555-0101", "555-0102", "7", "ansi", "40", "2 days", "i draw",
+                                            "every night", "packs", "home"};
+  std::string script = "<Down><Down><Enter>";
+  for (const std::string& a : answers) {
+    for (char c : a) script += c == '@' ? std::string("\\@") : std::string(1, c);
+    script += "<Enter>";
+  }
+  WindowProgram p(*server_, "appterm", "out.txt");
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  // The main menu waits for a key: the picture stands still.
+  const pc::RgbImage menu = headless_at("appterm", "@60000<Enter>", 3600, p.dir());
+  ASSERT_EQ(wait_for_picture(p, menu), "");
+  p.xdotool("key Down Down Return");
+  for (const std::string& a : answers) {
+    p.xdotool("type --delay 20 " + shell_quote(a));
+    p.xdotool("key Return");
+  }
+  // The whole application plays out in real time, then the farewell picture stays.
+  ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)", Millis(180000))) << p.title();
+  const auto headless_dir = p.dir() / "headless";
+  std::filesystem::create_directory(headless_dir);
+  run_shell(bin_dir() + "/headless-run appterm --cwd " + shell_quote(headless_dir.string()) + " --keys " +
+            shell_quote(script) + " >/dev/null 2>&1");
+  const std::string expected = read_file(headless_dir / "ARTIST.APP");
+  ASSERT_NE(expected.find("-- Why Does Lynx Want In Kelvra??"), std::string::npos);
+  EXPECT_EQ(read_file(p.dir() / "ARTIST.APP"), expected);
+  EXPECT_NE(expected.find("M\x84ra Olsen"), std::string::npos);
+  p.xdotool("key Escape");
   EXPECT_EQ(p.wait_exit(), 0);
 }
 
