@@ -126,6 +126,34 @@ TEST(ModemCall, HandleIsTypedIntoTheDots) {
   EXPECT_EQ(s.attr_at(42, 10), 0x10) << "the rubbed-out x";
 }
 
+// The waiting picture rises once the handle is in (at 10147.24 ms when it is typed ahead: start-up,
+// two fades, the modem's pauses and the chirp), stands 400 ms, then takes the status line,
+// which stands 1050 ms before the chat screen rises.
+TEST(WaitingScreen, StatusLineComesAfterThePictureHasStood) {
+  RunFolder folder;
+  const RunResult run = folder.run(kArtist + repeat("<Enter>", 16), {10900, 10923, 11971});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.shots.size(), 3u);
+  const std::string status = "-- wAIDUP... iNiTiALiZiNG cHAT sCREEN!";
+  for (size_t i = 0; i < 3; ++i) {
+    const bool written = i > 0;
+    SCOPED_TRACE(written ? "status written" : "before the 400 ms are up");
+    const Screen& s = run.shots[i];
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        if (written && row == 1 && col >= 25 && col < 25 + static_cast<int>(status.size())) {
+          ASSERT_EQ(s.char_at(col, row), static_cast<unsigned char>(status[static_cast<size_t>(col - 25)])) << col;
+          ASSERT_EQ(s.attr_at(col, row), 0x06) << col;
+          continue;
+        }
+        const size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
+        ASSERT_EQ(s.char_at(col, row), wait_image.cells[at]) << col << "," << row;
+        ASSERT_EQ(s.attr_at(col, row), wait_image.cells[at + 1]) << col << "," << row;
+      }
+    }
+  }
+}
+
 // The question and answer boxes at three holds: each answer's keys come at a time of their own,
 // so the program stands waiting in that field when the shot is taken.
 struct Placed {
@@ -140,6 +168,7 @@ struct BoxRows {
 struct StageCase {
   const char* name;
   std::string menu;
+  const ScreenImage<25>* picture;  // the chat screen's picture
   std::string pack_answer;
   BoxRows waiting_for_b4, waiting_for_c1, waiting_for_d1;
 };
@@ -152,21 +181,62 @@ std::string box_row(const std::vector<Placed>& placed) {
 
 class ChatStageTest : public ::testing::TestWithParam<StageCase> {};
 
+// Stage A is the same in every kind: A2 overwrites the trailing blank of A1.
+BoxRows stage_a() {
+  BoxRows rows;
+  rows.rows[0] = {{5, "yO... tOMNIK hERE fOO!  i nEED tEW aSK yEW a fEW qUESTIONS!"}};
+  rows.rows[1] = {{5, "fIRST... tELL mE yOUR nAME? "}, {32, "  gREAT, hOW oLD aRE yEW?"}};
+  rows.rows[2] = {{5, "iF yEW hAVE iNET eMAIL, wHAT iS iT?  iF nONE, hIT eNTER!"}};
+  rows.rows[3] = {{5, "gREAT, nOW, wHAT iS yOUR hOME aDDRESS?"}};
+  rows.rows[5] = {{5, "Ann Lee"}};
+  rows.rows[6] = {{5, "19"}};
+  rows.rows[7] = {{5, "ann@kelvra.example"}};
+  return rows;
+}
+
 TEST_P(ChatStageTest, BoxesHoldWhatTheScriptHasTypedSoFar) {
   const StageCase& c = GetParam();
   RunFolder folder;
-  const std::string keys = c.menu + "Nib<Enter>" + kPersonalEnters + "555-1111<Enter>555-2222<Enter>7<Enter>" +
-                           "@200000ansi<Enter>" + "@300000" + literal(c.pack_answer) + "<Enter>" +
+  const std::string keys = c.menu + "Nib<Enter>" + literal("Ann Lee") + "<Enter>" + literal("19") + "<Enter>" +
+                           literal("ann@kelvra.example") + "<Enter>" + "@100000<Enter>" +
+                           literal("555-1111") + "<Enter>" + literal("555-2222") + "<Enter>" + literal("7") +
+                           "<Enter>" + "@200000ansi<Enter>" + "@300000" + literal(c.pack_answer) + "<Enter>" +
                            "@400000" + repeat("<Enter>", 5);
-  const RunResult run = folder.run(keys, {199000, 299000, 399000});
+  const RunResult run = folder.run(keys, {99000, 199000, 299000, 399000});
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(run.shots.size(), 3u);
-  const BoxRows* expected[3] = {&c.waiting_for_b4, &c.waiting_for_c1, &c.waiting_for_d1};
-  for (int hold = 0; hold < 3; ++hold) {
-    for (int row = 15; row <= 23; ++row) {
-      if (row == 19) continue;
-      EXPECT_EQ(run.shots[static_cast<size_t>(hold)].text(row, 5, 73), box_row(expected[hold]->rows[row - 15]))
-          << "hold " << hold << ", row " << row;
+  ASSERT_EQ(run.shots.size(), 4u);
+  const BoxRows waiting_for_a4 = stage_a();
+  const BoxRows* expected[4] = {&waiting_for_a4, &c.waiting_for_b4, &c.waiting_for_c1, &c.waiting_for_d1};
+  for (size_t hold = 0; hold < 4; ++hold) {
+    const Screen& s = run.shots[hold];
+    for (int row = 1; row <= 25; ++row) {
+      if (row == 19) {
+        // The divider keeps the picture's cells but for the handle.
+        for (int col = 1; col <= 80; ++col) {
+          if (col >= 54 && col <= 56) continue;
+          const size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
+          ASSERT_EQ(s.char_at(col, row), c.picture->cells[at]) << "hold " << hold << " at " << col << "," << row;
+          ASSERT_EQ(s.attr_at(col, row), c.picture->cells[at + 1]) << "hold " << hold << " at " << col << "," << row;
+        }
+        continue;
+      }
+      const bool box = row >= 15 && row <= 23;
+      if (box) {
+        EXPECT_EQ(s.text(row, 5, 73), box_row(expected[hold]->rows[row - 15])) << "hold " << hold << ", row " << row;
+      }
+      for (int col = 1; col <= 80; ++col) {
+        const size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
+        if (box && col >= 5 && col <= 73) {
+          // The leader's lines and the answers in 9 on 0; what the wipes leave is blank on black.
+          if (s.char_at(col, row) != ' ') {
+            ASSERT_EQ(s.attr_at(col, row), 0x09) << "hold " << hold << " at " << col << "," << row;
+          }
+          ASSERT_EQ(s.attr_at(col, row) & 0xF0, 0) << "hold " << hold << " at " << col << "," << row;
+          continue;
+        }
+        ASSERT_EQ(s.char_at(col, row), c.picture->cells[at]) << "hold " << hold << " at " << col << "," << row;
+        ASSERT_EQ(s.attr_at(col, row), c.picture->cells[at + 1]) << "hold " << hold << " at " << col << "," << row;
+      }
     }
   }
 }
@@ -196,11 +266,11 @@ BoxRows stage_d(const std::string& d1, const std::string& c1_answer) {
   return rows;
 }
 
-StageCase stage_case(const char* name, const std::string& menu, const std::string& pack_answer, const Placed& b1,
-                     const Placed& b2, const std::string& b3, const std::string& b4, const Placed& b5,
-                     const std::string& c1, const std::string& d1) {
+StageCase stage_case(const char* name, const std::string& menu, const ScreenImage<25>& picture,
+                     const std::string& pack_answer, const Placed& b1, const Placed& b2, const std::string& b3,
+                     const std::string& b4, const Placed& b5, const std::string& c1, const std::string& d1) {
   const BoxRows b = stage_b(b1, b2, b3, b4);
-  return {name, menu, pack_answer, b, stage_c(b, b5, c1), stage_d(d1, pack_answer)};
+  return {name, menu, &picture, pack_answer, b, stage_c(b, b5, c1), stage_d(d1, pack_answer)};
 }
 
 const Placed kPhoneQuestion{5, "wHAT iS yOUR hOME pHONE nUMBER?  "};
@@ -212,13 +282,13 @@ const std::string kAnswerWipe = "i'LL cLEAR yER bOX nOW";
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ChatStageTest,
     ::testing::Values(
-        stage_case("Artist", kArtist, "12", kPhoneQuestion, kDataPhoneQuestion, kYearsQuestion,
+        stage_case("Artist", kArtist, chat_image, "12", kPhoneQuestion, kDataPhoneQuestion, kYearsQuestion,
                    "wHAT tYPE oF wORK (aNSI/aSCII/cODE)?", {43, kAnswerWipe}, kPackQuestion,
                    "hOW lONG fOR a pIECE oF aRT?"),
-        stage_case("Coder", kCoder, "12", kPhoneQuestion, kDataPhoneQuestion, kYearsQuestion,
+        stage_case("Coder", kCoder, chat_image, "12", kPhoneQuestion, kDataPhoneQuestion, kYearsQuestion,
                    "wHAT tYPE oF wORK (lOADER/vIEWER)?", {41, kAnswerWipe}, kPackQuestion,
                    "hOW lONG fOR aN eXECUTABLE?"),
-        stage_case("Distro", kDistro, "The Cobalt Den BBS!!", {5, "hOW mANY nODES, aND uSERS?"},
+        stage_case("Distro", kDistro, distro_chat_image, "The Cobalt Den BBS!!", {5, "hOW mANY nODES, aND uSERS?"},
                    {32, "yOUR bBS pHONE?"}, "hOW mANY yEARS hAS yOUR bOARD bEEN uP?", "wHAT iS yOUR bOARDS tHEME?",
                    {43, kAnswerWipe}, "yOUR bBS'S nAME?", "wHAT bAUD mODEM dO yOU hAVE?")),
     [](const auto& param_info) { return std::string(param_info.param.name); });
