@@ -114,6 +114,39 @@ TEST(ModemCall, DialogueChirpAndHandleBox) {
   EXPECT_EQ(tones[200].t_us, tones[199].t_us);
 }
 
+// Each modem line waits for the pause of the line before it. The dialogue starts once the menu's
+// Enter (3487.4 ms) has been followed by the fade to white and the fade back (304.92 ms each).
+TEST(ModemCall, EachLineComesAfterThePauseBeforeIt) {
+  constexpr uint64_t kDialogueStart_us = 3'487'400 + 2 * 304'920;
+  struct Line {
+    int row;
+    uint64_t pause_ms;  // after the line
+  };
+  const Line lines[] = {{2, 850}, {3, 0}, {4, 800}, {5, 0}, {6, 1500}, {7, 0}, {8, 1000}, {9, 900}};
+  std::vector<uint64_t> written_us;
+  std::vector<uint64_t> shots_ms;
+  uint64_t t = kDialogueStart_us;
+  for (const Line& line : lines) {
+    written_us.push_back(t);
+    shots_ms.push_back(t / 1000);      // just before it is written
+    shots_ms.push_back(t / 1000 + 1);  // just after
+    t += line.pause_ms * 1000;
+  }
+  RunFolder folder;
+  const RunResult run = folder.run(kArtist + "@20000" + repeat("<Enter>", 16), shots_ms);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.shots.size(), shots_ms.size());
+  for (size_t i = 0; i < shots_ms.size(); ++i) {
+    const uint64_t shot_us = shots_ms[i] * 1000;
+    for (size_t l = 0; l < std::size(lines); ++l) {
+      SCOPED_TRACE(testing::Message() << "shot at " << shots_ms[i] << " ms, row " << lines[l].row);
+      EXPECT_EQ(blank_chars(run.shots[i], lines[l].row, 1, 2), shot_us < written_us[l]);
+    }
+  }
+  // The chirp's first tone: the connect line's 900 ms, then its own 5 ms wait.
+  EXPECT_EQ(run.first("tone"), t + 5'000);
+}
+
 // The handle field: typed characters light cyan on blue from column 40, a rubbed-out one a dot again.
 TEST(ModemCall, HandleIsTypedIntoTheDots) {
   RunFolder folder;
