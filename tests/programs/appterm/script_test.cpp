@@ -500,48 +500,51 @@ INSTANTIATE_TEST_SUITE_P(Keys, MarqueeKeyTest,
                                            MarqueeKeyCase{"ExtendedBothHalves", "<Right>", {"0}", "77}"}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// The leader's lines of the artist kind in the order he types them, for the pauses between keys.
-const char* const kArtistLines[] = {
+// The leader's lines of each kind in the order he types them, for the pauses between keys.
+const std::vector<std::string> kOpeningLines = {
     "yO... tOMNIK hERE fOO!  i nEED tEW aSK yEW a fEW qUESTIONS!",
     "fIRST... tELL mE yOUR nAME? ",
     "  gREAT, hOW oLD aRE yEW?",
     "iF yEW hAVE iNET eMAIL, wHAT iS iT?  iF nONE, hIT eNTER!",
     "gREAT, nOW, wHAT iS yOUR hOME aDDRESS?",
     "i'LL cLEAR oUR bOXES :)",
-    "wHAT iS yOUR hOME pHONE nUMBER?  ",
-    "yOUR dATA pHONE?",
-    "hOW mANY yEARS hAVE yEW bEEN iN tHE sCENE?",
-    "wHAT tYPE oF wORK (aNSI/aSCII/cODE)?",
-    "i'LL cLEAR yER bOX nOW",
-    "hOW mUCH cAN yEW pRODUCE a pACK?",
-    "hOLD, cLEARING mUH bOX",
-    "hOW lONG fOR a pIECE oF aRT?",
-    "yEW nOW gET 4 lINES tO eXPLAIN wHY yOU sHOULD bE cHOSEN fOR kELVRA",
 };
+const std::string kReasonsPrompt = "yEW nOW gET 4 lINES tO eXPLAIN wHY yOU sHOULD bE cHOSEN fOR kELVRA";
 
 // The leader's pauses: after every character 50 + 120 r / 32768 ms, after a blank whose next
 // draw is below 16384 a further 100 + 100 r / 32768 ms; r from the generator x' = 22695477 x + 1
 // started at 1, bits 16 to 30.
-uint64_t typing_pauses_us(const char* const* lines, size_t count) {
+uint64_t typing_pauses_us(const std::vector<std::string>& lines) {
   uint32_t seed = 1;
   auto next = [&seed] {
     seed = seed * 22695477u + 1u;
     return static_cast<uint64_t>((seed >> 16) & 0x7FFF);
   };
   uint64_t ms = 0;
-  for (size_t i = 0; i < count; ++i) {
-    for (const char* p = lines[i]; *p != 0; ++p) {
+  for (const std::string& line : lines) {
+    for (char c : line) {
       ms += 50 + 120 * next() / 32768;
-      if (*p == ' ' && 2 * next() / 32768 == 0) ms += 100 + 100 * next() / 32768;
+      if (c == ' ' && 2 * next() / 32768 == 0) ms += 100 + 100 * next() / 32768;
     }
   }
   return ms * 1000;
 }
 
-TEST(Timing, ArtistRunWithEveryAnswerEmptyTakesAFixedTime) {
+struct TimingCase {
+  const char* name;
+  std::string menu;
+  std::vector<std::string> kind_lines;  // B1 to D1
+  uint64_t first_erase;                 // the blanks over the C1 answer
+  uint64_t typing_us, total_us;         // pinned for the artist; 0 where the model alone speaks
+};
+
+class TimingTest : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(TimingTest, RunWithEveryAnswerEmptyTakesAFixedTime) {
+  const TimingCase& c = GetParam();
   RunFolder folder;
   // Every key typed ahead at time 0: the fields find their keys waiting and take no time.
-  const RunResult run = folder.run(kArtist + repeat("<Enter>", 15));
+  const RunResult run = folder.run(c.menu + repeat("<Enter>", 15));
   ASSERT_EQ(run.status, 0) << run.err;
 
   // A fade: 63 frames of 256 entries x 15 port accesses (1 us each) and a 1 ms wait.
@@ -555,19 +558,46 @@ TEST(Timing, ArtistRunWithEveryAnswerEmptyTakesAFixedTime) {
   constexpr uint64_t modem = (850 + 800 + 1500 + 1000 + 900) * 1000;
   constexpr uint64_t chirp = 200 * 5'000;
   constexpr uint64_t screens = moving_picture + 400'000 + 1'050'000 + moving_picture;
-  constexpr uint64_t box_wipes = (8 + 4 + 4) * wipe(67) + wipe(10) + wipe(11);
-  // The BIOS buffer holds 15 keystrokes: the last three go down only once the program has
-  // emptied it, at the second reason field, whose key test first finds nothing (55 us).
+  const uint64_t box_wipes = (8 + 4 + 4) * wipe(67) + wipe(c.first_erase) + wipe(11);
+  // The BIOS buffer holds 15 keystrokes: the ones beyond go down only once the program has
+  // emptied it, at a reason field whose key test first finds nothing (55 us).
   constexpr uint64_t refill = 55;
-  const uint64_t typing = typing_pauses_us(kArtistLines, std::size(kArtistLines));
+  std::vector<std::string> lines = kOpeningLines;
+  lines.insert(lines.end(), c.kind_lines.begin(), c.kind_lines.end());
+  lines.push_back(kReasonsPrompt);
+  const uint64_t typing = typing_pauses_us(lines);
   const uint64_t application = 2 * fade + modem + chirp + screens + typing + box_wipes + refill;
   constexpr uint64_t closing = 2 * fade + moving_picture + 2 * fade + 560 * (55 + 25'000);
 
-  EXPECT_EQ(typing, 65'218'000u);
-  EXPECT_EQ(start_up + application + closing, 109'945'775u);
+  if (c.typing_us != 0) {
+    EXPECT_EQ(typing, c.typing_us);
+    EXPECT_EQ(start_up + application + closing, c.total_us);
+  }
   EXPECT_EQ(run.first("exit"), start_up + application + closing);
   EXPECT_EQ(run.first("file"), start_up + application);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TimingTest,
+    ::testing::Values(
+        TimingCase{"Artist", kArtist,
+                   {"wHAT iS yOUR hOME pHONE nUMBER?  ", "yOUR dATA pHONE?",
+                    "hOW mANY yEARS hAVE yEW bEEN iN tHE sCENE?", "wHAT tYPE oF wORK (aNSI/aSCII/cODE)?",
+                    "i'LL cLEAR yER bOX nOW", "hOW mUCH cAN yEW pRODUCE a pACK?", "hOLD, cLEARING mUH bOX",
+                    "hOW lONG fOR a pIECE oF aRT?"},
+                   10, 65'218'000, 109'945'775},
+        TimingCase{"Coder", kCoder,
+                   {"wHAT iS yOUR hOME pHONE nUMBER?  ", "yOUR dATA pHONE?",
+                    "hOW mANY yEARS hAVE yEW bEEN iN tHE sCENE?", "wHAT tYPE oF wORK (lOADER/vIEWER)?",
+                    "i'LL cLEAR yER bOX nOW", "hOW mUCH cAN yEW pRODUCE a pACK?", "hOLD, cLEARING mUH bOX",
+                    "hOW lONG fOR aN eXECUTABLE?"},
+                   2, 0, 0},
+        TimingCase{"Distro", kDistro,
+                   {"hOW mANY nODES, aND uSERS?", "yOUR bBS pHONE?", "hOW mANY yEARS hAS yOUR bOARD bEEN uP?",
+                    "wHAT iS yOUR bOARDS tHEME?", "i'LL cLEAR yER bOX nOW", "yOUR bBS'S nAME?",
+                    "hOLD, cLEARING mUH bOX", "wHAT bAUD mODEM dO yOU hAVE?"},
+                   20, 0, 0}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace appterm_test
