@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/assetlib/manifest.h"
 #include "tools/assetlib/file_io.h"
+#include "tools/assetlib/flag_values.h"
+#include "tools/assetlib/manifest.h"
 
 namespace {
 
@@ -23,16 +24,11 @@ std::string escaped(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string rules, out, font, depfile;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i], value = argv[i + 1];
-    if (flag == "--rules") rules = value;
-    else if (flag == "--out") out = value;
-    else if (flag == "--standard-font") font = value;
-    else if (flag == "--depfile") depfile = value;
-    else rules.clear();
-  }
-  if (rules.empty() || out.empty() || argc % 2 == 0) {
+  auto flags = assets::flag_values(argc, argv, {"--rules", "--out", "--standard-font", "--depfile"});
+  if (!flags) flags.emplace();  // a broken line: no rules, so the usage below
+  const std::string rules = (*flags)["--rules"], out = (*flags)["--out"];
+  const std::string font = (*flags)["--standard-font"], depfile = (*flags)["--depfile"];
+  if (rules.empty() || out.empty()) {
     std::fprintf(stderr, "usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]\n");
     return 2;
   }

@@ -17,10 +17,6 @@
 
 namespace {
 
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 int usage() {
   std::fprintf(stderr, "usage: asset-view INPUT -o OUT.png [--rows N] [--mode 3|0x26] [--font FONT] [--scale N]\n");
   return 2;
@@ -51,8 +47,8 @@ int main(int argc, char** argv) {
     return usage();
   try {
     asset_view::View view;
-    if (ends_with(input, ".json")) view = asset_view::shot_view(input, font);
-    else if (ends_with(input, ".txt") || ends_with(input, ".psf") || ends_with(input, ".psf.gz")) view = asset_view::font_sheet_view(input);
+    if (input.ends_with(".json")) view = asset_view::shot_view(input, font);
+    else if (input.ends_with(".txt") || input.ends_with(".psf") || input.ends_with(".psf.gz")) view = asset_view::font_sheet_view(input);
     else view = asset_view::picture_view(input, rows, mode, font);
     std::string error;
     if (!pc::write_png(output, asset_view::render_view(view, scale), &error)) {

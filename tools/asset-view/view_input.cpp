@@ -43,7 +43,7 @@ View picture_view(const std::string& path, int rows, uint8_t mode, const std::st
   view.font = font_for(mode, font_file);
   view.dac = default_dac();
   const assets::Bytes data = assets::read_file(path);
-  const bool bin = path.size() >= 4 && (path.substr(path.size() - 4) == ".bin" || path.substr(path.size() - 4) == ".BIN");
+  const bool bin = path.ends_with(".bin") || path.ends_with(".BIN");
   if (bin) {
     const int file_rows = int(sauce::split(data).content_size / assets::kRowBytes);
     view.screen = assets::parse_bin(data, rows > 0 ? rows : std::max(file_rows, 1), path);

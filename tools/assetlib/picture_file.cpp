@@ -6,17 +6,9 @@
 #include "tools/assetlib/bin_screen.h"
 
 namespace assets {
-namespace {
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-}  // namespace
-
 Screen parse_picture(const Bytes& data, const std::string& path, int rows) {
-  if (ends_with(path, ".ans") || ends_with(path, ".ANS")) return parse_ansi(data, rows, path).screen;
-  if (ends_with(path, ".bin") || ends_with(path, ".BIN")) return parse_bin(data, rows, path);
+  if (path.ends_with(".ans") || path.ends_with(".ANS")) return parse_ansi(data, rows, path).screen;
+  if (path.ends_with(".bin") || path.ends_with(".BIN")) return parse_bin(data, rows, path);
   throw AssetError(path, 0, 0, "a picture must be a .ans or a .bin file");
 }
 

@@ -17,10 +17,6 @@ constexpr const char* kUsage =
     "usage: hsc-compose SCORE [-o MODULE] [--wav FILE [--seconds S] [--fade-at S] [--stop-at S]]\n"
     "  SCORE may also be a compiled .hsc module when only --wav is asked for.\n";
 
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 double seconds_arg(const std::string& text) {
   size_t used = 0;
   const double value = std::stod(text, &used);
@@ -57,7 +53,7 @@ int main(int argc, char** argv) {
   try {
     const assets::Bytes source = assets::read_file(input);
     std::vector<uint8_t> module;
-    if (ends_with(input, ".hsc")) {
+    if (input.ends_with(".hsc")) {
       module = source;
       if (module.size() < pc::hsc::kHeaderBytes || module.size() < pc::hsc::module_size(module.data()))
         throw assets::AssetError(input, 0, 0, "not a whole module: " + std::to_string(module.size()) + " bytes");

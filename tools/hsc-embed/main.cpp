@@ -8,18 +8,15 @@
 
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/cpp_emit.h"
+#include "tools/assetlib/flag_values.h"
 #include "tools/assetlib/hsc_module.h"
 
 int main(int argc, char** argv) {
-  std::string module, name, include, out;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i], value = argv[i + 1];
-    if (flag == "--module") module = value;
-    else if (flag == "--name") name = value;
-    else if (flag == "--include") include = value;
-    else if (flag == "--out") out = value;
-  }
-  if (module.empty() || name.empty() || include.empty() || out.empty() || argc % 2 == 0) {
+  auto flags = assets::flag_values(argc, argv, {"--module", "--name", "--include", "--out"});
+  if (!flags) flags.emplace();  // a broken line: nothing given, so the usage below
+  const std::string module = (*flags)["--module"], name = (*flags)["--name"];
+  const std::string include = (*flags)["--include"], out = (*flags)["--out"];
+  if (module.empty() || name.empty() || include.empty() || out.empty()) {
     std::fprintf(stderr, "usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n");
     return 2;
   }

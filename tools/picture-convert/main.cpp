@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     else if (out.empty()) out = a;
     else in.clear();
   }
-  const bool to_ans = out.size() > 4 && out.substr(out.size() - 4) == ".ans";
-  const bool to_bin = out.size() > 4 && out.substr(out.size() - 4) == ".bin";
+  const bool to_ans = out.size() > 4 && out.ends_with(".ans");
+  const bool to_bin = out.size() > 4 && out.ends_with(".bin");
   if (in.empty() || (!to_ans && !to_bin) || rows < 1 || rows > 1000) {
     std::fprintf(stderr, "usage: picture-convert IN OUT.ans|OUT.bin --rows N [--title T] [--author A] [--group G] [--date CCYYMMDD]\n");
     return 2;

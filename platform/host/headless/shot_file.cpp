@@ -7,18 +7,10 @@
 #include "platform/render.h"
 
 namespace pc {
-namespace {
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-}  // namespace
-
 std::optional<ShotFormat> shot_format_for(std::string_view path) {
-  if (ends_with(path, ".png")) return ShotFormat::Png;
-  if (ends_with(path, ".txt")) return ShotFormat::Text;
-  if (ends_with(path, ".json")) return ShotFormat::Json;
+  if (path.ends_with(".png")) return ShotFormat::Png;
+  if (path.ends_with(".txt")) return ShotFormat::Text;
+  if (path.ends_with(".json")) return ShotFormat::Json;
   return std::nullopt;
 }
 
