@@ -1,10 +1,11 @@
-// menu_test.cpp: the main menu through whole runs: the highlight, wrap-around, H and P, the choice.
+// menu_test.cpp: the title and the main menu through whole runs: the highlight, wrap-around, H and P, the choice.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "appterm_run.h"
+#include "assets/appterm_assets.h"
 
 namespace appterm_test {
 namespace {
@@ -70,6 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"LowerHAndPDoNothing", "hphp", 0, "CODER.APP"},
                       MenuCase{"OtherKeysAreIgnored", "<Down>x<Esc><Left><F1>2", 1, "DISTRO.APP"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Screen row `row` shows row `image_row` of the picture, characters and colours.
+bool shows_row(const Screen& s, int row, const ScreenImage<25>& image, int image_row) {
+  for (int col = 1; col <= 80; ++col) {
+    const size_t at = static_cast<size_t>(((image_row - 1) * 80 + col - 1) * 2);
+    if (s.char_at(col, row) != image.cells[at] || s.attr_at(col, row) != image.cells[at + 1]) return false;
+  }
+  return true;
+}
+
+// The title has risen by 377.56 ms (the palette capture, 25 steps of 15 ms), stands 1750 ms and
+// sinks, one row a step, leaving its blank first row in every row by 2502.56 ms; then the menu
+// picture rises.
+TEST(StartUp, TitleStandsThenSinksAwayBeforeTheMenuRises) {
+  RunFolder folder;
+  const RunResult run = folder.run(kLateEnter + kScriptEnters, {1000, 2203, 2510, 3487});
+  ASSERT_EQ(run.shots.size(), 4u);
+  EXPECT_EQ(run.shots[0].font, "user");
+  for (int row = 1; row <= 25; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_TRUE(shows_row(run.shots[0], row, title_image, row)) << "standing";
+    // Five steps into the sink (the first redraws in place): the top edge on row 5, the first row
+    // left behind above it.
+    EXPECT_TRUE(shows_row(run.shots[1], row, title_image, row <= 4 ? 1 : row - 4)) << "sinking";
+    EXPECT_TRUE(shows_row(run.shots[2], row, title_image, 1)) << "sunk";
+    EXPECT_TRUE(shows_row(run.shots[3], row, menu_image, row)) << "the menu picture before its labels";
+  }
+}
 
 TEST(MenuWipe, EnterBlanksTheWholeBandAndNoMore) {
   RunFolder folder;
