@@ -80,6 +80,13 @@ std::vector<std::string> HeadlessRunFixture::program_messages() const {
   return lines;
 }
 
+void HeadlessRunFixture::expect_one_failure_message(int status, const std::vector<std::string>& texts) const {
+  EXPECT_EQ(status, 1);
+  const std::vector<std::string> lines = program_messages();
+  ASSERT_EQ(lines.size(), 1u) << read("err.txt");
+  for (const std::string& text : texts) EXPECT_NE(lines[0].find(text), std::string::npos) << lines[0];
+}
+
 uint64_t HeadlessRunFixture::trace_time_us(const std::string& event, const std::string& fields) const {
   for (const TraceLine& line : read_trace(path("trace.jsonl"))) {
     if (line.name == event && line.line.find(fields) != std::string::npos) return line.t_us;

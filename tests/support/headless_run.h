@@ -43,6 +43,9 @@ class HeadlessRunFixture : public ::testing::Test {
   std::string read(const std::string& name) const;
   // The lines of standard error that start with "PROGRAM: ".
   std::vector<std::string> program_messages() const;
+  // A run that failed as a program should: status 1 and one message of its own on standard
+  // error, holding each of these texts.
+  void expect_one_failure_message(int status, const std::vector<std::string>& texts) const;
   // Time in microseconds of the first line of trace.jsonl for this event that holds this text.
   uint64_t trace_time_us(const std::string& event, const std::string& fields) const;
 

@@ -87,12 +87,8 @@ TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
 }
 
 TEST_F(HeadlessRunTest, UnwritableOutputEndsWithStatusOneAndOneMessage) {
-  const int status = run({"--keys", "@0x", "--stdout", "/dev/full"});
-  EXPECT_EQ(status, 1);
-  const std::vector<std::string> lines = program_messages();
-  ASSERT_EQ(lines.size(), 1u) << read("err.txt");
-  EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
+  expect_one_failure_message(run({"--keys", "@0x", "--stdout", "/dev/full"}),
+                             {"standard output", "No space left on device"});
 }
 
 }  // namespace

@@ -32,12 +32,8 @@ TEST_F(HeadlessRunTest, RedirectedCreditsLandInTheFileAndTheRunEndsCleanly) {
 
 TEST_F(HeadlessRunTest, CreditsThatCannotBeWrittenAreReportedWithStatusOne) {
   // A full disk must not pass for a clean run: one message on standard error, status 1.
-  const int status = run({"--keys", "@0x", "--stdout", "/dev/full"});
-  EXPECT_EQ(status, 1);
-  const std::vector<std::string> lines = program_messages();
-  ASSERT_EQ(lines.size(), 1u) << read("err.txt");
-  EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
+  expect_one_failure_message(run({"--keys", "@0x", "--stdout", "/dev/full"}),
+                             {"standard output", "No space left on device"});
 }
 
 TEST(ProgramFile, EndsWithTheGroupsTrailer) {
