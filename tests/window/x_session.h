@@ -56,6 +56,7 @@ class WindowProgram {
   WindowProgram& operator=(const WindowProgram&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }
   // The program's window once it is shown; 0 at the timeout.
   unsigned long wait_window(Millis timeout = Millis(20000));
   pc::RgbImage shot() const;

@@ -1,0 +1,177 @@
+// The window host's cost under Xvfb (SDL's dummy sound): the CPU time the program's process
+// spends a wall second while bbsintro runs its loop and while appterm waits in a field, and
+// the wall time from starting a program to its window's first picture. Each figure comes from
+// real runs; a run that cannot start (no Xvfb, no program) is skipped with a message.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/window/x_session.h"
+
+namespace kelvra_window_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// User and system CPU time of a process or thread so far, in seconds.
+double cpu_seconds_of(const std::string& stat_path) {
+  std::ifstream stat(stat_path);
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  double utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The process's CPU time by who spends it: the program's thread (the main one), the GL
+// library's own workers (Mesa's software rasterizer where there is no GPU), the sound thread,
+// and the rest (the window's thread).
+struct CpuSplit {
+  double total = 0, program = 0, gl = 0, sound = 0, window = 0;
+};
+
+CpuSplit cpu_split(pid_t pid) {
+  CpuSplit split;
+  const std::string base = "/proc/" + std::to_string(pid);
+  split.total = cpu_seconds_of(base + "/stat");
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(base + "/task", error)) {
+    std::ifstream comm_file(task.path() / "comm");
+    std::string comm;
+    std::getline(comm_file, comm);
+    const double t = cpu_seconds_of((task.path() / "stat").string());
+    if (task.path().filename() == std::to_string(pid)) {
+      split.program += t;
+    } else if (comm.rfind("llvmpipe", 0) == 0 || comm.rfind("softpipe", 0) == 0) {
+      split.gl += t;
+    } else if (comm.rfind("SDLAudio", 0) == 0) {
+      split.sound += t;
+    } else {
+      split.window += t;
+    }
+  }
+  return split;
+}
+
+bool lit(const pc::RgbImage& shot) {
+  for (size_t i = 0; i < shot.pixels.size(); i += 97) {
+    if (shot.pixels[i] != 0) return true;
+  }
+  return false;
+}
+
+void measure_cpu(benchmark::State& state, pid_t pid, double seconds) {
+  const CpuSplit a = cpu_split(pid);
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  const CpuSplit b = cpu_split(pid);
+  state.SetIterationTime(wall);
+  const double per_s = 1000.0 / wall;
+  state.counters["cpu_ms_per_s"] = (b.total - a.total) * per_s;
+  state.counters["program"] = (b.program - a.program) * per_s;
+  state.counters["window"] = (b.window - a.window) * per_s;
+  state.counters["gl"] = (b.gl - a.gl) * per_s;
+  state.counters["sound"] = (b.sound - a.sound) * per_s;
+}
+
+// Runs with SDL's own software renderer instead of the accelerated one (state.range(0) == 1).
+class RendererChoice {
+ public:
+  explicit RendererChoice(const benchmark::State& state) : software_(state.range(0) == 1) {
+    if (software_) ::setenv("SDL_RENDER_DRIVER", "software", 1);
+  }
+  ~RendererChoice() {
+    if (software_) ::unsetenv("SDL_RENDER_DRIVER");
+  }
+
+ private:
+  bool software_;
+};
+
+void BM_BbsintroLoop(benchmark::State& state) {
+  auto server = XServer::start();
+  if (!server) {
+    state.SkipWithError("no Xvfb here");
+    return;
+  }
+  RendererChoice renderer(state);
+  for (auto _ : state) {
+    WindowProgram p(*server, "bbsintro", "credits.txt");
+    if (p.wait_window() == 0 || !p.wait_for(lit)) {
+      state.SkipWithError("bbsintro showed no picture");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the loop well under way
+    measure_cpu(state, p.pid(), 4.0);
+  }
+}
+BENCHMARK(BM_BbsintroLoop)->ArgName("software_renderer")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AppTermIdleInAField(benchmark::State& state) {
+  auto server = XServer::start();
+  if (!server) {
+    state.SkipWithError("no Xvfb here");
+    return;
+  }
+  RendererChoice renderer(state);
+  for (auto _ : state) {
+    WindowProgram p(*server, "appterm", "out.txt");
+    if (p.wait_window() == 0) {
+      state.SkipWithError("appterm showed no window");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(5));  // to the main menu
+    p.xdotool("key Down Down Return");
+    std::this_thread::sleep_for(std::chrono::seconds(12));  // the staged call, to the handle field
+    measure_cpu(state, p.pid(), 4.0);
+  }
+}
+BENCHMARK(BM_AppTermIdleInAField)->ArgName("software_renderer")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StartToFirstPicture(benchmark::State& state) {
+  auto server = XServer::start();
+  if (!server) {
+    state.SkipWithError("no Xvfb here");
+    return;
+  }
+  double window_ms = 0, picture_ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    WindowProgram p(*server, "bbsintro", "credits.txt");
+    if (p.wait_window() == 0) {
+      state.SkipWithError("bbsintro showed no window");
+      return;
+    }
+    const auto t1 = Clock::now();
+    if (!p.wait_for(lit)) {
+      state.SkipWithError("bbsintro showed no picture");
+      return;
+    }
+    const auto t2 = Clock::now();
+    window_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    picture_ms += std::chrono::duration<double, std::milli>(t2 - t0).count();
+    ++runs;
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+  }
+  state.counters["window_shown_ms"] = window_ms / runs;
+  state.counters["first_picture_ms"] = picture_ms / runs;
+}
+BENCHMARK(BM_StartToFirstPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvra_window_test
+
+BENCHMARK_MAIN();
