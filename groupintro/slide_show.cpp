@@ -45,7 +45,7 @@ int program_main() {
   fade_palette(1, black_palette);
   console_clear();
   const bool written = dos_write_stdout(credit_lines, std::strlen(credit_lines));
-  // Capture the reason before the fade: nothing else is allowed to overwrite it.
+  // Copied at once: a later DOS call would replace the system's reason.
   static char reason[160];
   if (!written) std::strncpy(reason, dos_error_text(), sizeof reason - 1);
   fade_palette(1, saved_palette);
