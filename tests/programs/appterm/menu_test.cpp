@@ -46,7 +46,9 @@ TEST_P(MenuTest, KeysMoveTheHighlightAndEnterRunsItsChoice) {
     EXPECT_EQ(menu.text(10 + index, 35, 47), kLabels[index]);
     const int expected_attr = index == c.highlighted ? 0x79 : 0x09;
     for (int col = 35; col <= 47; ++col) ASSERT_EQ(menu.attr_at(col, 10 + index), expected_attr) << "column " << col;
+    // The blank after each label is written too: the picture's own cell there is in 7 on 0.
     EXPECT_EQ(menu.text(10 + index, 48, 48), " ");
+    EXPECT_EQ(menu.attr_at(48, 10 + index), 0x09);
   }
 
   if (c.file == nullptr) {
