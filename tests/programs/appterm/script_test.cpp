@@ -1,6 +1,7 @@
 // script_test.cpp: the staged call, the chat screens, the break key, the closing sequence and the run's timing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -382,18 +383,25 @@ struct EraseCase {
 
 class AnswerBoxTest : public ::testing::TestWithParam<EraseCase> {};
 
-TEST_P(AnswerBoxTest, IsEmptyWhenTheFirstReasonIsAskedFor) {
+TEST_P(AnswerBoxTest, IsEmptyForTheFirstReasonThenTakesOneReasonARow) {
   const EraseCase& c = GetParam();
   RunFolder folder;
   const std::string keys = c.menu + "Nib<Enter>" + kPersonalEnters + repeat("<Enter>", 4) + literal(c.pack_answer) +
-                           "<Enter>" + "14400 baud<Enter>" + "@300000" + repeat("<Enter>", 4);
-  const RunResult run = folder.run(keys, {299000});
+                           "<Enter>" + "14400 baud<Enter>" + "@300000one<Enter>two<Enter>three<Enter>" +
+                           "@400000<Enter>";
+  const RunResult run = folder.run(keys, {299000, 399000});
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(run.shots.size(), 1u);
+  ASSERT_EQ(run.shots.size(), 2u);
   const Screen& s = run.shots[0];
   for (int row = 20; row <= 23; ++row) {
     for (int col = 5; col <= 73; ++col) ASSERT_EQ(s.char_at(col, row), ' ') << col << "," << row;
   }
+  // Then each reason is typed on a row of its own, the fourth one on row 23.
+  const Screen& reasons = run.shots[1];
+  EXPECT_EQ(reasons.text(20, 5, 73), box_row({{5, "one"}}));
+  EXPECT_EQ(reasons.text(21, 5, 73), box_row({{5, "two"}}));
+  EXPECT_EQ(reasons.text(22, 5, 73), box_row({{5, "three"}}));
+  EXPECT_EQ(reasons.text(23, 5, 73), box_row({}));
   // The answers were taken all the same.
   const std::vector<std::string> files = folder.entries();
   ASSERT_EQ(files.size(), 1u);
@@ -447,13 +455,20 @@ TEST(Closing, FarewellInTheStandardFontWithTheMarqueeOnRow14) {
   RunFolder folder;
   // Shots at start, while the marquee has made 100 steps, and at the end of the cycle.
   const uint64_t hundred_steps_ms = (kMarqueeStart_us + 99 * kMarqueeStep_us + 55) / 1000 + 1;
-  const RunResult run = folder.run(kQuit, {0, hundred_steps_ms});
+  // Also at the end of the fade to black (3792.32 ms) and in the farewell's last rising step,
+  // whose put ends it at 4472.24 ms.
+  const RunResult run = folder.run(kQuit, {0, hundred_steps_ms, 3792, 4472});
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(run.shots.size(), 2u);
+  ASSERT_EQ(run.shots.size(), 4u);
   ASSERT_TRUE(run.end);
   const Screen& start = run.shots[0];
   const Screen& marquee = run.shots[1];
   const Screen& end = *run.end;
+
+  // The screen is cleared while black, and the farewell rises in the palette found at start.
+  for (const auto& entry : run.shots[2].dac) EXPECT_EQ(entry, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(run.shots[3].dac, start.dac);
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen_row(run.shots[3], row), farewell_row(row - 1)) << "row " << row;
 
   EXPECT_EQ(end.font, "standard");
   EXPECT_EQ(marquee.font, "standard");
