@@ -47,8 +47,8 @@ bool Presenter::ensure_texture(SDL_Texture*& texture, int access, int w, int h, 
     if (tw == w && th == h) return true;
     SDL_DestroyTexture(texture);
   }
-  const Uint32 format = access == SDL_TEXTUREACCESS_STREAMING ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGB888;
-  texture = SDL_CreateTexture(renderer_, format, access, w, h);
+  // Four bytes a pixel: the format renderers take without converting on every upload.
+  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, w, h);
   if (texture == nullptr) return false;
   SDL_SetTextureScaleMode(texture, mode);
   return true;
@@ -57,7 +57,12 @@ bool Presenter::ensure_texture(SDL_Texture*& texture, int access, int w, int h, 
 void Presenter::present(const VideoState& video, BlinkPhase phase) {
   render_video(video, phase, rgb_);
   if (!ensure_texture(picture_, SDL_TEXTUREACCESS_STREAMING, rgb_.width, rgb_.height, SDL_ScaleModeNearest)) return;
-  SDL_UpdateTexture(picture_, nullptr, rgb_.pixels.data(), rgb_.width * 3);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+  SDL_ConvertPixels(rgb_.width, rgb_.height, SDL_PIXELFORMAT_RGB24, rgb_.pixels.data(), rgb_.width * 3,
+                    SDL_PIXELFORMAT_RGB888, pixels, pitch);
+  SDL_UnlockTexture(picture_);
   have_picture_ = true;
   draw();
 }
