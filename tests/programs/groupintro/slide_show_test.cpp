@@ -109,6 +109,10 @@ struct Fade {
   std::array<uint8_t, 3> entry0;
 };
 constexpr std::array<uint8_t, 3> rgb(uint8_t v) { return {v, v, v}; }
+// The picture on screen while fade n runs: each one is drawn only once the palette hides the one
+// before (0: none, the start screen or the credits).
+const int kPictureDuringFade[14] = {0, 1, 1, 3, 3, 4, 4, 2, 2, 2, 2, 5, 5, 0};
+
 const Fade kFades[14] = {
     {"black", rgb(22), rgb(0)},   {"saved", rgb(20), rgb(0)},  // picture 1
     {"black", rgb(22), rgb(0)},   {"saved", rgb(20), rgb(0)},  // picture 3
@@ -121,7 +125,8 @@ const Fade kFades[14] = {
 
 TEST(SlideShow, RunsFourteenFadesEachAtTheTimeTheWaitsAndTheFadesBeforeItLeave) {
   // Between fades the DAC stands at the fade's target; halfway it is on its way. A fade missing,
-  // doubled or aimed elsewhere moves every later one off its time or its colour.
+  // doubled or aimed elsewhere moves every later one off its time or its colour. A picture stands
+  // unchanged through the fade that shows it and the one that hides it.
   RunOptions options;
   options.keys = keys_at(kKeyAt_us);
   for (int n = 0; n < 14; ++n) {
@@ -142,6 +147,10 @@ TEST(SlideShow, RunsFourteenFadesEachAtTheTimeTheWaitsAndTheFadesBeforeItLeave) 
     const std::array<uint8_t, 3> grey = toward == "black" ? rgb(0) : toward == "white" ? rgb(63) : rgb(42);
     EXPECT_EQ(end.dac[7], grey);
     EXPECT_EQ(end.dac[63], toward == "black" ? rgb(0) : rgb(63));  // white, text colour 15
+    if (kPictureDuringFade[n] != 0) {
+      expect_picture(mid, kPictureDuringFade[n]);
+      expect_picture(end, kPictureDuringFade[n]);
+    }
   }
   // The program ends on the palette it found: the one the first fade back brought.
   EXPECT_EQ(run.end_video.dac, run.shots[3].video.dac);
