@@ -115,15 +115,16 @@ TEST(ModemCall, DialogueChirpAndHandleBox) {
   EXPECT_EQ(tones[200].t_us, tones[199].t_us);
 }
 
-// Each modem line waits for the pause of the line before it. The dialogue starts once the menu's
-// Enter (3487.4 ms) has been followed by the fade to white and the fade back (304.92 ms each).
+// Each modem line waits for the pause of the line before it. The banner and the dialogue start
+// once the menu's Enter (3487.4 ms) has been followed by the fade to white and the fade back
+// (304.92 ms each), not while the screen comes back.
 TEST(ModemCall, EachLineComesAfterThePauseBeforeIt) {
   constexpr uint64_t kDialogueStart_us = 3'487'400 + 2 * 304'920;
   struct Line {
     int row;
     uint64_t pause_ms;  // after the line
   };
-  const Line lines[] = {{2, 850}, {3, 0}, {4, 800}, {5, 0}, {6, 1500}, {7, 0}, {8, 1000}, {9, 900}};
+  const Line lines[] = {{1, 0}, {2, 850}, {3, 0}, {4, 800}, {5, 0}, {6, 1500}, {7, 0}, {8, 1000}, {9, 900}};
   std::vector<uint64_t> written_us;
   std::vector<uint64_t> shots_ms;
   uint64_t t = kDialogueStart_us;
