@@ -51,6 +51,7 @@ Screen read_screen(const fs::path& path) {
   }
   screen.cursor_col = json.at("cursor").at("col").get<int>();
   screen.cursor_row = json.at("cursor").at("row").get<int>();
+  screen.cursor_visible = json.at("cursor").at("visible").get<bool>();
   return screen;
 }
 

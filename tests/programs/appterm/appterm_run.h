@@ -22,6 +22,7 @@ struct Screen {
   std::vector<std::array<int, 3>> dac;
   int cursor_col = 0;
   int cursor_row = 0;
+  bool cursor_visible = false;
 
   int char_at(int col, int row) const { return cells[static_cast<size_t>((row - 1) * 80 + col - 1)].first; }
   int attr_at(int col, int row) const { return cells[static_cast<size_t>((row - 1) * 80 + col - 1)].second; }

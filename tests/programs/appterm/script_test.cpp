@@ -144,6 +144,8 @@ TEST(ModemCall, EachLineComesAfterThePauseBeforeIt) {
       SCOPED_TRACE(testing::Message() << "shot at " << shots_ms[i] << " ms, row " << lines[l].row);
       EXPECT_EQ(blank_chars(run.shots[i], lines[l].row, 1, 2), shot_us < written_us[l]);
     }
+    // The menu gave the cursor back: it follows the dialogue.
+    EXPECT_TRUE(run.shots[i].cursor_visible) << "shot at " << shots_ms[i] << " ms";
   }
   // The chirp's first tone: the connect line's 900 ms, then its own 5 ms wait.
   EXPECT_EQ(run.first("tone"), t + 5'000);
