@@ -25,6 +25,8 @@ struct Answer {
 };
 
 Answer typed(const std::string& text) { return {literal(text), text}; }
+// More typed than the field takes: it keeps the first `width` characters.
+Answer cut(const std::string& text, size_t width) { return {literal(text), text.substr(0, width)}; }
 Answer empty() { return {"", ""}; }
 
 enum class Kind { coder, distro, artist };
@@ -119,8 +121,8 @@ std::vector<FileCase> file_cases() {
   artist.handle = typed("Lynx");
   artist.real_name = {"M\xC3\xA5ra Olsen", "M\x86ra Olsen"};  // typed as its CP437 code
   artist.age = {"1999", "19"};
-  artist.inet_address = typed("mara@kelvra.example");
-  artist.address = typed("Gata 7, 10050 Stockholm");
+  artist.inet_address = cut("mara.olsen.the.artist@ansi.kelvra.example.org", 40);
+  artist.address = cut("Storgatan 7 B, 10050 Stockholm, Sweden", 35);
   artist.kind_answers[0] = {"+46-8-555-0199", "+46-8-555-01"};  // the field takes 12
   artist.kind_answers[1] = typed("555-0123");
   artist.kind_answers[2] = {"12", "1"};
@@ -152,7 +154,7 @@ std::vector<FileCase> file_cases() {
   distro.age = typed("40");
   distro.inet_address = typed("kim@den.example");
   distro.address = typed("1 Den Way");
-  distro.kind_answers[0] = typed("4 nodes/300");
+  distro.kind_answers[0] = cut("4nodes/300users", 12);
   distro.kind_answers[1] = typed("3135550142");
   distro.kind_answers[2] = typed("7");
   distro.kind_answers[3] = typed("cyber");
