@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +24,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }  // a window gone between two calls
+
+// Puts the letters the tests type beyond the US layout on spare keycodes from the start. Without
+// them xdotool remaps a keycode at the moment it types, and a program can read the press before
+// it has seen the new mapping.
+void map_extra_letters(Display* display) {
+  int first = 0, last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int per_code = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_code);
+  if (map == nullptr) return;
+  int spare = 0;
+  for (int code = last; code >= first && spare == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < per_code; ++i) empty = empty && map[(code - first) * per_code + i] == NoSymbol;
+    if (empty) spare = code;
+  }
+  XFree(map);
+  if (spare == 0) return;
+  KeySym letters[2] = {XK_adiaeresis, XK_Adiaeresis};
+  XChangeKeyboardMapping(display, spare, 2, letters, 1);
+  XSync(display, False);
+}
 
 void pause_briefly() { std::this_thread::sleep_for(Millis(20)); }
 
@@ -96,6 +119,7 @@ std::unique_ptr<XServer> XServer::start() {
     return nullptr;
   }
   XSetErrorHandler(ignore_x_errors);
+  map_extra_letters(display);
   return std::make_unique<XServer>(pid, name, display);
 }
 

@@ -148,7 +148,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       if (arg == "--shot") {
         const size_t colon = value.find(':');
         uint64_t ms = 0;
-        if (colon == std::string::npos || !parse_ms(std::string_view(value).substr(0, colon), ms)) {
+        if (colon == std::string::npos || !parse_ms(std::string_view(value).substr(0, colon), ms) ||
+            ms > UINT64_MAX / 1000) {
           return fail("--shot wants MS:FILE, MS a whole number of milliseconds: " + value);
         }
         shot.time_ms = ms;

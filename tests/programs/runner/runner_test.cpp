@@ -109,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"unknown_option", {"screen", "--colour"}, 2, "unknown option --colour"},
         StatusCase{"missing_value", {"screen", "--shot"}, 2, "--shot wants a value"},
         StatusCase{"bad_shot_time", {"screen", "--shot", "soon:x.png"}, 2, "--shot wants MS:FILE"},
+        StatusCase{"shot_time_beyond_the_clock", {"screen", "--shot", "18446744073709552:x.png"}, 2, "--shot wants MS:FILE"},
         StatusCase{"bad_shot_format", {"screen", "--shot", "10:x.bmp"}, 2, "must end in .png, .txt or .json"},
         StatusCase{"bad_key_name", {"screen", "--keys", "ab<Enterr>"}, 2, "at offset 2: unknown key <Enterr>"},
         StatusCase{"time_going_back", {"screen", "--keys", "@500a", "--keys", "@100b"}, 2,

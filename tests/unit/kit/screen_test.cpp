@@ -1,4 +1,5 @@
 // tests/unit/kit/screen_test.cpp: pictures put at once, rising and sinking; the font; the mode reset.
+#include <algorithm>
 #include <cstring>
 
 #include "kit/screen.h"
@@ -11,7 +12,9 @@ namespace {
 // True when screen row `row` of v holds picture row `image_row` (1-based) exactly.
 template <int Rows>
 bool row_shows(const pc::VideoState& v, int row, const ScreenImage<Rows>& image, int image_row) {
-  return std::memcmp(&v.cells[(row - 1) * 160], &image.cells[(image_row - 1) * 160], 160) == 0;
+  if (image_row < 1 || image_row > Rows) return false;
+  const uint8_t* want = image.cells + (image_row - 1) * 160;
+  return std::equal(want, want + 160, v.cells.begin() + (row - 1) * 160);
 }
 
 const ScreenImage<25> previous = pattern_image<25>(1);
