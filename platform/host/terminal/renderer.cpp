@@ -45,6 +45,22 @@ void relative(std::string& out, int n, char final_byte) {
 }
 int relative_cost(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
 
+// An SGR colour beyond the 16 of the palette: 38/48;2;r;g;b in 24-bit, 38/48;5;n in 256 colours.
+void append_extended_colour(std::string& out, char layer, ColourMode mode, uint32_t v) {
+  out += layer;
+  if (mode == ColourMode::Direct) {
+    out += "8;2;";
+    append_number(out, static_cast<int>(v >> 16));
+    out += ';';
+    append_number(out, static_cast<int>((v >> 8) & 0xFF));
+    out += ';';
+    append_number(out, static_cast<int>(v & 0xFF));
+  } else {
+    out += "8;5;";
+    append_number(out, static_cast<int>(v));
+  }
+}
+
 }  // namespace
 
 Renderer::Renderer(const RenderOptions& options) : options_(options), glyphs_(options.charset) {}
@@ -204,16 +220,8 @@ void Renderer::set_colours(Model& m, const TermCell& want, std::string& out) con
         append_number(out, static_cast<int>(v & 7));
         break;
       case ColourMode::Direct:
-        out += "38;2;";
-        append_number(out, static_cast<int>(v >> 16));
-        out += ';';
-        append_number(out, static_cast<int>((v >> 8) & 0xFF));
-        out += ';';
-        append_number(out, static_cast<int>(v & 0xFF));
-        break;
       case ColourMode::Indexed256:
-        out += "38;5;";
-        append_number(out, static_cast<int>(v));
+        append_extended_colour(out, '3', options_.colour, v);
         break;
     }
     m.fg = want.fg;
@@ -227,16 +235,8 @@ void Renderer::set_colours(Model& m, const TermCell& want, std::string& out) con
         append_number(out, static_cast<int>(40 + (v & 7)));
         break;
       case ColourMode::Direct:
-        out += "48;2;";
-        append_number(out, static_cast<int>(v >> 16));
-        out += ';';
-        append_number(out, static_cast<int>((v >> 8) & 0xFF));
-        out += ';';
-        append_number(out, static_cast<int>(v & 0xFF));
-        break;
       case ColourMode::Indexed256:
-        out += "48;5;";
-        append_number(out, static_cast<int>(v));
+        append_extended_colour(out, '4', options_.colour, v);
         break;
     }
     m.bg = want.bg;
