@@ -98,22 +98,22 @@ void PtyTerminal::answer(const std::string& chunk) {
     done = end;
     if (!kind_.answers) continue;
     if (kind == ']' && kind_.palette && body.rfind("4;", 0) == 0) {
-      // "4;i;?" asks, "4;i;spec;j;spec" sets.
+      // "4;i;?" asks, "4;i;colour;j;colour" sets.
       std::string rest = body.substr(2) + ";";
       size_t p = 0;
       while (p < rest.size()) {
         const size_t s1 = rest.find(';', p);
         const int index = std::atoi(rest.substr(p, s1 - p).c_str()) & 255;
         const size_t s2 = rest.find(';', s1 + 1);
-        const std::string spec = rest.substr(s1 + 1, s2 - s1 - 1);
-        if (spec == "?") send("\x1b]4;" + std::to_string(index) + ";" + palette_[index] + "\x1b\\");
-        else if (spec.rfind("rgb:", 0) == 0) {
+        const std::string colour = rest.substr(s1 + 1, s2 - s1 - 1);
+        if (colour == "?") send("\x1b]4;" + std::to_string(index) + ";" + palette_[index] + "\x1b\\");
+        else if (colour.rfind("rgb:", 0) == 0) {
           // Kept as the two-digit form widens: rr -> rrrr.
           std::string wide = "rgb:";
           size_t q = 4;
-          while (q < spec.size()) {
-            const size_t slash = spec.find('/', q);
-            const std::string part = spec.substr(q, slash == std::string::npos ? std::string::npos : slash - q);
+          while (q < colour.size()) {
+            const size_t slash = colour.find('/', q);
+            const std::string part = colour.substr(q, slash == std::string::npos ? std::string::npos : slash - q);
             wide += (q > 4 ? "/" : "") + (part.size() == 2 ? part + part : part);
             if (slash == std::string::npos) break;
             q = slash + 1;

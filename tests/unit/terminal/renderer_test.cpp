@@ -100,10 +100,10 @@ class Emulator {
       while (p < body.size()) {
         const size_t semi = body.find(';', p);
         const int index = std::stoi(body.substr(p, semi - p));
-        const size_t spec_end = body.find(';', semi + 1);
-        const std::string spec = body.substr(semi + 1, spec_end - semi - 1);  // rgb:rr/gg/bb
-        palette_[index] = Rgb8{hex(spec, 4), hex(spec, 7), hex(spec, 10)};
-        p = spec_end + 1;
+        const size_t colour_end = body.find(';', semi + 1);
+        const std::string colour = body.substr(semi + 1, colour_end - semi - 1);  // rgb:rr/gg/bb
+        palette_[index] = Rgb8{hex(colour, 4), hex(colour, 7), hex(colour, 10)};
+        p = colour_end + 1;
       }
     }
     for (size_t at = bytes.find("\x1b]P"); at != std::string::npos; at = bytes.find("\x1b]P", at + 1)) {
