@@ -40,6 +40,10 @@ struct VideoState {
   uint8_t cursor_end = 14;
 };
 
+// The VGA BIOS default colour table of the text modes: entry n < 64 is the EGA colour of bit
+// pattern n (bits 2, 1, 0 add 42 to red, green, blue; bits 5, 4, 3 add 21), the rest black.
+std::array<std::array<uint8_t, 3>, 256> default_dac();
+
 // Where DOS standard output goes.
 enum class StdoutTarget { Screen, Redirected };
 

@@ -10,20 +10,19 @@ constexpr uint16_t kWriteIndex = 0x3C8;
 constexpr uint16_t kData = 0x3C9;
 }  // namespace
 
-// Entry n < 64 is the EGA colour of bit pattern n: bits 2, 1, 0 add 42 to red, green, blue,
-// bits 5, 4, 3 add 21. The rest of the table is black.
-void load_default_dac(Machine::State& s) {
-  for (int n = 0; n < 256; ++n) {
-    auto& entry = s.video.dac[static_cast<size_t>(n)];
-    if (n >= 64) {
-      entry = {0, 0, 0};
-      continue;
-    }
+std::array<std::array<uint8_t, 3>, 256> default_dac() {
+  std::array<std::array<uint8_t, 3>, 256> dac{};
+  for (int n = 0; n < 64; ++n) {
     auto level = [n](int high_bit, int low_bit) {
       return static_cast<uint8_t>(((n >> high_bit) & 1) * 42 + ((n >> low_bit) & 1) * 21);
     };
-    entry = {level(2, 5), level(1, 4), level(0, 3)};
+    dac[static_cast<size_t>(n)] = {level(2, 5), level(1, 4), level(0, 3)};
   }
+  return dac;
+}
+
+void load_default_dac(Machine::State& s) {
+  s.video.dac = default_dac();
   s.video.pixel_mask = 0xFF;
   s.dac = DacState{};
   touch_video(s);

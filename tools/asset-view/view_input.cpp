@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "assets/standard_fonts.h"
+#include "platform/machine.h"
 #include "tools/assetlib/ansi_reader.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/bin_screen.h"
@@ -11,16 +12,6 @@
 #include "tools/sauce/sauce.h"
 
 namespace asset_view {
-
-std::array<std::array<uint8_t, 3>, 256> default_dac() {
-  std::array<std::array<uint8_t, 3>, 256> dac{};
-  for (int n = 0; n < 64; ++n)
-    for (int k = 0; k < 3; ++k) {
-      const int high = 2 - k, low = 5 - k;  // red: bits 2 and 5; green: 1 and 4; blue: 0 and 3
-      dac[size_t(n)][size_t(k)] = uint8_t(((n >> high) & 1) * 42 + ((n >> low) & 1) * 21);
-    }
-  return dac;
-}
 
 assets::Bytes font_for(uint8_t mode, const std::string& font_file) {
   if (!font_file.empty()) {
@@ -41,7 +32,7 @@ View picture_view(const std::string& path, int rows, uint8_t mode, const std::st
   View view;
   view.mode = mode;
   view.font = font_for(mode, font_file);
-  view.dac = default_dac();
+  view.dac = pc::default_dac();
   const assets::Bytes data = assets::read_file(path);
   const bool bin = path.ends_with(".bin") || path.ends_with(".BIN");
   if (bin) {
@@ -70,7 +61,7 @@ View picture_view(const std::string& path, int rows, uint8_t mode, const std::st
 View font_sheet_view(const std::string& path) {
   View view;
   view.font = font_for(3, path);
-  view.dac = default_dac();
+  view.dac = pc::default_dac();
   view.screen = assets::Screen(33);
   for (int g = 0; g < 256; ++g) {
     const int row = 1 + (g / 16) * 2, column = 8 + (g % 16) * 4;

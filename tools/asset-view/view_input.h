@@ -18,9 +18,6 @@ struct View {
   uint8_t pixel_mask = 0xFF;
 };
 
-// The VGA BIOS default DAC of the colour text modes.
-std::array<std::array<uint8_t, 3>, 256> default_dac();
-
 // The standard set of the mode, or a glyph sheet / 8x16 PSF font file for mode 3.
 assets::Bytes font_for(uint8_t mode, const std::string& font_file);
 

@@ -22,11 +22,7 @@ VideoState blank_state(int rows) {
   VideoState v;
   v.mode = rows == 60 ? 0x26 : 3;
   v.rows = rows;
-  for (int n = 0; n < 64; ++n) {
-    v.dac[n] = {static_cast<uint8_t>(((n >> 2) & 1) * 42 + ((n >> 5) & 1) * 21),
-                static_cast<uint8_t>(((n >> 1) & 1) * 42 + ((n >> 4) & 1) * 21),
-                static_cast<uint8_t>((n & 1) * 42 + ((n >> 3) & 1) * 21)};
-  }
+  v.dac = pc::default_dac();
   for (size_t i = 0; i < v.cells.size(); i += 2) {
     v.cells[i] = ' ';
     v.cells[i + 1] = 0x07;
