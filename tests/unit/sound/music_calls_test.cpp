@@ -44,15 +44,29 @@ int play_and_sign_off() {
   return 0;
 }
 
-TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
-  pc::HeadlessHost host;
+// A program run on the headless host with its sound and its trace captured.
+struct HeardRun {
+  int status = -1;
   std::vector<int16_t> audio;
-  host.capture_audio(&audio);
-  pc::Machine machine(host);
-  machine.mixer().set_capture(&audio);
   Recorder trace;
-  machine.set_trace(&trace);
-  EXPECT_EQ(machine.run(play_and_sign_off), 0);
+};
+
+HeardRun run_heard(int (*program)()) {
+  HeardRun r;
+  pc::HeadlessHost host;
+  host.capture_audio(&r.audio);
+  pc::Machine machine(host);
+  machine.mixer().set_capture(&r.audio);
+  machine.set_trace(&r.trace);
+  r.status = machine.run(program);
+  return r;
+}
+
+TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
+  HeardRun r = run_heard(play_and_sign_off);
+  EXPECT_EQ(r.status, 0);
+  const std::vector<int16_t>& audio = r.audio;
+  const Recorder& trace = r.trace;
 
   const std::vector<Event> expected = {
       {0, "music", "\"call\":\"options\""},       {10, "music", "\"call\":\"start\""},
@@ -75,14 +89,10 @@ int start_then_start_nothing() {
 }
 
 TEST(MusicCalls, StartWithoutAModuleIsSilence) {
-  pc::HeadlessHost host;
-  std::vector<int16_t> audio;
-  host.capture_audio(&audio);
-  pc::Machine machine(host);
-  machine.mixer().set_capture(&audio);
-  Recorder trace;
-  machine.set_trace(&trace);
-  EXPECT_EQ(machine.run(start_then_start_nothing), 0);
+  HeardRun r = run_heard(start_then_start_nothing);
+  EXPECT_EQ(r.status, 0);
+  const std::vector<int16_t>& audio = r.audio;
+  const Recorder& trace = r.trace;
   EXPECT_EQ(trace.events.size(), 2u);
   ASSERT_GE(audio.size(), 2u * 44100);
   EXPECT_GT(rms(slice(audio, 0.2, 0.7)), 300);
