@@ -30,10 +30,13 @@ uint64_t cell_hash(const TermCell& c) {
   return (uint64_t{c.glyph} << 48) ^ (fg << 24) ^ bg ^ (bg << 53);
 }
 
-std::string hex2(uint8_t v) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  return {kHex[v >> 4], kHex[v & 15]};
-}
+constexpr char kHex[] = "0123456789abcdef";
+
+std::string hex2(uint8_t v) { return {kHex[v >> 4], kHex[v & 15]}; }
+
+// The hash of a row whose terminal contents are not known: never a real row's hash, and
+// different for each row, so that such a row is always painted.
+uint64_t unknown_row_hash(int r) { return 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(r + 1); }
 
 int digits(int n) { return n < 10 ? 1 : (n < 100 ? 2 : 3); }
 
@@ -117,7 +120,6 @@ void Renderer::emit_palette(const std::array<Rgb8, 16>& colours, std::string& ou
     sent_palette_[index] = colours[c];
     const Rgb8 v = colours[c];
     if (options_.colour == ColourMode::LinuxPalette) {
-      static constexpr char kHex[] = "0123456789abcdef";
       out += "\x1b]P";
       out += kHex[index];
       out += hex2(v.r) + hex2(v.g) + hex2(v.b);
@@ -388,8 +390,7 @@ void Renderer::row_hashes(const std::vector<TermCell>& cells, std::vector<uint64
       unknown = unknown || cell.glyph == TermCell::kUnknown;
       h = (h ^ cell_hash(cell)) * 0x100000001b3ULL;
     }
-    // A row not known never matches anything.
-    out[r] = unknown ? (0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(r + 1)) : h;
+    out[r] = unknown ? unknown_row_hash(r) : h;
   }
 }
 
@@ -446,11 +447,10 @@ void Renderer::render(const VideoState& video, std::string& out) {
     emit_scroll(moved, plan->top, plan->bottom, plan->shift, cells);
     std::vector<uint64_t> moved_rows = shown_hashes_;
     const int n = std::abs(plan->shift);
-    constexpr uint64_t kUnknownRow = 0x9e3779b97f4a7c15ULL;  // never a row's hash: repaint
     for (int r = plan->top; r <= plan->bottom; ++r) {
       const int source = r + plan->shift;
       const bool inside = plan->shift > 0 ? r <= plan->bottom - n : r >= plan->top + n;
-      moved_rows[r] = inside ? shown_hashes_[source] : kUnknownRow ^ static_cast<uint64_t>(r);
+      moved_rows[r] = inside ? shown_hashes_[source] : unknown_row_hash(r);
     }
     emit_cells(moved, cells, SIZE_MAX, &moved_rows, wanted_rows);
     std::string painted;
