@@ -1,17 +1,22 @@
 # Asset conversion rules: each asset library is generated at build time by the converters in
-# tools/ (referred to by target name, so they may be defined after this file is read).
+# tools/ (referred to by target name, so they may be defined after the folders that use them).
 
 set(KELVRA_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH "Debian console-data font folder")
 set(KELVRA_STANDARD_FONT_8X16 ${KELVRA_CONSOLE_FONTS}/default8x16.psf.gz)
 set(KELVRA_STANDARD_FONT_8X9 ${KELVRA_CONSOLE_FONTS}/default8x9.psf.gz)
+foreach(font ${KELVRA_STANDARD_FONT_8X16} ${KELVRA_STANDARD_FONT_8X9})
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "The standard character set ${font} is missing (Debian package console-data)")
+  endif()
+endforeach()
 
 # kelvra_asset_source(OUTPUT file TOOL target ARGS ... DEPENDS files... COMMENT text)
-# One converter run that writes one generated C++ source; a failed check fails the build with
-# the converter's "file:row:column: message".
+# One converter run that writes one generated file; a failed check fails the build with the
+# converter's "file:row:column: message".
 function(kelvra_asset_source)
   cmake_parse_arguments(A "" "OUTPUT;TOOL;COMMENT" "ARGS;DEPENDS" ${ARGN})
   add_custom_command(OUTPUT ${A_OUTPUT}
-    COMMAND ${A_TOOL} ${A_ARGS}
+    COMMAND $<TARGET_FILE:${A_TOOL}> ${A_ARGS}
     DEPENDS ${A_TOOL} ${A_DEPENDS}
     COMMENT "${A_COMMENT}"
     VERBATIM)
@@ -45,40 +50,4 @@ function(kelvra_asset_rules target)
   if(R_LINK)
     target_link_libraries(${target} PUBLIC ${R_LINK})
   endif()
-endfunction()
-
-# kelvra_intro_song(MODULE file [DEPENDS targets...])
-# Hands the build the HSC-Tracker module that becomes intro_song (in bbsintro_assets). The
-# module is a file in the build tree made by the score compiler; DEPENDS names the target that
-# makes it. Its structure is checked by hsc-embed. May be called from any folder, once.
-function(kelvra_intro_song)
-  cmake_parse_arguments(S "" "MODULE" "DEPENDS" ${ARGN})
-  get_property(known GLOBAL PROPERTY KELVRA_INTRO_SONG_MODULE)
-  if(known)
-    message(FATAL_ERROR "kelvra_intro_song: a module was already given (${known})")
-  endif()
-  set_property(GLOBAL PROPERTY KELVRA_INTRO_SONG_MODULE ${S_MODULE})
-  set_property(GLOBAL PROPERTY KELVRA_INTRO_SONG_DEPENDS ${S_DEPENDS})
-endfunction()
-
-# Runs at the end of the top folder, when every folder has had its chance to call
-# kelvra_intro_song: embeds the module as the library intro_song_data, linked into TARGET.
-function(_kelvra_embed_intro_song target header)
-  get_property(module GLOBAL PROPERTY KELVRA_INTRO_SONG_MODULE)
-  get_property(depends GLOBAL PROPERTY KELVRA_INTRO_SONG_DEPENDS)
-  set(out ${CMAKE_BINARY_DIR}/assets/generated/intro_song.cpp)
-  if(NOT module)
-    message(WARNING "No module for intro_song yet (kelvra_intro_song was not called): a silent placeholder is built")
-    set(module placeholder)
-    set(module_file "")
-  else()
-    set(module_file ${module})
-  endif()
-  kelvra_asset_source(OUTPUT ${out}
-    TOOL hsc-embed
-    ARGS --module ${module} --name intro_song --include ${header} --out ${out}
-    DEPENDS ${module_file} ${depends}
-    COMMENT "Checking and embedding the HSC module ${module}")
-  kelvra_asset_library(intro_song_data SOURCES ${out})
-  target_link_libraries(${target} PUBLIC intro_song_data)
 endfunction()

@@ -7,7 +7,7 @@ function(kelvra_append_sauce target)
     set(S_DATE 20261222)
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND sauce-append $<TARGET_FILE:${target}> --title "${S_TITLE}" --author GreyMarshal
+    COMMAND $<TARGET_FILE:sauce-append> $<TARGET_FILE:${target}> --title "${S_TITLE}" --author GreyMarshal
             --group ".;:Kelvra:;." --date ${S_DATE} --tinfo1 80 --tinfo2 25
     VERBATIM)
   add_dependencies(${target} sauce-append)
