@@ -1,6 +1,8 @@
 // tools/hsc-compose/main.cpp: compiles a score into an HSC-Tracker module, and renders it to WAV.
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -15,7 +17,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hsc-compose SCORE [-o MODULE] [--wav FILE [--seconds S] [--fade-at S] [--stop-at S]]\n"
-    "  SCORE may also be a compiled .hsc module when only --wav is asked for.\n";
+    "                   [--solo CHANNELS]\n"
+    "  SCORE may also be a compiled .hsc module when only --wav is asked for.\n"
+    "  --solo 1 or --solo 3,4,5: only those channels (0-8) keep their notes, in the module and\n"
+    "  the render, to hear one voice alone.\n";
 
 double seconds_arg(const std::string& text) {
   size_t used = 0;
@@ -24,12 +29,25 @@ double seconds_arg(const std::string& text) {
   return value;
 }
 
+// "0,3,8" as a mask of channels, bit n for channel n.
+unsigned channels_arg(const std::string& text) {
+  unsigned mask = 0;
+  for (size_t at = 0; at <= text.size(); at += 2) {
+    if (at >= text.size() || text[at] < '0' || text[at] > '8' || (at + 1 < text.size() && text[at + 1] != ','))
+      throw std::invalid_argument(text);
+    mask |= 1u << (text[at] - '0');
+    if (at + 1 == text.size()) break;
+  }
+  return mask;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string input, module_path, wav_path;
   hsc_compose::RenderPlan plan;
+  unsigned solo_mask = 0;
   try {
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
@@ -39,6 +57,7 @@ int main(int argc, char** argv) {
       else if (a == "--seconds" && has_value) plan.seconds = seconds_arg(args[++i]);
       else if (a == "--fade-at" && has_value) plan.fade_at = seconds_arg(args[++i]);
       else if (a == "--stop-at" && has_value) plan.stop_at = seconds_arg(args[++i]);
+      else if (a == "--solo" && has_value) solo_mask = channels_arg(args[++i]);
       else if (input.empty() && !a.empty() && a[0] != '-') input = a;
       else throw std::invalid_argument(a);
     }
@@ -61,6 +80,7 @@ int main(int argc, char** argv) {
       const auto song = hsc_compose::parse_score(std::string(source.begin(), source.end()), input);
       module = hsc_compose::build_module(song);
     }
+    if (solo_mask != 0) module = hsc_compose::solo_channels(std::move(module), solo_mask);
     if (!module_path.empty()) assets::write_file(module_path, module);
     if (!wav_path.empty())
       assets::write_file(wav_path, hsc_compose::wav_bytes(hsc_compose::render_module(module, plan), pc::Mixer::kRateHz));

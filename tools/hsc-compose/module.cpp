@@ -47,4 +47,18 @@ std::vector<uint8_t> build_module(const Song& song) {
   return out;
 }
 
+std::vector<uint8_t> solo_channels(std::vector<uint8_t> module, unsigned channel_mask) {
+  const size_t patterns = pc::hsc::pattern_count(module.data() + pc::hsc::kInstrumentsBytes);
+  for (size_t cell = 0; cell < patterns * pc::hsc::kRows * pc::hsc::kChannels; ++cell) {
+    if (channel_mask & (1u << (cell % pc::hsc::kChannels))) continue;
+    uint8_t& note = module[pc::hsc::kHeaderBytes + cell * pc::hsc::kCellBytes];
+    uint8_t& effect = module[pc::hsc::kHeaderBytes + cell * pc::hsc::kCellBytes + 1];
+    if (note == kInstrumentChange) continue;
+    const uint8_t kind = effect & 0xF0;
+    note = 0;
+    if (kind != 0x00 && kind != 0xD0 && kind != 0xF0) effect = 0;
+  }
+  return module;
+}
+
 }  // namespace hsc_compose

@@ -13,6 +13,11 @@ namespace hsc_compose {
 // (note, effect) each, so that the module's own order list gives its length.
 std::vector<uint8_t> build_module(const Song& song);
 
+// The module with every note of the channels outside channel_mask (bit n: channel n) taken out,
+// with their volumes and slides, so that one voice can be heard alone. Instrument changes and
+// the song's own controls (pattern break, order jump, speed) stay where they are.
+std::vector<uint8_t> solo_channels(std::vector<uint8_t> module, unsigned channel_mask);
+
 // The 12 bytes of one instrument record, in the order the player reads them.
 std::vector<uint8_t> instrument_record(const Instrument& instrument);
 

@@ -66,9 +66,37 @@ TEST_F(ComposeTool, RendersAWaveFileToListenTo) {
   EXPECT_NE(wav.substr(44).find_first_not_of('\0'), std::string::npos);
 }
 
+TEST_F(ComposeTool, SoloKeepsOnlyTheChosenChannelsNotesAndTheSongsControls) {
+  write(dir_ / "song.score",
+        "instrument 0 bass\n"
+        "  modulator 01 14 F5 76 00\n"
+        "  carrier   01 00 F5 56 00\n"
+        "pattern 0 a\n"
+        "00 A-2/C3 C-4/C2 E-4/F1 @bass . . . . .\n"
+        "01 off    D-4/18 . . . . . . .\n"
+        "order a\n");
+  ASSERT_EQ(run((dir_ / "song.score").string() + " -o " + (dir_ / "all.hsc").string(), dir_ / "err"), 0);
+  ASSERT_EQ(run((dir_ / "song.score").string() + " --solo 0,3 -o " + (dir_ / "solo.hsc").string(), dir_ / "err"), 0)
+      << read(dir_ / "err");
+  const std::string all = read(dir_ / "all.hsc");
+  const std::string m = read(dir_ / "solo.hsc");
+  ASSERT_EQ(m.size(), all.size());
+  EXPECT_EQ(m.substr(0, 1587), all.substr(0, 1587));
+  auto cell = [&](int row, int channel) { return m.substr(1587 + (row * 9 + channel) * 2, 2); };
+  EXPECT_EQ(cell(0, 0), all.substr(1587, 2)) << "a soloed note keeps its volume";
+  EXPECT_EQ(cell(0, 0)[1], '\xC3');
+  EXPECT_EQ(cell(0, 1), std::string("\0\0", 2)) << "a silenced note loses its volume";
+  EXPECT_EQ(cell(0, 2), std::string("\0\xF1", 2)) << "the speed stays";
+  EXPECT_EQ(cell(0, 3), std::string("\x80\0", 2)) << "the instrument change stays";
+  EXPECT_EQ(cell(1, 0), std::string("\x7F\0", 2));
+  EXPECT_EQ(cell(1, 1), std::string("\0\0", 2)) << "and its slide";
+}
+
 TEST_F(ComposeTool, ABadCommandLineIsUsage) {
-  EXPECT_EQ(run("--seconds", dir_ / "err"), 2);
-  EXPECT_NE(read(dir_ / "err").find("usage: hsc-compose"), std::string::npos);
+  for (const char* args : {"--seconds", "x.score -o x.hsc --solo 9", "x.score -o x.hsc --solo 1,", "x.score -o x.hsc --solo 12"}) {
+    EXPECT_EQ(run(args, dir_ / "err"), 2) << args;
+    EXPECT_NE(read(dir_ / "err").find("usage: hsc-compose"), std::string::npos) << args;
+  }
 }
 
 }  // namespace
