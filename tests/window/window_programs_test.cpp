@@ -1,7 +1,7 @@
 // The programs in a real window under Xvfb: the picture at moments where it stands still
 // against headless-run's PNG of the same moment, at the first size and resized; keys through
 // the window system, port 0x60 included; the last picture held until a key; the close button
-// ends the run at once with the break status and nothing written.
+// ends the run at once with the break status and nothing written; no GL without a GPU.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,6 +154,19 @@ TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
   EXPECT_NE(expected.find("M\x84ra Olsen"), std::string::npos);
   p.xdotool("key Escape");
   EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// Xvfb has no direct rendering, so GL could only be the software rasterizer: the window draws
+// on its plain surface, and no GL library is even loaded into the process.
+TEST_F(InWindow, WithoutAGpuTheWindowSurfaceIsDrawnAndNoGlLoaded) {
+  need("groupintro");
+  WindowProgram p(*server_, "groupintro", "credits.txt");
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  const std::string maps = read_file("/proc/" + std::to_string(p.pid()) + "/maps");
+  ASSERT_NE(maps.find("libSDL2"), std::string::npos);  // the program's own process, SDL in it
+  for (const char* gl : {"libGL.so", "libGLX", "libEGL", "_dri.so", "libLLVM"}) {
+    EXPECT_EQ(maps.find(gl), std::string::npos) << gl;
+  }
 }
 
 TEST_F(InWindow, ClosingTheWindowEndsTheRunAtOnceLikeTheBreakKey) {

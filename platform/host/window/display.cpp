@@ -98,7 +98,10 @@ class EventLoop {
           case SDL_WINDOWEVENT_FOCUS_LOST: mailbox_.post_keys(monotonic_us(), keys_.release_all()); return;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_RESTORED: dirty_ = true; return;
+          case SDL_WINDOWEVENT_RESTORED:
+            presenter_.window_exposed();
+            dirty_ = true;
+            return;
           default: return;
         }
       case SDL_KEYDOWN:

@@ -1,19 +1,70 @@
-// platform/host/window/presenter.cpp: the window, the renderer and the two-step enlargement.
+// platform/host/window/presenter.cpp: the window, the choice of its drawing path, and the
+// changed rectangles sent to the window system.
 #include "platform/host/window/presenter.h"
 
+#include <X11/Xlib.h>
+
+#include <string>
+#include <string_view>
+
 namespace pc::window {
+namespace {
+
+std::vector<std::string> x_extensions() {
+  std::vector<std::string> out;
+  ::Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return out;
+  int count = 0;
+  char** names = XListExtensions(display, &count);
+  for (int i = 0; i < count; ++i) out.emplace_back(names[i]);
+  if (names != nullptr) XFreeExtensionList(names);
+  XCloseDisplay(display);
+  return out;
+}
+
+// The GL renderer string of the context current on this thread.
+std::string gl_renderer_string() {
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get != nullptr ? get(kGlRenderer) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+// A renderer of SDL's on a GPU, or nothing (none made, or it runs in software).
+SDL_Renderer* gpu_renderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer == nullptr) return nullptr;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  const std::string_view name = info.name != nullptr ? info.name : "";
+  const std::string gl = name.substr(0, 6) == "opengl" ? gl_renderer_string() : std::string();
+  if (path_for_renderer(name, gl) == PresentPath::Gl) return renderer;
+  SDL_DestroyRenderer(renderer);
+  return nullptr;
+}
+
+OutputFormat format_of(const SDL_PixelFormat& f) {
+  return OutputFormat{f.Rshift, f.Gshift, f.Bshift, f.Amask};
+}
+
+}  // namespace
 
 std::unique_ptr<Presenter> Presenter::open(const char* title) {
+  // The window's surface is SDL's plain window memory, never a texture of SDL's own renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_DisplayMode desktop{};
   Rect size{0, 0, 960, 720};
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) size = initial_window_size(desktop.w, desktop.h);
-  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                                        size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view driver_name = driver != nullptr ? driver : "";
+  // Made for GL from the start where GL is tried, so that SDL does not make the window again.
+  const bool try_gpu = gl_may_be_hardware(driver_name, driver_name == "x11" ? x_extensions() : std::vector<std::string>{});
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (try_gpu ? SDL_WINDOW_OPENGL : 0);
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (window == nullptr) return nullptr;
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer == nullptr) {
+  SDL_Renderer* renderer = try_gpu ? gpu_renderer(window) : nullptr;
+  if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
@@ -23,9 +74,9 @@ std::unique_ptr<Presenter> Presenter::open(const char* title) {
 Presenter::Presenter(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
 
 Presenter::~Presenter() {
-  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-  SDL_DestroyRenderer(renderer_);
+  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
 }
 
@@ -40,71 +91,102 @@ void Presenter::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-bool Presenter::ensure_texture(SDL_Texture*& texture, int access, int w, int h, SDL_ScaleMode mode) {
-  if (texture != nullptr) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    if (tw == w && th == h) return true;
-    SDL_DestroyTexture(texture);
+// The window's surface, which SDL makes anew at each size; four bytes a pixel are drawn in
+// place, anything narrower through a surface of four bytes a pixel.
+bool Presenter::surface_target(int& w, int& h, OutputFormat& format, OutputBuffer& buffer) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  if (surface != surface_ || surface->w != out_w_ || surface->h != out_h_) {
+    surface_ = surface;
+    out_w_ = surface->w;
+    out_h_ = surface->h;
+    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+    shadow_ = nullptr;
+    if (surface->format->BytesPerPixel != 4) {
+      shadow_ = SDL_CreateRGBSurfaceWithFormat(0, out_w_, out_h_, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (shadow_ == nullptr) return false;
+    }
+    renderer_output_.invalidate();
+    send_all_ = true;
   }
-  // Four bytes a pixel: the format renderers take without converting on every upload.
-  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, w, h);
-  if (texture == nullptr) return false;
-  SDL_SetTextureScaleMode(texture, mode);
+  SDL_Surface* drawn = shadow_ != nullptr ? shadow_ : surface;
+  w = out_w_;
+  h = out_h_;
+  format = format_of(*drawn->format);
+  buffer = OutputBuffer{static_cast<uint32_t*>(drawn->pixels), drawn->pitch / 4, w, h};
   return true;
 }
 
-void Presenter::present(const VideoState& video, BlinkPhase phase) {
-  render_video(video, phase, rgb_);
-  if (!ensure_texture(picture_, SDL_TEXTUREACCESS_STREAMING, rgb_.width, rgb_.height, SDL_ScaleModeNearest)) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
-  SDL_ConvertPixels(rgb_.width, rgb_.height, SDL_PIXELFORMAT_RGB24, rgb_.pixels.data(), rgb_.width * 3,
-                    SDL_PIXELFORMAT_RGB888, pixels, pitch);
-  SDL_UnlockTexture(picture_);
-  have_picture_ = true;
-  draw();
+bool Presenter::gl_target(int& w, int& h, OutputFormat& format, OutputBuffer& buffer) {
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  if (texture_ == nullptr || ow != out_w_ || oh != out_h_) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+    if (texture_ == nullptr) return false;
+    out_w_ = ow;
+    out_h_ = oh;
+    gl_pixels_.assign(static_cast<size_t>(ow) * oh, 0);
+    renderer_output_.invalidate();
+    send_all_ = true;
+  }
+  w = out_w_;
+  h = out_h_;
+  format = OutputFormat{16, 8, 0, 0xFF000000u};
+  buffer = OutputBuffer{gl_pixels_.data(), out_w_, w, h};
+  return true;
 }
 
-void Presenter::present_again() {
-  if (have_picture_) {
-    draw();
-  } else {
-    present_black();
+bool Presenter::target(int& w, int& h, OutputFormat& format, OutputBuffer& buffer) {
+  return renderer_ != nullptr ? gl_target(w, h, format, buffer) : surface_target(w, h, format, buffer);
+}
+
+void Presenter::present(const VideoState& video, BlinkPhase phase) {
+  int w = 0, h = 0;
+  OutputFormat format;
+  OutputBuffer buffer;
+  if (!target(w, h, format, buffer)) return;
+  renderer_output_.set_output(w, h, place_picture(picture_width(video), picture_height(video), w, h), format);
+  const std::vector<OutputRect>& changed = renderer_output_.draw(video, phase, buffer);
+  if (send_all_) {
+    send_all_ = false;
+    send({OutputRect{0, 0, w, h}});
+  } else if (!changed.empty()) {
+    send(changed);
   }
+}
+
+void Presenter::send(const std::vector<OutputRect>& rects) {
+  std::vector<SDL_Rect> sdl_rects;
+  sdl_rects.reserve(rects.size());
+  for (const OutputRect& r : rects) sdl_rects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+  if (renderer_ != nullptr) {
+    for (const SDL_Rect& r : sdl_rects) {
+      SDL_UpdateTexture(texture_, &r, &gl_pixels_[static_cast<size_t>(r.y) * out_w_ + r.x], out_w_ * 4);
+    }
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  if (shadow_ != nullptr) {
+    for (SDL_Rect r : sdl_rects) SDL_BlitSurface(shadow_, &r, surface_, &r);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
 }
 
 void Presenter::present_black() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-}
-
-void Presenter::draw() {
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const Placement p = place_picture(rgb_.width, rgb_.height, out_w, out_h);
-  const SDL_Rect dest{p.dest.x, p.dest.y, p.dest.w, p.dest.h};
-  SDL_Texture* source = picture_;
-  const int pre_w = rgb_.width * p.prescale_x;
-  const int pre_h = rgb_.height * p.prescale_y;
-  const bool exact = pre_w == p.dest.w && pre_h == p.dest.h;
-  if ((p.prescale_x > 1 || p.prescale_y > 1) && !exact && SDL_RenderTargetSupported(renderer_) &&
-      ensure_texture(prescaled_, SDL_TEXTUREACCESS_TARGET, pre_w, pre_h, SDL_ScaleModeLinear)) {
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-    SDL_SetRenderTarget(renderer_, prescaled_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    source = prescaled_;
-  } else {
-    // One step: hard edges when the size is an exact multiple, smooth otherwise.
-    SDL_SetTextureScaleMode(picture_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  renderer_output_.invalidate();
+  send_all_ = true;
+  if (renderer_ != nullptr) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, source, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
 }
 
 }  // namespace pc::window

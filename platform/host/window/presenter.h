@@ -1,48 +1,56 @@
-// platform/host/window/presenter.h: the SDL window and its renderer: a frame drawn through the
-// shared pixel renderer, enlarged sharp into the 4:3 rectangle, presented without tearing.
+// platform/host/window/presenter.h: the SDL window and what its picture is drawn into: the
+// window's own surface, or a GL texture of the window's size where GL runs on a GPU. The
+// picture is drawn at the window's size, and only the rectangles that changed are shown.
 #pragma once
 
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
+#include "platform/host/window/present_path.h"
 #include "platform/host/window/scaling.h"
-#include "platform/render.h"
+#include "platform/render_output.h"
 
 namespace pc::window {
 
 class Presenter {
  public:
-  // Nothing when the window or every renderer fails (an accelerated one with vsync is tried
-  // first, then SDL's software renderer).
+  // Nothing when the window cannot be made, or neither a GPU renderer nor the window's surface.
   static std::unique_ptr<Presenter> open(const char* title);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
   SDL_Window* window() const { return window_; }
+  PresentPath path() const { return renderer_ != nullptr ? PresentPath::Gl : PresentPath::Surface; }
   int display_refresh_hz() const;
   void toggle_fullscreen();
-
-  // Draws the picture of video (the DAC and mask as given) and presents it.
+  // Brings the window up to the picture of video (the DAC and mask as given): nothing is drawn
+  // or sent when nothing changed.
   void present(const VideoState& video, BlinkPhase phase);
-  // Presents the picture drawn last again (the window was resized or uncovered).
-  void present_again();
+  // The window system lost what the window showed (uncovered, restored): all is sent again.
+  void window_exposed() { send_all_ = true; }
   // A black window, before the program's first frame.
   void present_black();
 
   Presenter(SDL_Window* window, SDL_Renderer* renderer);
 
  private:
-  bool ensure_texture(SDL_Texture*& texture, int access, int w, int h, SDL_ScaleMode mode);
-  void draw();
+  bool target(int& w, int& h, OutputFormat& format, OutputBuffer& buffer);
+  bool surface_target(int& w, int& h, OutputFormat& format, OutputBuffer& buffer);
+  bool gl_target(int& w, int& h, OutputFormat& format, OutputBuffer& buffer);
+  void send(const std::vector<OutputRect>& rects);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;    // the adapter's pixels, 720x400 or 640x480
-  SDL_Texture* prescaled_ = nullptr;  // enlarged by whole numbers, hard edges
-  RgbImage rgb_;
-  bool have_picture_ = false;
+  SDL_Renderer* renderer_ = nullptr;  // only on the GL path
+  SDL_Texture* texture_ = nullptr;    // the GL path's picture at the output's size
+  SDL_Surface* surface_ = nullptr;    // the surface path's: the window's own
+  SDL_Surface* shadow_ = nullptr;     // four bytes a pixel where the window's surface has fewer
+  std::vector<uint32_t> gl_pixels_;
+  int out_w_ = 0, out_h_ = 0;
+  OutputRenderer renderer_output_;
+  bool send_all_ = true;
 };
 
 }  // namespace pc::window

@@ -6,19 +6,12 @@
 // columns; where the rectangle is an exact multiple of the picture no smoothing is left at all.
 #pragma once
 
+#include "platform/render_output.h"
+
 namespace pc::window {
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const Rect&) const = default;
-};
-
-struct Placement {
-  Rect dest;           // in the window's pixels
-  int prescale_x = 1;  // whole-number enlargement before the smooth step
-  int prescale_y = 1;
-  bool operator==(const Placement&) const = default;
-};
+using Rect = OutputRect;
+using Placement = OutputPlacement;  // dest in the window's pixels; the whole-number step's factors
 
 Placement place_picture(int picture_w, int picture_h, int window_w, int window_h);
 

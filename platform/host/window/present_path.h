@@ -1,0 +1,23 @@
+// platform/host/window/present_path.h: whether the window draws through GL or on its plain
+// surface: GL only where it runs on a GPU, since a software rasterizer costs far more than the
+// window surface for the same picture.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::window {
+
+enum class PresentPath { Surface, Gl };
+
+// Before any GL library is loaded: whether GL may run on a GPU here. On X, direct rendering
+// needs one of the server's direct-rendering extensions (an X server without them, such as a
+// virtual framebuffer or a VNC server, only has software GL); other window systems are tried.
+bool gl_may_be_hardware(std::string_view video_driver, const std::vector<std::string>& x_extensions);
+
+// Once a renderer is made: the path for SDL's renderer name and the GL renderer string it
+// reports (empty for a renderer that is not GL).
+PresentPath path_for_renderer(std::string_view sdl_renderer, std::string_view gl_renderer);
+
+}  // namespace pc::window

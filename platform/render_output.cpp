@@ -1,0 +1,338 @@
+// platform/render_output.cpp: the picture at the output's size: taps worked out once a size,
+// cells kept as colour indices, only changed cells, scrolled rows and recoloured cells redrawn.
+#include "platform/render_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+constexpr uint8_t kMode80x60 = 0x26;
+constexpr size_t kFontBytes = 256 * 32;
+// Rows that must match shifted by one before a change is taken as a scroll.
+constexpr int kScrollRows = 3;
+
+// Line-graphics characters carry their eighth column into the ninth, so boxes join up.
+constexpr bool extends_ninth_column(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+
+uint32_t pack(const OutputFormat& f, uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint32_t>(r) << f.red_shift | static_cast<uint32_t>(g) << f.green_shift |
+         static_cast<uint32_t>(b) << f.blue_shift | f.alpha_mask;
+}
+
+// q weighing weight/256 against p, all four bytes at once (two lanes of two bytes).
+inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
+  if (p == q) return p;
+  const uint32_t keep = 256 - weight;
+  constexpr uint32_t kHalf = 0x00800080u;  // rounds each lane to nearest
+  const uint32_t even = (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t odd = ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  return even | odd << 8;
+}
+
+int area_of(const OutputRect& r) { return r.w * r.h; }
+
+OutputRect bounds(const OutputRect& a, const OutputRect& b) {
+  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+}  // namespace
+
+void OutputRenderer::set_output(int width, int height, const OutputPlacement& placement, OutputFormat format) {
+  if (width == out_w_ && height == out_h_ && placement == placement_ && format == format_) return;
+  out_w_ = width;
+  out_h_ = height;
+  placement_ = placement;
+  format_ = format;
+  pic_w_ = 0;  // the taps are worked out again for the next picture
+  whole_ = true;
+}
+
+// Output pixel x of size D shows prescaled position s = (x + 1/2) * P / D - 1/2, P = picture *
+// prescale, between prescaled pixels floor(s) and the next, which lie in picture pixels a and b.
+// Exact integer arithmetic, so that rows one text row apart get the same weights.
+OutputRenderer::Axis OutputRenderer::make_axis(int picture_size, int prescale, int output_size) {
+  Axis axis;
+  axis.taps.resize(static_cast<size_t>(std::max(output_size, 0)));
+  const int64_t p = static_cast<int64_t>(picture_size) * prescale;
+  const int64_t d2 = 2 * static_cast<int64_t>(output_size);
+  for (int x = 0; x < output_size; ++x) {
+    const int64_t num = (2 * static_cast<int64_t>(x) + 1) * p - output_size;
+    int64_t first = num < 0 ? 0 : num / d2;
+    int64_t rest = num < 0 ? 0 : num % d2;
+    if (first >= p - 1) {
+      first = p - 1;
+      rest = 0;
+    }
+    Tap& tap = axis.taps[static_cast<size_t>(x)];
+    tap.a = static_cast<uint16_t>(first / prescale);
+    tap.b = static_cast<uint16_t>((first + 1 < p ? first + 1 : first) / prescale);
+    tap.weight = tap.a == tap.b ? 0 : static_cast<uint16_t>((rest * 256 + d2 / 2) / d2);
+    if (tap.weight == 256) tap.a = tap.b;
+    if (tap.weight == 0 || tap.weight == 256) {
+      tap.b = tap.a;
+      tap.weight = 0;
+    }
+  }
+  // Both taps grow with x, so a sweep counts the outputs below each picture pixel.
+  axis.first_reaching.resize(static_cast<size_t>(picture_size) + 1);
+  axis.end_before.resize(static_cast<size_t>(picture_size) + 1);
+  size_t below_b = 0, below_a = 0;
+  for (int q = 0; q <= picture_size; ++q) {
+    while (below_b < axis.taps.size() && axis.taps[below_b].b < q) ++below_b;
+    while (below_a < axis.taps.size() && axis.taps[below_a].a < q) ++below_a;
+    axis.first_reaching[static_cast<size_t>(q)] = static_cast<int>(below_b);
+    axis.end_before[static_cast<size_t>(q)] = static_cast<int>(below_a);
+  }
+  return axis;
+}
+
+// Takes the picture's mode and font; true when they differ from the last picture's.
+bool OutputRenderer::take_picture(const VideoState& video) {
+  const int cell_w = video.mode == kMode80x60 ? 8 : 9;
+  const bool same_shape = video.mode == mode_ && video.rows == rows_ && video.glyph_height == glyph_height_ &&
+                          cell_w == cell_w_ && pic_w_ != 0;
+  if (same_shape && std::memcmp(video.font.data(), font_.data(), kFontBytes) == 0) return false;
+  if (!same_shape) {
+    mode_ = video.mode;
+    rows_ = video.rows;
+    glyph_height_ = video.glyph_height;
+    cell_w_ = cell_w;
+    pic_w_ = kColumns * cell_w;
+    pic_h_ = rows_ * glyph_height_;
+    const size_t cells = static_cast<size_t>(rows_) * kColumns;
+    keys_.assign(cells, 0);
+    new_keys_.assign(cells, 0);
+    colours_used_.assign(cells, 0);
+    dirty_.assign(cells, 0);
+    indices_.assign(static_cast<size_t>(pic_w_) * pic_h_, 0);
+    const OutputRect& d = placement_.dest;
+    x_axis_ = make_axis(pic_w_, placement_.prescale_x, d.w);
+    y_axis_ = make_axis(pic_h_, placement_.prescale_y, d.h);
+  }
+  std::memcpy(font_.data(), video.font.data(), kFontBytes);
+  return true;
+}
+
+std::array<uint32_t, 16> OutputRenderer::text_palette(const VideoState& video) const {
+  std::array<uint32_t, 256> dac{};
+  for (size_t i = 0; i < dac.size(); ++i) {
+    dac[i] = pack(format_, widen_dac(video.dac[i][0]), widen_dac(video.dac[i][1]), widen_dac(video.dac[i][2]));
+  }
+  std::array<uint32_t, 16> out{};
+  for (size_t c = 0; c < out.size(); ++c) out[c] = dac[kTextColourDacEntry[c] & video.pixel_mask];
+  return out;
+}
+
+// Character, attribute, whether the blink hides the glyph, and the cursor's lines where it is
+// drawn: everything a cell's pixels depend on besides the palette.
+uint32_t OutputRenderer::cell_key(const VideoState& video, BlinkPhase phase, int cell) const {
+  const uint8_t ch = video.cells[static_cast<size_t>(cell) * 2];
+  const uint8_t attr = video.cells[static_cast<size_t>(cell) * 2 + 1];
+  uint32_t key = ch | static_cast<uint32_t>(attr) << 8;
+  if ((attr & 0x80) != 0 && !phase.characters_on) key |= 1u << 16;
+  const int cursor = (video.cursor_row - 1) * kColumns + video.cursor_col - 1;
+  if (cell == cursor && video.cursor_visible && phase.cursor_on && (video.cursor_start & 0x20) == 0 &&
+      video.cursor_col >= 1 && video.cursor_col <= kColumns && video.cursor_row >= 1 && video.cursor_row <= rows_) {
+    const int first = video.cursor_start & 0x1F;
+    const int last = std::min(video.cursor_end & 0x1F, glyph_height_ - 1);
+    if (first <= last) key |= 1u << 17 | static_cast<uint32_t>(first) << 18 | static_cast<uint32_t>(last) << 23;
+  }
+  return key;
+}
+
+void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, int cell) {
+  const uint32_t key = cell_key(video, phase, cell);
+  const uint8_t ch = key & 0xFF;
+  const uint8_t attr = (key >> 8) & 0xFF;
+  const uint8_t fg = attr & 0x0F;
+  const uint8_t bg = (attr >> 4) & 0x07;
+  const unsigned glyph_mask = (key & 1u << 16) != 0 ? 0x00 : 0xFF;
+  const bool cursor = (key & 1u << 17) != 0;
+  const int cursor_first = static_cast<int>((key >> 18) & 0x1F), cursor_last = static_cast<int>((key >> 23) & 0x1F);
+  const unsigned ninth = cell_w_ == 9 && extends_ninth_column(ch) ? 1 : 0;
+  const unsigned all = (1u << cell_w_) - 1;
+  const uint8_t* glyph = &video.font[static_cast<size_t>(ch) * 32];
+  const int row = cell / kColumns, col = cell % kColumns;
+  uint16_t used = 0;
+  for (int line = 0; line < glyph_height_; ++line) {
+    const unsigned bits8 = glyph[line] & glyph_mask;
+    unsigned bits = cell_w_ == 9 ? (bits8 << 1) | (bits8 & ninth) : bits8;
+    if (cursor && line >= cursor_first && line <= cursor_last) bits = all;
+    if (bits != 0) used |= static_cast<uint16_t>(1u << fg);
+    if (bits != all) used |= static_cast<uint16_t>(1u << bg);
+    uint8_t* out = &indices_[static_cast<size_t>(row * glyph_height_ + line) * pic_w_ + static_cast<size_t>(col * cell_w_)];
+    for (int x = 0; x < cell_w_; ++x) out[x] = ((bits >> (cell_w_ - 1 - x)) & 1u) != 0 ? fg : bg;
+  }
+  colours_used_[static_cast<size_t>(cell)] = used;
+}
+
+// Rows [first, end) show what rows [first + shift, end + shift) showed: the indices, keys and
+// output pixels are moved; the two rows at the ends are redrawn, since their edge pixels blend
+// with rows that did not move with them. Only where a text row is a whole number of output rows.
+bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out) {
+  const OutputRect& d = placement_.dest;
+  if (d.h % rows_ != 0 || d.w <= 0) return false;
+  const int row_h = d.h / rows_;
+  const size_t row_indices = static_cast<size_t>(glyph_height_) * pic_w_;
+  std::memmove(&indices_[static_cast<size_t>(first) * row_indices], &indices_[static_cast<size_t>(first + shift) * row_indices],
+               static_cast<size_t>(end - first) * row_indices);
+  std::memmove(&keys_[static_cast<size_t>(first) * kColumns], &keys_[static_cast<size_t>(first + shift) * kColumns],
+               static_cast<size_t>(end - first) * kColumns * sizeof(uint32_t));
+  std::memmove(&colours_used_[static_cast<size_t>(first) * kColumns],
+               &colours_used_[static_cast<size_t>(first + shift) * kColumns],
+               static_cast<size_t>(end - first) * kColumns * sizeof(uint16_t));
+  const int lines = (end - first) * row_h;
+  const int to = d.y + first * row_h;
+  const int from = to + shift * row_h;
+  const size_t bytes = static_cast<size_t>(d.w) * sizeof(uint32_t);
+  for (int i = 0; i < lines; ++i) {
+    const int line = shift > 0 ? i : lines - 1 - i;
+    std::memcpy(out.pixels + static_cast<ptrdiff_t>(to + line) * out.pitch_pixels + d.x,
+                out.pixels + static_cast<ptrdiff_t>(from + line) * out.pitch_pixels + d.x, bytes);
+  }
+  std::fill_n(&dirty_[static_cast<size_t>(first) * kColumns], kColumns, 1);
+  std::fill_n(&dirty_[static_cast<size_t>(end - 1) * kColumns], kColumns, 1);
+  add_rect({d.x, to, d.w, lines});
+  return true;
+}
+
+// The longest run of rows that show the last picture's rows one higher or one lower.
+void OutputRenderer::find_scroll(OutputBuffer out) {
+  auto row_is = [&](int now, int before) {
+    return std::memcmp(&new_keys_[static_cast<size_t>(now) * kColumns], &keys_[static_cast<size_t>(before) * kColumns],
+                       kColumns * sizeof(uint32_t)) == 0;
+  };
+  int best_first = 0, best_end = 0, best_shift = 0, best_changed = 0;
+  for (const int shift : {1, -1}) {
+    int first = -1, changed = 0;
+    for (int r = 0; r <= rows_; ++r) {
+      if (r < rows_ && r + shift >= 0 && r + shift < rows_ && row_is(r, r + shift)) {
+        if (first < 0) first = r;
+        changed += row_is(r, r) ? 0 : 1;
+        continue;
+      }
+      if (changed > best_changed) {
+        best_first = first;
+        best_end = r;
+        best_shift = shift;
+        best_changed = changed;
+      }
+      first = -1;
+      changed = 0;
+    }
+  }
+  if (best_changed >= kScrollRows) scroll_rows(best_first, best_end, best_shift, out);
+}
+
+void OutputRenderer::mark_recoloured(uint16_t changed_colours) {
+  if (changed_colours == 0) return;
+  for (size_t c = 0; c < colours_used_.size(); ++c) {
+    if ((colours_used_[c] & changed_colours) != 0) dirty_[c] = 1;
+  }
+}
+
+// The output pixels that take anything from cells [first_col, end_col) of a row.
+void OutputRenderer::draw_span(int row, int first_col, int end_col, OutputBuffer out) {
+  const OutputRect& d = placement_.dest;
+  const int x0 = x_axis_.first_reaching[static_cast<size_t>(first_col * cell_w_)];
+  const int x1 = x_axis_.end_before[static_cast<size_t>(end_col * cell_w_)];
+  const int y0 = y_axis_.first_reaching[static_cast<size_t>(row * glyph_height_)];
+  const int y1 = y_axis_.end_before[static_cast<size_t>((row + 1) * glyph_height_)];
+  if (x1 <= x0 || y1 <= y0) return;
+  const OutputRect area{d.x + x0, d.y + y0, x1 - x0, y1 - y0};
+  draw_area(area, out);
+  add_rect(area);
+}
+
+void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) const {
+  const OutputRect& d = placement_.dest;
+  const Tap* x_taps = &x_axis_.taps[static_cast<size_t>(area.x - d.x)];
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const Tap& ty = y_axis_.taps[static_cast<size_t>(y - d.y)];
+    const uint8_t* upper = &indices_[static_cast<size_t>(ty.a) * pic_w_];
+    const uint8_t* lower = &indices_[static_cast<size_t>(ty.b) * pic_w_];
+    uint32_t* p = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels + area.x;
+    if (ty.weight == 0) {
+      for (int i = 0; i < area.w; ++i) {
+        const Tap& tx = x_taps[i];
+        p[i] = tx.weight == 0 ? palette_[upper[tx.a]] : blend(palette_[upper[tx.a]], palette_[upper[tx.b]], tx.weight);
+      }
+    } else {
+      for (int i = 0; i < area.w; ++i) {
+        const Tap& tx = x_taps[i];
+        const uint32_t top = blend(palette_[upper[tx.a]], palette_[upper[tx.b]], tx.weight);
+        const uint32_t bottom = blend(palette_[lower[tx.a]], palette_[lower[tx.b]], tx.weight);
+        p[i] = blend(top, bottom, ty.weight);
+      }
+    }
+  }
+}
+
+// Rectangles come in row order; one that meets the last and fills most of their bounds joins it.
+void OutputRenderer::add_rect(const OutputRect& rect) {
+  if (!rects_.empty()) {
+    OutputRect& last = rects_.back();
+    const OutputRect both = bounds(last, rect);
+    if (rect.y <= last.y + last.h && area_of(both) * 4 <= (area_of(last) + area_of(rect)) * 5) {
+      last = both;
+      return;
+    }
+  }
+  rects_.push_back(rect);
+}
+
+void OutputRenderer::clear_output(OutputBuffer out) {
+  const uint32_t black = pack(format_, 0, 0, 0);
+  for (int y = 0; y < out.height; ++y) std::fill_n(out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels, out.width, black);
+}
+
+const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, BlinkPhase phase, OutputBuffer out) {
+  rects_.clear();
+  if (take_picture(video)) whole_ = true;
+  const int cells = rows_ * kColumns;
+  for (int c = 0; c < cells; ++c) new_keys_[static_cast<size_t>(c)] = cell_key(video, phase, c);
+  const std::array<uint32_t, 16> palette = text_palette(video);
+  const OutputRect& d = placement_.dest;
+  if (whole_) {
+    whole_ = false;
+    for (int c = 0; c < cells; ++c) rasterize_cell(video, phase, c);
+    keys_ = new_keys_;
+    palette_ = palette;
+    clear_output(out);
+    if (d.w > 0 && d.h > 0) draw_area(d, out);
+    rects_.push_back({0, 0, out.width, out.height});
+    return rects_;
+  }
+  std::fill(dirty_.begin(), dirty_.end(), 0);
+  find_scroll(out);
+  for (int c = 0; c < cells; ++c) {
+    if (new_keys_[static_cast<size_t>(c)] == keys_[static_cast<size_t>(c)]) continue;
+    rasterize_cell(video, phase, c);
+    dirty_[static_cast<size_t>(c)] = 1;
+  }
+  uint16_t recoloured = 0;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    if (palette[i] != palette_[i]) recoloured = static_cast<uint16_t>(recoloured | 1u << i);
+  }
+  mark_recoloured(recoloured);
+  palette_ = palette;
+  keys_.swap(new_keys_);
+  for (int row = 0; row < rows_; ++row) {
+    for (int col = 0; col < kColumns;) {
+      if (dirty_[static_cast<size_t>(row * kColumns + col)] == 0) {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end < kColumns && dirty_[static_cast<size_t>(row * kColumns + end)] != 0) ++end;
+      draw_span(row, col, end, out);
+      col = end;
+    }
+  }
+  return rects_;
+}
+
+}  // namespace pc
