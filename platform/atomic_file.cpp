@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fatal_signals.h"
+
 namespace pc {
 
 bool write_file_atomically(const std::string& path, const std::function<bool(std::FILE*)>& fill,
@@ -17,7 +19,13 @@ bool write_file_atomically(const std::string& path, const std::function<bool(std
     return false;
   };
   std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  RemovedOnFatalSignal covered;
+  int fd = -1;
+  {
+    FatalSignalsHeld held;
+    fd = mkstemp(temp.data());
+    if (fd >= 0) covered.cover(temp);
+  }
   if (fd < 0) return fail(std::strerror(errno));
   fchmod(fd, 0644);
   std::FILE* file = fdopen(fd, "wb");
@@ -37,14 +45,14 @@ bool write_file_atomically(const std::string& path, const std::function<bool(std
     ok = false;
     saved = errno;
   }
+  FatalSignalsHeld held;
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
     ok = false;
     saved = errno;
   }
-  if (!ok) {
-    unlink(temp.c_str());
-    return fail(saved != 0 ? std::strerror(saved) : "could not be written");
-  }
+  if (!ok) unlink(temp.c_str());
+  covered.release();
+  if (!ok) return fail(saved != 0 ? std::strerror(saved) : "could not be written");
   return true;
 }
 

@@ -43,6 +43,24 @@ bool bad_handle(Machine::State& s) {
   return false;
 }
 
+// Done with a temporary file: the program renamed or deleted it; op does that, with no signal
+// in between that could still remove it.
+template <typename Op>
+bool settle_temp_file(Machine::State& s, const char* name, Op op) {
+  FatalSignalsHeld held;
+  const bool done = op();
+  if (done) {
+    auto& temps = s.dos.temp_files;
+    for (auto it = temps.begin(); it != temps.end(); ++it) {
+      if (it->name == name) {
+        temps.erase(it);
+        break;
+      }
+    }
+  }
+  return done;
+}
+
 void trace_file(Machine::State& s, const std::string& name, long long size) {
   trace_event(s, "file", "\"name\":" + json_string(name) + ",\"size\":" + std::to_string(size));
 }
@@ -54,6 +72,7 @@ void close_all_files(Machine::State& s) {
     if (file.fd >= 0) ::close(file.fd);
     file.fd = -1;
   }
+  s.dos.temp_files.clear();
 }
 
 }  // namespace pc
@@ -79,7 +98,12 @@ int dos_create_temp(char* name_out, size_t size) {
   for (int attempt = 0; attempt < 1000; ++attempt, ++serial) {
     char name[kNameLength + 1];
     std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(serial));
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = -1;
+    {
+      pc::FatalSignalsHeld held;
+      fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) s.dos.temp_files.push_back({name, pc::RemovedOnFatalSignal(name)});
+    }
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return pc::fail(s, errno);
@@ -143,7 +167,7 @@ bool dos_rename(const char* from, const char* to) {
     pc::fail(s, ENOENT);
     return false;
   }
-  if (::rename(from, to) != 0) {
+  if (!pc::settle_temp_file(s, from, [&] { return ::rename(from, to) == 0; })) {
     pc::fail(s, errno);
     return false;
   }
@@ -158,7 +182,7 @@ bool dos_delete(const char* name) {
     pc::fail(s, ENOENT);
     return false;
   }
-  if (::unlink(name) != 0) {
+  if (!pc::settle_temp_file(s, name, [&] { return ::unlink(name) == 0; })) {
     pc::fail(s, errno);
     return false;
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fatal_signals.h"
 #include "platform/host/host.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
@@ -78,12 +79,20 @@ struct OpenFile {
   std::string name;
 };
 
+// A temporary file the program made, removed should a signal end the process before the
+// program renames or deletes it.
+struct TempFile {
+  std::string name;
+  RemovedOnFatalSignal covered;
+};
+
 struct DosState {
   StdoutTarget stdout_target = StdoutTarget::Screen;
   int stdout_fd = 1;
   std::string error_text;
   std::vector<OpenFile> files;    // handle = kFirstHandle + index
   uint32_t temp_serial = 0;
+  std::vector<TempFile> temp_files;
 };
 
 struct Machine::State {

@@ -1,8 +1,8 @@
 // platform/host/start.cpp: starts a program on the first host that can run here.
-#include <csignal>
 #include <memory>
 #include <unistd.h>
 
+#include "platform/fatal_signals.h"
 #include "platform/host/host.h"
 #include "platform/host/null/null_host.h"
 #include "platform/host/terminal/terminal_host.h"
@@ -28,13 +28,13 @@ constexpr HostOpener kHostOpeners[] = {
 }  // namespace
 
 int start_program(int /*argc*/, char** /*argv*/, int (*entry)()) {
-  // A closed pipe on standard output is a failed write the program hears of, not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<Host> host;
   for (const HostOpener open : kHostOpeners) {
     host = open();
     if (host) break;
   }
+  // After the host opened, so that a handler of its own (the window's close on SIGINT) stays.
+  install_fatal_signal_handlers();
   Machine machine(*host);
   // DOS writes to the screen unless standard output was redirected away from the console.
   if (::isatty(1)) {

@@ -37,8 +37,9 @@ int run_program(const fs::path& binary, const std::vector<std::string>& argument
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (redirect.file_size_limit) {
-      // A write past the limit then fails with EFBIG instead of ending the process.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // SIGXFSZ with its default action, however the suite was started: the program itself
+      // must turn a write past the limit into an error.
+      ::signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{*redirect.file_size_limit, *redirect.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }

@@ -252,21 +252,32 @@ TEST_F(Programs, SmallTerminalSaysWhatItNeedsAndRedrawsOnResize) {
   expect_terminal_back(s);
 }
 
+// Every signal whose default action ends the process, crashes included, spread over the three
+// programs: the terminal comes back as it was, the last screen stays, and the status says which
+// signal ended the program. SIGXFSZ is not among them: the programs ignore it, so that a write
+// past the file-size limit fails as an error of its own.
 TEST_F(Programs, SignalsAndCrashesPutTheTerminalBack) {
-  need("bbsintro");
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
-    SCOPED_TRACE(std::string("signal ") + strsignal(sig));
-    TmuxSession s(80, 60, program("bbsintro"));
-    ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
-      const auto rows = t.lines();
-      return rows.size() > 30 && rows[30].find_first_not_of(' ') != std::string::npos;
-    }, 30s));
-    EXPECT_EQ(s.display("#{cursor_flag}"), "0");  // the program hides it
+  const char* const programs[] = {"bbsintro", "appterm", "groupintro"};
+  for (const char* name : programs) need(name);
+  const int signals[] = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2,   SIGALRM,
+                         SIGPROF, SIGVTALRM, SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT, SIGIO, SIGTRAP, SIGRTMIN + 3};
+  for (size_t i = 0; i < std::size(signals); ++i) {
+    const int sig = signals[i];
+    const std::string name = programs[i % std::size(programs)];
+    SCOPED_TRACE(name + ", signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
+    const int rows = name == "bbsintro" ? 60 : 25;
+    TmuxSession s(80, rows, program(name));
+    // Running: the terminal raw, something drawn; bbsintro hides the cursor at once.
+    ASSERT_TRUE(s.wait_for([&](const TmuxSession& t) {
+      return t.capture().find_first_not_of(" \n") != std::string::npos &&
+             run_capture("stty -F " + t.display("#{pane_tty}") + " -a").find("-icanon") != std::string::npos &&
+             (name != "bbsintro" || t.display("#{cursor_flag}") == "0");
+    }, 30s)) << s.capture();
     ::kill(s.pid(), sig);
     EXPECT_EQ(s.wait_exit(), 128 + sig);
     expect_terminal_back(s);
-    // The last picture stays standing.
-    EXPECT_NE(s.lines()[30].find_first_not_of(' '), std::string::npos);
+    // The last screen stays standing.
+    EXPECT_NE(s.capture().find_first_not_of(" \n"), std::string::npos);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/fatal_signals.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/json_trace.h"
 #include "platform/host/headless/shot_file.h"
@@ -62,6 +63,7 @@ class StdoutFile {
 }  // namespace
 
 int main(int argc, char** argv, std::span<const Program> programs) {
+  pc::install_fatal_signal_handlers();
   std::string error;
   auto parsed = parse_options(argc, argv, &error);
   if (!parsed) {

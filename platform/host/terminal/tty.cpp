@@ -1,4 +1,4 @@
-// platform/host/terminal/tty.cpp: termios, the signal handlers and the async-signal-safe restore.
+// platform/host/terminal/tty.cpp: termios, the stop and resize handlers and the async-signal-safe restore.
 //
 // The handlers need the terminal's fd, its saved modes and the restore bytes without touching
 // any object, so those live in this file's static storage (one controlling terminal a process).
@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/fatal_signals.h"
 
 namespace pc::terminal {
 namespace {
@@ -31,10 +33,7 @@ RestoreBuffer g_restore[2];
 std::atomic<int> g_active{0};
 int g_wake[2] = {-1, -1};
 
-constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous[sizeof(kFatal) / sizeof(kFatal[0])];
 struct sigaction g_previous_winch, g_previous_tstp;
-alignas(16) char g_alt_stack[64 * 1024];
 
 // Signal-safe: write(2) and poll(2) only.
 void write_raw(const char* data, size_t size) {
@@ -61,15 +60,6 @@ void restore_now() {
   const RestoreBuffer& b = g_restore[g_active.load(std::memory_order_acquire)];
   write_raw(b.data, b.size);
   if (g_have_saved) ::tcsetattr(g_fd, TCSADRAIN, &g_saved);
-}
-
-void on_fatal(int sig) {
-  const int saved_errno = errno;
-  restore_now();
-  // SA_RESETHAND put the default action back: the signal, raised again, ends the process as it
-  // would have (a core dump for a crash) once this handler returns.
-  ::raise(sig);
-  errno = saved_errno;
 }
 
 void wake(char why) {
@@ -163,13 +153,8 @@ bool Tty::enter_raw() {
   g_raw.c_cc[VMIN] = 1;
   g_raw.c_cc[VTIME] = 0;
   g_have_saved = 1;
-  stack_t ss{};
-  ss.ss_sp = g_alt_stack;
-  ss.ss_size = sizeof g_alt_stack;
-  ::sigaltstack(&ss, nullptr);
-  for (size_t i = 0; i < sizeof(kFatal) / sizeof(kFatal[0]); ++i) {
-    install(kFatal[i], on_fatal, SA_RESETHAND | SA_ONSTACK, &g_previous[i]);
-  }
+  install_fatal_signal_handlers();
+  set_fatal_signal_restore(restore_now);
   install(SIGWINCH, on_winch, SA_RESTART, &g_previous_winch);
   install(SIGTSTP, on_tstp, SA_RESTART, &g_previous_tstp);
   if (::tcsetattr(fd_, TCSADRAIN, &g_raw) != 0) {
@@ -193,7 +178,7 @@ void Tty::leave() {
   const RestoreBuffer& b = g_restore[g_active.load()];
   write_all(std::string_view(b.data, b.size), 2000);
   ::tcsetattr(fd_, TCSADRAIN, &g_saved);
-  for (size_t i = 0; i < sizeof(kFatal) / sizeof(kFatal[0]); ++i) ::sigaction(kFatal[i], &g_previous[i], nullptr);
+  set_fatal_signal_restore(nullptr);
   ::sigaction(SIGWINCH, &g_previous_winch, nullptr);
   ::sigaction(SIGTSTP, &g_previous_tstp, nullptr);
   g_have_saved = 0;

@@ -24,8 +24,8 @@ class Tty {
   int take_wakeups();
 
   // Keys as bytes, no echo, no signals from the keyboard (Ctrl-C is a key), no flow control.
-  // Installs the handlers that put the terminal back on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
-  // fatal signals before the process dies as it would have.
+  // Every signal that ends the process puts the terminal back first (platform/fatal_signals.h);
+  // a stop from outside puts it back until the process runs again.
   bool enter_raw();
   // The bytes that put the terminal's modes and screen back; kept ready for the signal handlers.
   void set_restore(std::string_view bytes);

@@ -1,4 +1,5 @@
 // application_file_test.cpp: the application file of each kind, byte for byte, its replacement and failed writes.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "appterm_run.h"
 #include "assets/appterm_assets.h"
+#include "tests/support/headless_run.h"
 
 namespace appterm_test {
 namespace {
@@ -274,6 +276,32 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedWriteTest,
                                            FailureCase{"DiskFull", Failure::disk_full, EFBIG},
                                            FailureCase{"ReadOnlyFolder", Failure::read_only_folder, EACCES}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A signal that ends the process while the new file is being made safe on the disk (sent by a
+// tracer as the first fsync starts): the older file stays and no temporary file is left.
+TEST(ApplicationFileSignal, EndingSignalDuringTheWriteRemovesTheTemporaryFile) {
+  const fs::path strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed";
+  if (program_test::run_program(strace, {"-o", "/dev/null", "/bin/true"}, {}) != 0) {
+    GTEST_SKIP() << "tracing is not allowed here";
+  }
+  for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(strsignal(sig));
+    RunFolder folder;
+    const std::string older = "the older application\r\n";
+    write_file(folder.cwd() / "ARTIST.APP", older);
+    RunOptions options;
+    options.keys = script_keys(all_empty(Kind::artist));
+    options.end_shot = false;
+    options.trace = false;
+    options.through = {strace.string(), "-o", "/dev/null", "-e", "trace=fsync",
+                       "-e", "inject=fsync:signal=" + std::to_string(sig) + ":when=1"};
+    const RunResult run = folder.run(options);
+    EXPECT_EQ(run.status, 128 + sig) << run.err;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"ARTIST.APP"}) << "the temporary file is removed";
+    EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"), older);
+  }
+}
 
 }  // namespace
 }  // namespace appterm_test

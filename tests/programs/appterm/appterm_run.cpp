@@ -99,7 +99,14 @@ RunResult RunFolder::run(const RunOptions& options) const {
   redirect.err = err_path;
   redirect.file_size_limit = options.file_size_limit;
   RunResult result;
-  result.status = program_test::run_headless(args, redirect);
+  if (options.through.empty()) {
+    result.status = program_test::run_headless(args, redirect);
+  } else {
+    std::vector<std::string> through(options.through.begin() + 1, options.through.end());
+    through.push_back(program_test::headless_run_tool().string());
+    through.insert(through.end(), args.begin(), args.end());
+    result.status = program_test::run_program(options.through[0], through, redirect);
+  }
   result.err = read_file(err_path);
   for (const fs::path& path : shot_paths) {
     if (fs::exists(path)) result.shots.push_back(read_screen(path));

@@ -49,6 +49,7 @@ struct RunOptions {
   bool end_shot = true;
   bool trace = true;
   std::optional<uint64_t> file_size_limit;  // RLIMIT_FSIZE of the run, in bytes
+  std::vector<std::string> through;         // a command the run goes through (a tracer); empty: none
 };
 
 // A fresh folder per test, the program's current directory; removed afterwards.
