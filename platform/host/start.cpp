@@ -1,5 +1,8 @@
 // platform/host/start.cpp: starts a program on the first host that can run here.
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 #include "platform/fatal_signals.h"
@@ -25,9 +28,38 @@ constexpr HostOpener kHostOpeners[] = {
     open_null_on_stdin,
 };
 
+// The programs take no arguments: --help (-h) and --version answer on standard output before
+// any host opens; every other argument is ignored.
+std::optional<int> answer_option(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool help = arg == "--help" || arg == "-h";
+    if (!help && arg != "--version") continue;
+    std::string_view name = argv[0];
+    name.remove_prefix(name.rfind('/') + 1);  // npos + 1 is 0: no folder to drop
+    const int n = static_cast<int>(name.size());
+    if (help) {
+      std::printf("Usage: %.*s [--help | --version]\n"
+                  "Kelvra %.*s %s. Runs in a window when a graphical display opens, else in the\n"
+                  "terminal it was started from, else with no screen and keys read from standard\n"
+                  "input. Takes no arguments; any other is ignored. The manual: man 6 %.*s\n",
+                  n, name.data(), n, name.data(), KELVRA_VERSION, n, name.data());
+    } else {
+      std::printf("%.*s (Kelvra) %s\n", n, name.data(), KELVRA_VERSION);
+    }
+    if (std::fflush(stdout) != 0) {
+      std::perror("standard output");
+      return 1;
+    }
+    return 0;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-int start_program(int /*argc*/, char** /*argv*/, int (*entry)()) {
+int start_program(int argc, char** argv, int (*entry)()) {
+  if (const std::optional<int> status = answer_option(argc, argv)) return *status;
   std::unique_ptr<Host> host;
   for (const HostOpener open : kHostOpeners) {
     host = open();

@@ -75,6 +75,10 @@ int main(int argc, char** argv, std::span<const Program> programs) {
     std::fputs(help_text(programs).c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs("headless-run (Kelvra) " KELVRA_VERSION "\n", stdout);
+    return 0;
+  }
   const Program* program = find_program(programs, options.program);
   if (program == nullptr) {
     std::string known;

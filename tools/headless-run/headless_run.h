@@ -39,6 +39,7 @@ struct Options {
   int record_scale = 1;
   uint64_t max_ms = 600'000;
   bool help = false;
+  bool version = false;
 };
 
 // Exit statuses of the command's own (the program's status passes through otherwise).

@@ -69,6 +69,7 @@ std::string help_text(std::span<const Program> programs) {
          "  --max-ms N            stop after N virtual ms (default 600000): message on stderr, exit\n"
          "                        status 124\n"
          "  -h, --help            this text\n"
+         "  --version             the version of headless-run\n"
          "\n"
          "Key syntax: printable characters stand for themselves; <Enter> <Esc> <Bksp> <Tab> <Up>\n"
          "<Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12> <Ctrl-C>\n"
@@ -108,6 +109,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -178,7 +183,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       if (!parse_ms(value, options.max_ms) || options.max_ms > UINT64_MAX / 1000) return fail("--max-ms wants a whole number of milliseconds: " + value);
     }
   }
-  if (!options.help && options.program.empty()) return fail("no program named (see --help)");
+  if (!options.help && !options.version && options.program.empty()) return fail("no program named (see --help)");
   if (options.record_path.empty() && (options.record_from_ms != 0 || options.record_to_ms || options.record_scale != 1)) {
     return fail("--record-from, --record-to and --record-scale go with --record");
   }
