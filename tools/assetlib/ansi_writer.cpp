@@ -1,5 +1,7 @@
-// ansi_writer.cpp: one SGR per colour change, rows ended by CR LF, default blanks left out.
+// ansi_writer.cpp: one SGR per colour change, rows ended by CR LF unless full, default blanks left out.
 #include "tools/assetlib/ansi_writer.h"
+
+#include <algorithm>
 
 #include "tools/assetlib/asset_error.h"
 
@@ -26,11 +28,16 @@ std::string sgr(uint8_t attr) {
 Bytes write_ansi(const Screen& screen, const sauce::Record& meta, const std::string& name) {
   std::string out = "\x1b[0m";
   int pen = kUnwrittenAttr;
+  bool after_full_row = false;
   for (int r = 0; r < screen.rows; ++r) {
     int end = kColumns;
     while (end > 0 && screen.ch(r, end - 1) == kUnwrittenChar &&
            screen.attr(r, end - 1) == kUnwrittenAttr)
       --end;
+    // Readers differ after the 80th column: some wrap at once, some only when the next
+    // character comes. A row that follows a full one is written without a line break before
+    // it and with at least one cell, which both kinds put at its first column.
+    if (after_full_row) end = std::max(end, 1);
     for (int c = 0; c < end; ++c) {
       const uint8_t ch = screen.ch(r, c), attr = screen.attr(r, c);
       if (unwritable(ch))
@@ -38,7 +45,8 @@ Bytes write_ansi(const Screen& screen, const sauce::Record& meta, const std::str
       if (attr != pen) { out += sgr(attr); pen = attr; }
       out += char(ch);
     }
-    if (r + 1 < screen.rows) out += "\r\n";
+    after_full_row = end == kColumns;
+    if (r + 1 < screen.rows && !after_full_row) out += "\r\n";
   }
   out += "\x1b[0m";
   Bytes data(out.begin(), out.end());
@@ -48,7 +56,7 @@ Bytes write_ansi(const Screen& screen, const sauce::Record& meta, const std::str
   record.file_type = 1;
   record.tinfo[0] = kColumns;
   record.tinfo[1] = uint16_t(screen.rows);
-  record.flags = screen.ice ? 0x01 : 0x00;
+  record.flags = uint8_t((meta.flags & ~0x01) | (screen.ice ? 0x01 : 0x00));
   const Bytes trailer = sauce::encode_trailer(record);
   data.insert(data.end(), trailer.begin(), trailer.end());
   return data;

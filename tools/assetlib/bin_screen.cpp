@@ -23,6 +23,17 @@ Screen parse_bin(const Bytes& data, int rows, const std::string& name) {
   return screen;
 }
 
-Bytes write_bin(const Screen& screen) { return screen.cells; }
+Bytes write_bin(const Screen& screen, const sauce::Record& meta) {
+  Bytes data = screen.cells;
+  sauce::Record record = meta;
+  record.file_size = uint32_t(data.size());
+  record.data_type = 5;
+  record.file_type = kColumns / 2;
+  for (uint16_t& t : record.tinfo) t = 0;
+  record.flags = uint8_t((meta.flags & ~0x01) | (screen.ice ? 0x01 : 0x00));
+  const Bytes trailer = sauce::encode_trailer(record);
+  data.insert(data.end(), trailer.begin(), trailer.end());
+  return data;
+}
 
 }  // namespace assets

@@ -5,6 +5,7 @@
 
 #include "tools/assetlib/file_io.h"
 #include "tools/assetlib/screen.h"
+#include "tools/sauce/sauce.h"
 
 namespace assets {
 
@@ -13,7 +14,9 @@ namespace assets {
 // iCE colours). Throws AssetError.
 Screen parse_bin(const Bytes& data, int rows, const std::string& name);
 
-// Exactly the cells, no trailer: parse_bin(write_bin(s)) == s.
-Bytes write_bin(const Screen& screen);
+// The cells, then a SAUCE record (DataType 5, FileType 40 for 80 columns, TFlags bit 0 from
+// screen.ice, the rest of TFlags, the font and the text fields from meta):
+// parse_bin(write_bin(s, m)) == s.
+Bytes write_bin(const Screen& screen, const sauce::Record& meta);
 
 }  // namespace assets

@@ -1,8 +1,14 @@
-// picture-convert: reads a picture (.ans or .bin) and writes it as .ans (with SAUCE) or .bin.
+// picture-convert: reads a picture (.ans or .bin) and writes it as .ans or .bin, with SAUCE.
 //
 //   picture-convert IN OUT --rows N [--title T] [--author A] [--group G] [--date CCYYMMDD]
-// The cells are kept exactly; the output format follows OUT's extension.
+//                   [--font NAME] [--letter-spacing 8|9]
+// The cells are kept exactly; the output format follows OUT's extension. Without --date the
+// record carries the day of SOURCE_DATE_EPOCH when it is set (reproducible builds), else today,
+// both in UTC.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "tools/assetlib/ansi_writer.h"
@@ -10,9 +16,35 @@
 #include "tools/assetlib/bin_screen.h"
 #include "tools/assetlib/picture_file.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: picture-convert IN OUT.ans|OUT.bin --rows N [--title T] [--author A] [--group G]\n"
+    "                       [--date CCYYMMDD] [--font NAME] [--letter-spacing 8|9]\n";
+
+// CCYYMMDD of SOURCE_DATE_EPOCH, or of now; nothing when the variable is not a plain count of
+// seconds.
+std::optional<std::string> default_date() {
+  std::time_t when = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    const std::string text = epoch;
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    when = std::time_t(std::stoll(text));
+  }
+  std::tm day{};
+  if (gmtime_r(&when, &day) == nullptr) return std::nullopt;
+  char text[16];
+  if (std::strftime(text, sizeof text, "%Y%m%d", &day) != 8) return std::nullopt;
+  return std::string(text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string in, out;
+  std::string in, out, spacing;
   int rows = 0;
+  bool usage_error = false;
   sauce::Record meta;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -22,19 +54,41 @@ int main(int argc, char** argv) {
     else if (a == "--author" && has_value) meta.author = argv[++i];
     else if (a == "--group" && has_value) meta.group = argv[++i];
     else if (a == "--date" && has_value) meta.date = argv[++i];
+    else if (a == "--font" && has_value) meta.font = argv[++i];
+    else if (a == "--letter-spacing" && has_value) spacing = argv[++i];
+    else if (a.starts_with("--")) usage_error = true;
     else if (in.empty()) in = a;
     else if (out.empty()) out = a;
-    else in.clear();
+    else usage_error = true;
   }
   const bool to_ans = out.size() > 4 && out.ends_with(".ans");
   const bool to_bin = out.size() > 4 && out.ends_with(".bin");
-  if (in.empty() || (!to_ans && !to_bin) || rows < 1 || rows > 1000) {
-    std::fprintf(stderr, "usage: picture-convert IN OUT.ans|OUT.bin --rows N [--title T] [--author A] [--group G] [--date CCYYMMDD]\n");
+  if (usage_error || in.empty() || (!to_ans && !to_bin) || rows < 1 || rows > 1000) {
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+  if (spacing == "8") meta.flags |= sauce::kLetterSpacing8;
+  else if (spacing == "9") meta.flags |= sauce::kLetterSpacing9;
+  else if (!spacing.empty()) {
+    std::fprintf(stderr, "picture-convert: --letter-spacing must be 8 or 9, not \"%s\"\n", spacing.c_str());
+    return 2;
+  }
+  if (meta.date.empty()) {
+    const std::optional<std::string> date = default_date();
+    if (!date) {
+      std::fprintf(stderr, "picture-convert: SOURCE_DATE_EPOCH must be a count of seconds since 1970\n");
+      return 2;
+    }
+    meta.date = *date;
+  }
+  std::string error;
+  if (!sauce::encode(meta, &error)) {
+    std::fprintf(stderr, "picture-convert: %s\n", error.c_str());
     return 2;
   }
   try {
     const assets::Screen screen = assets::read_picture(in, rows);
-    assets::write_file(out, to_ans ? assets::write_ansi(screen, meta, in) : assets::write_bin(screen));
+    assets::write_file(out, to_ans ? assets::write_ansi(screen, meta, in) : assets::write_bin(screen, meta));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

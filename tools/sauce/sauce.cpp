@@ -7,6 +7,8 @@
 namespace sauce {
 namespace {
 
+constexpr size_t kFontSize = 22;  // TInfoS, a zero-padded string
+
 bool fits(size_t width, const std::string& text, const char* field, std::string* error) {
   if (text.size() > width) {
     if (error) *error = std::string(field) + " is longer than " + std::to_string(width) + " characters";
@@ -39,7 +41,8 @@ std::optional<std::vector<uint8_t>> encode(const Record& r, std::string* error) 
     if (error) *error = "date must be 8 digits (CCYYMMDD)";
     return std::nullopt;
   }
-  if (!fits(35, r.title, "title", error) || !fits(20, r.author, "author", error) || !fits(20, r.group, "group", error))
+  if (!fits(35, r.title, "title", error) || !fits(20, r.author, "author", error) || !fits(20, r.group, "group", error) ||
+      !fits(kFontSize, r.font, "font name", error))
     return std::nullopt;
   return encode_padded(r);
 }
@@ -57,7 +60,8 @@ std::vector<uint8_t> encode_padded(const Record& r) {
   for (size_t i = 0; i < 4; ++i) put_u16(out, 96 + 2 * i, r.tinfo[i]);
   out[104] = r.comments;
   out[105] = r.flags;
-  return out;  // 106..127: TInfoS, zero
+  for (size_t i = 0; i < kFontSize && i < r.font.size(); ++i) out[106 + i] = static_cast<uint8_t>(r.font[i]);
+  return out;
 }
 
 std::vector<uint8_t> encode_trailer(const Record& record) {
@@ -84,6 +88,7 @@ std::optional<Record> decode_trailer(const std::vector<uint8_t>& data) {
   for (size_t i = 0; i < 4; ++i) r.tinfo[i] = get_u16(p + 96 + 2 * i);
   r.comments = p[104];
   r.flags = p[105];
+  r.font = get_text(p + 106, kFontSize);
   return r;
 }
 

@@ -23,11 +23,17 @@ struct Record {
   uint16_t tinfo[4] = {0, 0, 0, 0};
   uint8_t comments = 0;  // lines of the comment block before the record
   uint8_t flags = 0;
+  std::string font;      // TInfoS: the font a viewer should use ("IBM VGA"), up to 22 characters
 
   bool ice() const { return (flags & 0x01) != 0; }  // bit 0: blink off, bright backgrounds
 };
 
-// The 128 bytes of a version "00" record; text fields padded with blanks, TInfoS all zero.
+// TFlags bits 1-2: the letter spacing a viewer gives a text picture.
+constexpr uint8_t kLetterSpacingMask = 0x06;
+constexpr uint8_t kLetterSpacing8 = 0x02;
+constexpr uint8_t kLetterSpacing9 = 0x04;
+
+// The 128 bytes of a version "00" record; text fields padded with blanks, TInfoS with zeros.
 // Fails (nullopt) when a field is too long or the date is not 8 digits.
 std::optional<std::vector<uint8_t>> encode(const Record& record, std::string* error);
 

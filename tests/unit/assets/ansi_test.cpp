@@ -1,6 +1,8 @@
 // ansi_test.cpp: the ANSI reader's colours, cursor moves, wrap, SAUCE and errors; the writer's
 // round trip; a bounded random run that must give cells or errors only.
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/unit/assets/test_util.h"
 #include "tools/assetlib/ansi_reader.h"
@@ -129,6 +131,41 @@ TEST(AnsiWriter, RoundTripsEveryWritableCell) {
     EXPECT_EQ(back.screen.cells, screen.cells);
     EXPECT_EQ(back.screen.ice, screen.ice);
     EXPECT_EQ(back.sauce->tinfo[1], 5);
+  }
+}
+
+// The cells a reader sees that wraps to the next row as soon as the 80th column is written:
+// only SGR sequences, CR, LF and glyphs occur in the writer's output.
+std::vector<uint8_t> chars_wrapping_at_once(const assets::Bytes& data, int rows) {
+  std::vector<uint8_t> chars(size_t(rows) * 80, assets::kUnwrittenChar);
+  int row = 0, col = 0;
+  for (size_t i = 0; i < data.size() && data[i] != 0x1A; ++i) {
+    if (data[i] == 0x1B) { while (data[i] != 'm') ++i; continue; }
+    if (data[i] == '\r') { col = 0; continue; }
+    if (data[i] == '\n') { ++row; col = 0; continue; }
+    if (row >= rows) { ADD_FAILURE() << "a glyph below the picture, byte " << i; break; }
+    chars[size_t(row * 80 + col)] = data[i];
+    if (++col == 80) { ++row; col = 0; }
+  }
+  return chars;
+}
+
+TEST(AnsiWriter, FullRowsReadTheSameWhereverTheReaderWraps) {
+  // Row patterns: 'F' full to column 80, 'E' empty, 'P' a few cells.
+  for (const std::string layout : {"FP", "FE", "FEF", "FFF", "EFFE", "PFFP", "FEEF"}) {
+    assets::Screen screen(int(layout.size()));
+    for (size_t r = 0; r < layout.size(); ++r) {
+      const int cells = layout[r] == 'F' ? 80 : layout[r] == 'P' ? 5 : 0;
+      for (int c = 0; c < cells; ++c) {
+        screen.ch(int(r), c) = uint8_t('a' + r);
+        screen.attr(int(r), c) = uint8_t(c % 2 ? 0x1F : 0x07);
+      }
+    }
+    const auto data = assets::write_ansi(screen, {}, "out");
+    EXPECT_EQ(parse_ansi(data, screen.rows, "out").screen.cells, screen.cells) << layout;
+    std::vector<uint8_t> chars;
+    for (size_t i = 0; i < screen.cells.size(); i += 2) chars.push_back(screen.cells[i]);
+    EXPECT_EQ(chars_wrapping_at_once(data, screen.rows), chars) << layout;
   }
 }
 

@@ -1,5 +1,6 @@
 // converter_run_test.cpp: the converters run as the build runs them: a broken asset fails with
-// its position on standard error and leaves the previous output in place.
+// its position on standard error and leaves the previous output in place; picture-convert's
+// SAUCE record in either output format.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,10 +8,13 @@
 #include <sstream>
 
 #include "tests/unit/assets/test_util.h"
+#include "tools/assetlib/picture_file.h"
+#include "tools/sauce/sauce.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using assets_test::fixture;
 
 struct ToolRun {
   int status = 0;
@@ -46,6 +50,62 @@ TEST(ConverterRun, BrokenPictureFailsTheStepAndKeepsTheOldOutput) {
   std::ofstream(dir / "p.ans", std::ios::binary) << "\r\n   \x1b[41m\r\n";
   const ToolRun fixed = run(bin("asset-compile") + " --rules " + (dir / "rules.txt").string() + " --out " + out);
   EXPECT_EQ(fixed.status, 0) << fixed.errors;
+}
+
+TEST(ConverterRun, PictureConvertWritesTheRecordToEitherFormat) {
+  const fs::path dir = assets_test::temp_path("picture_convert");
+  fs::create_directories(dir);
+  const std::string in = (dir / "in.ans").string();
+  std::ofstream(in, std::ios::binary) << "\x1b[1;32mzorb\r\n\x1b[0;36m" << std::string(80, '\xB1');
+  struct Case { const char* out; const char* env; const char* flags; const char* date; uint8_t data_type; };
+  const Case cases[] = {
+      {"a.bin", "", "--date 19961222", "19961222", 5},
+      {"b.ans", "", "--date 19961222", "19961222", 1},
+      {"c.bin", "SOURCE_DATE_EPOCH=31536000 ", "", "19710101", 5},  // a reproducible build's day
+      {"d.ans", "SOURCE_DATE_EPOCH=31535999 ", "", "19701231", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string out = (dir / c.out).string();
+    const ToolRun r = run(std::string(c.env) + bin("picture-convert") + " " + in + " " + out +
+                          " --rows 2 --title 'tHE zORB' --author 'amber sickle' --group Kelvra" +
+                          " --font 'IBM VGA' --letter-spacing 9 " + c.flags);
+    ASSERT_EQ(r.status, 0) << c.out << ": " << r.errors;
+    const auto data = assets::read_file(out);
+    const auto record = sauce::decode_trailer(data);
+    ASSERT_TRUE(record) << c.out;
+    EXPECT_EQ(record->title, "tHE zORB") << c.out;
+    EXPECT_EQ(record->author, "amber sickle") << c.out;
+    EXPECT_EQ(record->group, "Kelvra") << c.out;
+    EXPECT_EQ(record->date, c.date) << c.out;
+    EXPECT_EQ(record->font, "IBM VGA") << c.out;
+    EXPECT_EQ(record->flags, sauce::kLetterSpacing9) << c.out;
+    EXPECT_EQ(record->data_type, c.data_type) << c.out;
+    EXPECT_EQ(assets::read_picture(out, 2).cells, assets::read_picture(in, 2).cells) << c.out;
+  }
+}
+
+TEST(ConverterRun, PictureConvertRefusesBadRecordFieldsAndKeepsTheOldOutput) {
+  const std::string out = assets_test::temp_path("refused.bin");
+  struct Case { const char* env; const char* flags; const char* message; };
+  const Case cases[] = {
+      {"", "--date 1996122", "date must be 8 digits"},
+      {"", "--title 123456789012345678901234567890123456", "title is longer than 35"},
+      {"", "--font 'IBM VGA with a name too long'", "font name is longer than 22"},
+      {"", "--letter-spacing 7", "--letter-spacing must be 8 or 9"},
+      {"SOURCE_DATE_EPOCH=yesterday ", "", "SOURCE_DATE_EPOCH must be a count of seconds"},
+      {"", "--colour 3", "usage"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(out) << "previous";
+    const ToolRun r = run(std::string(c.env) + bin("picture-convert") + " " + fixture("two_rows.bin") + " " + out +
+                          " --rows 2 " + c.flags);
+    EXPECT_EQ(r.status, 2) << c.flags;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+    std::ifstream kept(out);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "previous") << c.flags;
+  }
 }
 
 TEST(ConverterRun, ModuleOfTheWrongSizeFails) {

@@ -51,15 +51,34 @@ TEST(Sauce, RefusesFieldsThatDoNotFit) {
   struct Case { const char* what; sauce::Record record; };
   sauce::Record ok;
   ok.date = "20261222";
-  sauce::Record long_title = ok, bad_date = ok, long_group = ok;
+  sauce::Record long_title = ok, bad_date = ok, long_group = ok, long_font = ok;
   long_title.title = std::string(36, 'x');
   long_group.group = std::string(21, 'g');
   bad_date.date = "2026122";
-  for (const Case& c : {Case{"title", long_title}, Case{"group", long_group}, Case{"date", bad_date}}) {
+  long_font.font = std::string(23, 'f');
+  for (const Case& c : {Case{"title", long_title}, Case{"group", long_group}, Case{"date", bad_date},
+                        Case{"font", long_font}}) {
     std::string error;
     EXPECT_FALSE(sauce::encode(c.record, &error)) << c.what;
     EXPECT_NE(error.find(c.what), std::string::npos) << error;
   }
+}
+
+TEST(Sauce, FontNameAndLetterSpacingRoundTrip) {
+  sauce::Record r;
+  r.date = "19961222";
+  r.font = "IBM VGA50";
+  r.flags = sauce::kLetterSpacing8 | 0x01;
+  const auto bytes = sauce::encode(r, nullptr);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin() + 106, bytes->begin() + 115), "IBM VGA50");
+  for (size_t i = 115; i < 128; ++i) EXPECT_EQ((*bytes)[i], 0) << "TInfoS is padded with zeros, byte " << i;
+  EXPECT_EQ((*bytes)[105], 0x03);
+  const auto back = sauce::decode_trailer(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->font, "IBM VGA50");
+  EXPECT_EQ(back->flags & sauce::kLetterSpacingMask, sauce::kLetterSpacing8);
+  EXPECT_TRUE(back->ice());
 }
 
 TEST(Sauce, TrailerCutsLongFieldsAndWritesNoCommentCount) {
