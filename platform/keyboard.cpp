@@ -1,4 +1,4 @@
-// platform/keyboard.cpp: the BIOS keyboard queue, the DOS key calls and port 0x60.
+// platform/keyboard.cpp: a key pressed into the machine: port 0x60, the BIOS queue, the DOS key calls.
 //
 // A status test that finds the queue empty costs a BIOS poll's time (kEmptyPoll_us). When two
 // empty tests follow each other with no other time passing, the program is spinning on the test
@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint64_t kEmptyPoll_us = 55;
 constexpr uint8_t kCtrlC = 3;
-constexpr int kBreakStatus = 130;
 
 void empty_poll(Machine::State& s) {
   KeyboardState& k = s.keyboard;
@@ -36,11 +35,11 @@ bool key_waiting_after_poll(Machine::State& s) {
   return !s.keyboard.queue.empty();
 }
 
-Keystroke take_key(Machine::State& s) {
+QueuedKey take_key(Machine::State& s) {
   KeyboardState& k = s.keyboard;
   settle_clock(s);
   while (k.queue.empty()) wait_for_key(s);
-  const Keystroke key = k.queue.front();
+  const QueuedKey key = k.queue.front();
   k.queue.pop_front();
   return key;
 }
@@ -49,7 +48,7 @@ Keystroke take_key(Machine::State& s) {
 void check_break(Machine::State& s) {
   KeyboardState& k = s.keyboard;
   if (k.queue.empty()) return;
-  const Keystroke& next = k.queue.front();
+  const QueuedKey& next = k.queue.front();
   if (!next.is_break && next.ascii != kCtrlC) return;
   k.queue.pop_front();
   s.machine.end_run(kBreakStatus);
@@ -61,23 +60,25 @@ void trace_key(Machine::State& s, unsigned code) {
 
 }  // namespace
 
-void Machine::queue_keystroke(uint8_t ascii, uint8_t scan) {
+void Machine::press_key(const PcKey& key) {
   KeyboardState& k = state_->keyboard;
-  if (k.queue.size() >= KeyboardState::kCapacity) {
-    ring_bell(*state_);
-    return;
+  for (uint8_t code : make_codes(key)) k.port60 = code;
+  if (key.typed == Typed::Keystroke) {
+    if (k.queue.size() >= KeyboardState::kCapacity) {
+      ring_bell(*state_);
+      return;
+    }
+    k.queue.push_back(QueuedKey{key.stroke.ascii, key.stroke.scan, false});
+  } else if (key.typed == Typed::Break) {
+    // The BIOS empties its queue on Ctrl-Break and leaves one empty keystroke in it.
+    k.queue.clear();
+    k.queue.push_back(QueuedKey{0, 0, true});
   }
-  k.queue.push_back(Keystroke{ascii, scan, false});
 }
 
-// The BIOS empties its queue on Ctrl-Break and leaves one empty keystroke in it.
-void Machine::queue_ctrl_break() {
-  KeyboardState& k = state_->keyboard;
-  k.queue.clear();
-  k.queue.push_back(Keystroke{0, 0, true});
+void Machine::release_key(const PcKey& key) {
+  for (uint8_t code : break_codes(key)) state_->keyboard.port60 = code;
 }
-
-void Machine::keyboard_port_write(uint8_t code) { state_->keyboard.port60 = code; }
 
 bool Machine::key_waiting() const { return !state_->keyboard.queue.empty(); }
 
@@ -87,7 +88,7 @@ bool bios_key_waiting() { return pc::key_waiting_after_poll(pc::current_state())
 
 uint16_t bios_read_key() {
   pc::Machine::State& s = pc::current_state();
-  const pc::Keystroke key = pc::take_key(s);
+  const pc::QueuedKey key = pc::take_key(s);
   const auto code = static_cast<uint16_t>(key.scan << 8 | key.ascii);
   pc::trace_key(s, code);
   return code;
@@ -112,7 +113,7 @@ uint8_t dos_read_key() {
     k.has_pending_scan = false;
     code = k.pending_scan;
   } else {
-    const pc::Keystroke key = pc::take_key(s);
+    const pc::QueuedKey key = pc::take_key(s);
     const bool extended = key.ascii == 0 || (key.ascii == 0xE0 && key.scan != 0);
     if (extended) {
       k.has_pending_scan = true;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
+
 namespace pc {
 
 class Host;
@@ -22,6 +24,8 @@ constexpr int kColumns = 80;
 constexpr int kMaxRows = 60;
 constexpr uint64_t kRefreshMode3_mHz = 70086;   // refresh rate in millihertz
 constexpr uint64_t kRefreshMode26_mHz = 59940;
+// The exit status of a program ended by the break key.
+constexpr int kBreakStatus = 130;
 
 // What the adapter shows at one moment: enough to draw the screen exactly.
 struct VideoState {
@@ -71,12 +75,13 @@ class Machine {
   // a host can skip an unchanged refresh.
   uint64_t video_generation() const;
 
-  // ---- input, called by hosts at the time the event happens
-  // A keystroke into the BIOS queue (ascii 0 or 0xE0 for extended keys). A full queue drops it
-  // and rings the bell, as the BIOS does.
-  void queue_keystroke(uint8_t ascii, uint8_t scan);
-  void queue_ctrl_break();           // Ctrl-Break: an empty keystroke and the break flag
-  void keyboard_port_write(uint8_t code);  // a make or break code reaching port 0x60
+  // ---- keyboard, called by hosts at the time the key moves
+  // The key goes down: its make codes reach port 0x60, then its keystroke joins the BIOS queue
+  // (a full queue drops it and rings the bell, as the BIOS does), or the break key empties the
+  // queue and leaves the break keystroke in it.
+  void press_key(const PcKey& key);
+  // The key comes up: its break codes reach port 0x60.
+  void release_key(const PcKey& key);
   bool key_waiting() const;
 
   // ---- output targets
@@ -89,7 +94,7 @@ class Machine {
 
   // ---- the run
   // Runs a program entry on this machine and returns its exit status: the entry's return value,
-  // or the status given to dos_exit (break key: 130). Host::program_ended is called before return.
+  // or the status given to dos_exit (break key: kBreakStatus). Host::program_ended is called before return.
   int run(int (*entry)());
   // Ends the running program at once with status, as dos_exit does; for hosts that end a run
   // (a key script used up, a closed window). Unwinds through the caller back into run().

@@ -48,7 +48,8 @@ struct CrtState {
   bool last_retrace = false;      // bit 3 of the last 0x3DA read
 };
 
-struct Keystroke {
+// One entry of the BIOS queue.
+struct QueuedKey {
   uint8_t ascii = 0;
   uint8_t scan = 0;
   bool is_break = false;          // the empty keystroke that Ctrl-Break leaves
@@ -56,7 +57,7 @@ struct Keystroke {
 
 struct KeyboardState {
   static constexpr size_t kCapacity = 256;  // far beyond the BIOS's 15, for pasted text
-  std::deque<Keystroke> queue;
+  std::deque<QueuedKey> queue;
   bool has_pending_scan = false;  // dos_read_key gave the 0 of an extended key
   uint8_t pending_scan = 0;
   uint8_t port60 = 0x9C;          // the Enter key's release: the key that started the program

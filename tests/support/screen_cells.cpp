@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keymap.h"
+#include "platform/host/headless/key_script.h"
 
 namespace program_test {
 

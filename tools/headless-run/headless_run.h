@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/host/headless/key_script.h"
 
 namespace headless_run {
 

@@ -60,18 +60,12 @@ void HeadlessHost::clock_audio(Machine& machine) {
 bool HeadlessHost::next_press_can_go(const Machine& machine) {
   if (pending_.empty()) return false;
   if (!machine.key_waiting()) unread_bound_ = 0;
-  return pending_.front().key.delivery == KeyDelivery::PortOnly || unread_bound_ < kTypeAhead;
+  return pending_.front().key.typed == Typed::Nothing || unread_bound_ < kTypeAhead;
 }
 
 void HeadlessHost::press(Machine& machine, const ScriptKey& key) {
-  for (uint8_t code : key.key.make_codes()) machine.keyboard_port_write(code);
-  if (key.key.delivery == KeyDelivery::Keystroke) {
-    machine.queue_keystroke(key.key.ascii, key.key.scan);
-    ++unread_bound_;
-  } else if (key.key.delivery == KeyDelivery::CtrlBreak) {
-    machine.queue_ctrl_break();
-    ++unread_bound_;
-  }
+  machine.press_key(key.key);
+  if (key.key.typed != Typed::Nothing) ++unread_bound_;
   releases_.push_back({machine.now_us() + kKeyHold_us, key.key});
 }
 
@@ -116,7 +110,7 @@ void HeadlessHost::run_until(Machine& machine, uint64_t until_us) {
     if (kind < 0) return;
     move_clock(machine, best);
     if (kind == 0) {
-      for (uint8_t code : releases_.front().key.break_codes()) machine.keyboard_port_write(code);
+      machine.release_key(releases_.front().key);
       releases_.pop_front();
     } else if (kind == 1) {
       const ScriptKey key = pending_.front();

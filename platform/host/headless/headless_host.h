@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "platform/host/host.h"
-#include "platform/keymap.h"
+#include "platform/host/headless/key_script.h"
 #include "platform/machine.h"
 
 namespace pc {
 
 class HeadlessHost : public Host {
  public:
-  static constexpr uint64_t kKeyHold_us = 50'000;  // a key comes up 50 ms after it goes down
   static constexpr int kTypeAhead = 15;          // the PC BIOS's keyboard buffer
   static constexpr int kStatusTimeLimit = 124;
   static constexpr int kStatusKeysExhausted = 125;
@@ -37,7 +36,7 @@ class HeadlessHost : public Host {
   // Keys go down in script order, each at its time, but never more than kTypeAhead keystrokes
   // beyond what the program is known to have read: the next waits until the BIOS queue has been
   // seen empty, so a long script typed ahead is never lost to the queue's bound. Each key comes
-  // up (break codes to port 0x60) 50 ms after it went down.
+  // up (break codes to port 0x60) kKeyHold_us after it went down.
   void add_keys(const std::vector<ScriptKey>& keys);
   // The screen as it stands when the clock is about to pass time_us; returns the capture's index.
   size_t add_shot(uint64_t time_us);

@@ -2,7 +2,7 @@
 #include "platform/host/headless/shot_file.h"
 
 #include "platform/atomic_file.h"
-#include "platform/keymap.h"
+#include "platform/cp437.h"
 #include "platform/png.h"
 #include "platform/render.h"
 

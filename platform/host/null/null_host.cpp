@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/host/null/stdin_keys.h"
-#include "platform/keymap.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
 
@@ -21,12 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint64_t kKeyHold_us = 100'000;
 // Behind its deadlines by more than this (a stopped process, a slow machine), the host lets
 // the lost time go instead of rushing through the waits to catch up.
 constexpr uint64_t kMaxLag_us = 250'000;
-constexpr int kBreakStatus = 130;
-constexpr uint8_t kCtrlMake = 0x1D;
 
 class NullHost final : public Host {
  public:
@@ -131,15 +127,13 @@ class NullHost final : public Host {
 
   void press(Machine& machine, const PcKey& key) {
     if (release_at_) release(machine);
-    for (uint8_t code : key.make_codes()) machine.keyboard_port_write(code);
+    machine.press_key(key);
     held_ = key;
     release_at_ = machine.now_us() + kKeyHold_us;
-    if (key.delivery == KeyDelivery::Keystroke) machine.queue_keystroke(key.ascii, key.scan);
-    if (key.delivery == KeyDelivery::CtrlBreak) machine.queue_ctrl_break();
   }
 
   void release(Machine& machine) {
-    for (uint8_t code : held_.break_codes()) machine.keyboard_port_write(code);
+    machine.release_key(held_);
     release_at_.reset();
   }
 
@@ -155,13 +149,7 @@ class NullHost final : public Host {
     break_pressed_ = true;
     // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
     // program watching the port for a key going down would never see.
-    PcKey key;
-    key.delivery = KeyDelivery::CtrlBreak;
-    key.make = {kCtrlMake};
-    key.make_size = 1;
-    key.brk = {kCtrlMake | 0x80};
-    key.break_size = 1;
-    press(machine, key);
+    press(machine, PcKey{Key::None, kCtrl, Typed::Break, {}});
   }
 
   int input_fd_;

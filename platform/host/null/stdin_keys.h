@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/pc_keys.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/keymap.h"
+#include "platform/cp437.h"
 
 namespace pc::terminal {
 namespace {

@@ -42,16 +42,16 @@ void InputFeed::decode(uint64_t t_us, bool flush) {
 }
 
 void InputFeed::add(const TermKey& key, uint64_t t_us) {
-  const auto pc = pc_key(key);
+  const auto pc = pc_key_of(key);
   if (!pc) return;
-  const bool modifier_only = pc->delivery == KeyDelivery::PortOnly;
+  const bool modifier_only = pc->typed == Typed::Nothing;
   if (key.action == KeyAction::Release) {
     if (terminal_releases_) insert({t_us, *pc, true});
     return;
   }
   if (modifier_only && !terminal_releases_) return;
   insert({t_us, *pc, false});
-  if (!terminal_releases_) insert({t_us + kReleaseAfter_us, *pc, true});
+  if (!terminal_releases_) insert({t_us + kKeyHold_us, *pc, true});
 }
 
 // Keeps time order: a release queued for an earlier key may fall after a later press.
@@ -72,16 +72,10 @@ bool InputFeed::deliver(Machine& machine, uint64_t t_us) {
     events_.pop_front();
     if (e.t_us > machine.now_us()) machine.set_clock_us(e.t_us);
     if (e.release) {
-      for (uint8_t code : e.key.break_codes()) machine.keyboard_port_write(code);
-      continue;
-    }
-    for (uint8_t code : e.key.make_codes()) machine.keyboard_port_write(code);
-    if (e.key.delivery == KeyDelivery::Keystroke) {
-      machine.queue_keystroke(e.key.ascii, e.key.scan);
-      keystroke = true;
-    } else if (e.key.delivery == KeyDelivery::CtrlBreak) {
-      machine.queue_ctrl_break();
-      keystroke = true;
+      machine.release_key(e.key);
+    } else {
+      machine.press_key(e.key);
+      keystroke = keystroke || e.key.typed != Typed::Nothing;
     }
   }
   return keystroke;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host/terminal/key_decoder.h"
-#include "platform/keymap.h"
+#include "platform/pc_keys.h"
 
 namespace pc {
 class Machine;
@@ -24,10 +24,8 @@ struct KeyEvent {
 
 class InputFeed {
  public:
-  static constexpr uint64_t kReleaseAfter_us = 100'000;
-
   // With terminal_releases the terminal reports key releases (kitty protocol) and lone
-  // modifiers; else each press is released kReleaseAfter_us later.
+  // modifiers; else each press is released kKeyHold_us later.
   InputFeed(InputCharset charset, bool terminal_releases);
 
   // Replies to our queries go here, never to the keyboard.

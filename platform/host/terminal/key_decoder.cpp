@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/keymap.h"
+#include "platform/cp437.h"
 
 namespace pc::terminal {
 namespace {

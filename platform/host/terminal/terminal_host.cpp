@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "platform/host/terminal/input_feed.h"
-#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/realtime/realtime_clock.h"
 #include "platform/host/terminal/terminal_screen.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
@@ -18,7 +18,6 @@ namespace pc {
 namespace {
 
 using terminal::InputFeed;
-using terminal::RealtimeClock;
 using terminal::TerminalScreen;
 
 class TerminalHost final : public Host {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/realtime/realtime_clock.h"
 #include "platform/machine.h"
 
 namespace pc::terminal {

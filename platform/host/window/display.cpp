@@ -6,14 +6,14 @@
 #include <future>
 #include <string>
 
-#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/realtime/realtime_clock.h"
 #include "platform/host/window/frame_pacing.h"
 #include "platform/host/window/presenter.h"
 
 namespace pc::window {
 namespace {
 
-uint64_t monotonic_us() { return terminal::RealtimeClock::monotonic_us(); }
+uint64_t monotonic_us() { return RealtimeClock::monotonic_us(); }
 
 bool alt_enter(const SDL_KeyboardEvent& key) {
   return (key.keysym.mod & KMOD_ALT) != 0 &&

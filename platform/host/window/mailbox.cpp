@@ -3,11 +3,11 @@
 
 namespace pc::window {
 
-void Mailbox::post_keys(uint64_t monotonic_us, std::vector<KeyEffect> effects) {
-  if (effects.empty()) return;
+void Mailbox::post_keys(uint64_t monotonic_us, std::vector<KeyChange> changes) {
+  if (changes.empty()) return;
   {
     std::lock_guard lock(mutex_);
-    for (KeyEffect& e : effects) keys_.push_back(TimedKey{monotonic_us, std::move(e)});
+    for (const KeyChange& c : changes) keys_.push_back(TimedKey{monotonic_us, c});
   }
   changed_.notify_all();
 }

@@ -15,7 +15,7 @@ namespace pc::window {
 
 struct TimedKey {
   uint64_t monotonic_us = 0;  // when the window system reported it
-  KeyEffect effect;
+  KeyChange change;
 };
 
 // A refresh as the machine showed it.
@@ -30,7 +30,7 @@ class Mailbox {
   using Clock = std::chrono::steady_clock;
 
   // ---- the window's thread
-  void post_keys(uint64_t monotonic_us, std::vector<KeyEffect> effects);
+  void post_keys(uint64_t monotonic_us, std::vector<KeyChange> changes);
   void post_closed();
   void post_dismissed();      // a key or a close after the program's end
   // The newest frame, if it is newer than have_serial; false otherwise.

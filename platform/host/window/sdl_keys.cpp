@@ -1,18 +1,12 @@
-// platform/host/window/sdl_keys.cpp: SDL scancodes to set-1 codes, SDL text to BIOS keystrokes.
+// platform/host/window/sdl_keys.cpp: SDL scancodes to PC keys, SDL text to BIOS keystrokes.
 #include "platform/host/window/sdl_keys.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "platform/host/terminal/key_translate.h"
+#include "platform/cp437.h"
 
 namespace pc::window {
 namespace {
-
-using terminal::NamedKey;
-
-constexpr uint8_t kBreakBit = 0x80;
-constexpr uint8_t kGrey = 0xE0;
 
 enum class Kind : uint8_t {
   Character,   // types the text the layout gives it; with Ctrl or Alt, a combination
@@ -24,68 +18,61 @@ enum class Kind : uint8_t {
 
 struct KeyInfo {
   SDL_Scancode scancode;
-  uint8_t make;
-  bool grey;        // E0-prefixed
+  Key key;
   Kind kind;
-  char us;          // the character at this place on a US keyboard (Character keys)
-  NamedKey named;   // Named keys, and Keypad keys with Num Lock off
+  char us;  // the character at this place on a US keyboard (Character keys)
 };
 
-constexpr KeyInfo C(SDL_Scancode s, uint8_t make, char us) { return {s, make, false, Kind::Character, us, NamedKey::None}; }
-constexpr KeyInfo N(SDL_Scancode s, uint8_t make, NamedKey n, bool grey = false) { return {s, make, grey, Kind::Named, 0, n}; }
-constexpr KeyInfo P(SDL_Scancode s, uint8_t make, bool grey = false) { return {s, make, grey, Kind::PortOnly, 0, NamedKey::None}; }
-constexpr KeyInfo K(SDL_Scancode s, uint8_t make, NamedKey n) { return {s, make, false, Kind::Keypad, 0, n}; }
-constexpr KeyInfo T(SDL_Scancode s, uint8_t make, bool grey = false) { return {s, make, grey, Kind::KeypadText, 0, NamedKey::None}; }
+constexpr KeyInfo C(SDL_Scancode s, Key k, char us) { return {s, k, Kind::Character, us}; }
+constexpr KeyInfo N(SDL_Scancode s, Key k) { return {s, k, Kind::Named, 0}; }
+constexpr KeyInfo P(SDL_Scancode s, Key k) { return {s, k, Kind::PortOnly, 0}; }
+constexpr KeyInfo K(SDL_Scancode s, Key k) { return {s, k, Kind::Keypad, 0}; }
+constexpr KeyInfo T(SDL_Scancode s, Key k) { return {s, k, Kind::KeypadText, 0}; }
 
 constexpr KeyInfo kKeys[] = {
-    C(SDL_SCANCODE_A, 0x1E, 'a'), C(SDL_SCANCODE_B, 0x30, 'b'), C(SDL_SCANCODE_C, 0x2E, 'c'),
-    C(SDL_SCANCODE_D, 0x20, 'd'), C(SDL_SCANCODE_E, 0x12, 'e'), C(SDL_SCANCODE_F, 0x21, 'f'),
-    C(SDL_SCANCODE_G, 0x22, 'g'), C(SDL_SCANCODE_H, 0x23, 'h'), C(SDL_SCANCODE_I, 0x17, 'i'),
-    C(SDL_SCANCODE_J, 0x24, 'j'), C(SDL_SCANCODE_K, 0x25, 'k'), C(SDL_SCANCODE_L, 0x26, 'l'),
-    C(SDL_SCANCODE_M, 0x32, 'm'), C(SDL_SCANCODE_N, 0x31, 'n'), C(SDL_SCANCODE_O, 0x18, 'o'),
-    C(SDL_SCANCODE_P, 0x19, 'p'), C(SDL_SCANCODE_Q, 0x10, 'q'), C(SDL_SCANCODE_R, 0x13, 'r'),
-    C(SDL_SCANCODE_S, 0x1F, 's'), C(SDL_SCANCODE_T, 0x14, 't'), C(SDL_SCANCODE_U, 0x16, 'u'),
-    C(SDL_SCANCODE_V, 0x2F, 'v'), C(SDL_SCANCODE_W, 0x11, 'w'), C(SDL_SCANCODE_X, 0x2D, 'x'),
-    C(SDL_SCANCODE_Y, 0x15, 'y'), C(SDL_SCANCODE_Z, 0x2C, 'z'),
-    C(SDL_SCANCODE_1, 0x02, '1'), C(SDL_SCANCODE_2, 0x03, '2'), C(SDL_SCANCODE_3, 0x04, '3'),
-    C(SDL_SCANCODE_4, 0x05, '4'), C(SDL_SCANCODE_5, 0x06, '5'), C(SDL_SCANCODE_6, 0x07, '6'),
-    C(SDL_SCANCODE_7, 0x08, '7'), C(SDL_SCANCODE_8, 0x09, '8'), C(SDL_SCANCODE_9, 0x0A, '9'),
-    C(SDL_SCANCODE_0, 0x0B, '0'),
-    C(SDL_SCANCODE_MINUS, 0x0C, '-'), C(SDL_SCANCODE_EQUALS, 0x0D, '='),
-    C(SDL_SCANCODE_LEFTBRACKET, 0x1A, '['), C(SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']'),
-    C(SDL_SCANCODE_BACKSLASH, 0x2B, '\\'), C(SDL_SCANCODE_NONUSHASH, 0x2B, '\\'),
-    C(SDL_SCANCODE_SEMICOLON, 0x27, ';'), C(SDL_SCANCODE_APOSTROPHE, 0x28, '\''),
-    C(SDL_SCANCODE_GRAVE, 0x29, '`'), C(SDL_SCANCODE_COMMA, 0x33, ','),
-    C(SDL_SCANCODE_PERIOD, 0x34, '.'), C(SDL_SCANCODE_SLASH, 0x35, '/'),
-    C(SDL_SCANCODE_SPACE, 0x39, ' '), C(SDL_SCANCODE_NONUSBACKSLASH, 0x56, '\\'),
-    N(SDL_SCANCODE_RETURN, 0x1C, NamedKey::Enter), N(SDL_SCANCODE_ESCAPE, 0x01, NamedKey::Escape),
-    N(SDL_SCANCODE_BACKSPACE, 0x0E, NamedKey::Backspace), N(SDL_SCANCODE_TAB, 0x0F, NamedKey::Tab),
-    N(SDL_SCANCODE_F1, 0x3B, NamedKey::F1), N(SDL_SCANCODE_F2, 0x3C, NamedKey::F2),
-    N(SDL_SCANCODE_F3, 0x3D, NamedKey::F3), N(SDL_SCANCODE_F4, 0x3E, NamedKey::F4),
-    N(SDL_SCANCODE_F5, 0x3F, NamedKey::F5), N(SDL_SCANCODE_F6, 0x40, NamedKey::F6),
-    N(SDL_SCANCODE_F7, 0x41, NamedKey::F7), N(SDL_SCANCODE_F8, 0x42, NamedKey::F8),
-    N(SDL_SCANCODE_F9, 0x43, NamedKey::F9), N(SDL_SCANCODE_F10, 0x44, NamedKey::F10),
-    N(SDL_SCANCODE_F11, 0x57, NamedKey::F11), N(SDL_SCANCODE_F12, 0x58, NamedKey::F12),
-    N(SDL_SCANCODE_INSERT, 0x52, NamedKey::Insert, true), N(SDL_SCANCODE_HOME, 0x47, NamedKey::Home, true),
-    N(SDL_SCANCODE_PAGEUP, 0x49, NamedKey::PageUp, true), N(SDL_SCANCODE_DELETE, 0x53, NamedKey::Delete, true),
-    N(SDL_SCANCODE_END, 0x4F, NamedKey::End, true), N(SDL_SCANCODE_PAGEDOWN, 0x51, NamedKey::PageDown, true),
-    N(SDL_SCANCODE_RIGHT, 0x4D, NamedKey::Right, true), N(SDL_SCANCODE_LEFT, 0x4B, NamedKey::Left, true),
-    N(SDL_SCANCODE_DOWN, 0x50, NamedKey::Down, true), N(SDL_SCANCODE_UP, 0x48, NamedKey::Up, true),
-    N(SDL_SCANCODE_KP_ENTER, 0x1C, NamedKey::Enter, true), N(SDL_SCANCODE_PAUSE, 0x45, NamedKey::Pause),
-    K(SDL_SCANCODE_KP_7, 0x47, NamedKey::Home), K(SDL_SCANCODE_KP_8, 0x48, NamedKey::Up),
-    K(SDL_SCANCODE_KP_9, 0x49, NamedKey::PageUp), K(SDL_SCANCODE_KP_4, 0x4B, NamedKey::Left),
-    K(SDL_SCANCODE_KP_5, 0x4C, NamedKey::Center), K(SDL_SCANCODE_KP_6, 0x4D, NamedKey::Right),
-    K(SDL_SCANCODE_KP_1, 0x4F, NamedKey::End), K(SDL_SCANCODE_KP_2, 0x50, NamedKey::Down),
-    K(SDL_SCANCODE_KP_3, 0x51, NamedKey::PageDown), K(SDL_SCANCODE_KP_0, 0x52, NamedKey::Insert),
-    K(SDL_SCANCODE_KP_PERIOD, 0x53, NamedKey::Delete),
-    T(SDL_SCANCODE_KP_DIVIDE, 0x35, true), T(SDL_SCANCODE_KP_MULTIPLY, 0x37),
-    T(SDL_SCANCODE_KP_MINUS, 0x4A), T(SDL_SCANCODE_KP_PLUS, 0x4E),
-    P(SDL_SCANCODE_LSHIFT, 0x2A), P(SDL_SCANCODE_RSHIFT, 0x36), P(SDL_SCANCODE_LCTRL, 0x1D),
-    P(SDL_SCANCODE_RCTRL, 0x1D, true), P(SDL_SCANCODE_LALT, 0x38), P(SDL_SCANCODE_RALT, 0x38, true),
-    P(SDL_SCANCODE_LGUI, 0x5B, true), P(SDL_SCANCODE_RGUI, 0x5C, true),
-    P(SDL_SCANCODE_APPLICATION, 0x5D, true), P(SDL_SCANCODE_CAPSLOCK, 0x3A),
-    P(SDL_SCANCODE_NUMLOCKCLEAR, 0x45), P(SDL_SCANCODE_SCROLLLOCK, 0x46),
-    P(SDL_SCANCODE_PRINTSCREEN, 0x37, true),
+    C(SDL_SCANCODE_A, Key::A, 'a'), C(SDL_SCANCODE_B, Key::B, 'b'), C(SDL_SCANCODE_C, Key::C, 'c'),
+    C(SDL_SCANCODE_D, Key::D, 'd'), C(SDL_SCANCODE_E, Key::E, 'e'), C(SDL_SCANCODE_F, Key::F, 'f'),
+    C(SDL_SCANCODE_G, Key::G, 'g'), C(SDL_SCANCODE_H, Key::H, 'h'), C(SDL_SCANCODE_I, Key::I, 'i'),
+    C(SDL_SCANCODE_J, Key::J, 'j'), C(SDL_SCANCODE_K, Key::K, 'k'), C(SDL_SCANCODE_L, Key::L, 'l'),
+    C(SDL_SCANCODE_M, Key::M, 'm'), C(SDL_SCANCODE_N, Key::N, 'n'), C(SDL_SCANCODE_O, Key::O, 'o'),
+    C(SDL_SCANCODE_P, Key::P, 'p'), C(SDL_SCANCODE_Q, Key::Q, 'q'), C(SDL_SCANCODE_R, Key::R, 'r'),
+    C(SDL_SCANCODE_S, Key::S, 's'), C(SDL_SCANCODE_T, Key::T, 't'), C(SDL_SCANCODE_U, Key::U, 'u'),
+    C(SDL_SCANCODE_V, Key::V, 'v'), C(SDL_SCANCODE_W, Key::W, 'w'), C(SDL_SCANCODE_X, Key::X, 'x'),
+    C(SDL_SCANCODE_Y, Key::Y, 'y'), C(SDL_SCANCODE_Z, Key::Z, 'z'), C(SDL_SCANCODE_1, Key::D1, '1'),
+    C(SDL_SCANCODE_2, Key::D2, '2'), C(SDL_SCANCODE_3, Key::D3, '3'), C(SDL_SCANCODE_4, Key::D4, '4'),
+    C(SDL_SCANCODE_5, Key::D5, '5'), C(SDL_SCANCODE_6, Key::D6, '6'), C(SDL_SCANCODE_7, Key::D7, '7'),
+    C(SDL_SCANCODE_8, Key::D8, '8'), C(SDL_SCANCODE_9, Key::D9, '9'), C(SDL_SCANCODE_0, Key::D0, '0'),
+    C(SDL_SCANCODE_MINUS, Key::Minus, '-'), C(SDL_SCANCODE_EQUALS, Key::Equals, '='),
+    C(SDL_SCANCODE_LEFTBRACKET, Key::LeftBracket, '['),
+    C(SDL_SCANCODE_RIGHTBRACKET, Key::RightBracket, ']'), C(SDL_SCANCODE_BACKSLASH, Key::Backslash, '\\'),
+    C(SDL_SCANCODE_NONUSHASH, Key::Backslash, '\\'), C(SDL_SCANCODE_SEMICOLON, Key::Semicolon, ';'),
+    C(SDL_SCANCODE_APOSTROPHE, Key::Apostrophe, '\''), C(SDL_SCANCODE_GRAVE, Key::Grave, '`'),
+    C(SDL_SCANCODE_COMMA, Key::Comma, ','), C(SDL_SCANCODE_PERIOD, Key::Period, '.'),
+    C(SDL_SCANCODE_SLASH, Key::Slash, '/'), C(SDL_SCANCODE_SPACE, Key::Space, ' '),
+    C(SDL_SCANCODE_NONUSBACKSLASH, Key::NonUsBackslash, '\\'), N(SDL_SCANCODE_RETURN, Key::Enter),
+    N(SDL_SCANCODE_ESCAPE, Key::Esc), N(SDL_SCANCODE_BACKSPACE, Key::Backspace),
+    N(SDL_SCANCODE_TAB, Key::Tab), N(SDL_SCANCODE_F1, Key::F1), N(SDL_SCANCODE_F2, Key::F2),
+    N(SDL_SCANCODE_F3, Key::F3), N(SDL_SCANCODE_F4, Key::F4), N(SDL_SCANCODE_F5, Key::F5),
+    N(SDL_SCANCODE_F6, Key::F6), N(SDL_SCANCODE_F7, Key::F7), N(SDL_SCANCODE_F8, Key::F8),
+    N(SDL_SCANCODE_F9, Key::F9), N(SDL_SCANCODE_F10, Key::F10), N(SDL_SCANCODE_F11, Key::F11),
+    N(SDL_SCANCODE_F12, Key::F12), N(SDL_SCANCODE_INSERT, Key::Insert), N(SDL_SCANCODE_HOME, Key::Home),
+    N(SDL_SCANCODE_PAGEUP, Key::PageUp), N(SDL_SCANCODE_DELETE, Key::Delete), N(SDL_SCANCODE_END, Key::End),
+    N(SDL_SCANCODE_PAGEDOWN, Key::PageDown), N(SDL_SCANCODE_RIGHT, Key::Right),
+    N(SDL_SCANCODE_LEFT, Key::Left), N(SDL_SCANCODE_DOWN, Key::Down), N(SDL_SCANCODE_UP, Key::Up),
+    N(SDL_SCANCODE_KP_ENTER, Key::KpEnter), N(SDL_SCANCODE_PAUSE, Key::Pause),
+    K(SDL_SCANCODE_KP_7, Key::Kp7), K(SDL_SCANCODE_KP_8, Key::Kp8), K(SDL_SCANCODE_KP_9, Key::Kp9),
+    K(SDL_SCANCODE_KP_4, Key::Kp4), K(SDL_SCANCODE_KP_5, Key::Kp5), K(SDL_SCANCODE_KP_6, Key::Kp6),
+    K(SDL_SCANCODE_KP_1, Key::Kp1), K(SDL_SCANCODE_KP_2, Key::Kp2), K(SDL_SCANCODE_KP_3, Key::Kp3),
+    K(SDL_SCANCODE_KP_0, Key::Kp0), K(SDL_SCANCODE_KP_PERIOD, Key::KpPeriod),
+    T(SDL_SCANCODE_KP_DIVIDE, Key::KpDivide), T(SDL_SCANCODE_KP_MULTIPLY, Key::KpMultiply),
+    T(SDL_SCANCODE_KP_MINUS, Key::KpMinus), T(SDL_SCANCODE_KP_PLUS, Key::KpPlus),
+    P(SDL_SCANCODE_LSHIFT, Key::LeftShift), P(SDL_SCANCODE_RSHIFT, Key::RightShift),
+    P(SDL_SCANCODE_LCTRL, Key::LeftCtrl), P(SDL_SCANCODE_RCTRL, Key::RightCtrl),
+    P(SDL_SCANCODE_LALT, Key::LeftAlt), P(SDL_SCANCODE_RALT, Key::RightAlt),
+    P(SDL_SCANCODE_LGUI, Key::LeftGui), P(SDL_SCANCODE_RGUI, Key::RightGui),
+    P(SDL_SCANCODE_APPLICATION, Key::Menu), P(SDL_SCANCODE_CAPSLOCK, Key::CapsLock),
+    P(SDL_SCANCODE_NUMLOCKCLEAR, Key::NumLock), P(SDL_SCANCODE_SCROLLLOCK, Key::ScrollLock),
+    P(SDL_SCANCODE_PRINTSCREEN, Key::PrintScreen),
 };
 
 const KeyInfo* find_key(SDL_Scancode scancode) {
@@ -98,21 +85,16 @@ const KeyInfo* find_key(SDL_Scancode scancode) {
 // The modifiers as a PC keyboard sees them. AltGr (SDL's Mode) is not Alt: it picks characters.
 uint8_t pc_modifiers(uint16_t mod) {
   uint8_t m = 0;
-  if (mod & KMOD_SHIFT) m |= terminal::kModShift;
-  if (mod & KMOD_CTRL) m |= terminal::kModCtrl;
-  if (mod & KMOD_ALT) m |= terminal::kModAlt;
+  if (mod & KMOD_SHIFT) m |= kShift;
+  if (mod & KMOD_CTRL) m |= kCtrl;
+  if (mod & KMOD_ALT) m |= kAlt;
   return m;
 }
 
-KeyEffect keystroke(std::vector<uint8_t> port, const std::optional<PcKey>& key) {
-  KeyEffect e{std::move(port), KeyDelivery::PortOnly, 0, 0};
-  if (key && key->delivery != KeyDelivery::PortOnly) {
-    e.delivery = key->delivery;
-    e.ascii = key->ascii;
-    e.scan = key->scan;
-  }
-  return e;
-}
+// The scan code the BIOS gives a key's typed characters: its make code (after any E0).
+uint8_t scan_of(Key key) { return make_codes(port_key(key)).back(); }
+
+KeyChange down(PcKey key) { return {key, false}; }
 
 // One code point from the front of text (advanced past it); nothing at the end or for a
 // malformed sequence (whose first byte is skipped).
@@ -135,26 +117,13 @@ std::optional<char32_t> next_code_point(const char*& text) {
 
 }  // namespace
 
-std::vector<uint8_t> make_codes(SDL_Scancode scancode) {
-  if (scancode == SDL_SCANCODE_PAUSE) return {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
-  if (scancode == SDL_SCANCODE_PRINTSCREEN) return {kGrey, 0x2A, kGrey, 0x37};
+std::optional<Key> pc_key_at(SDL_Scancode scancode) {
   const KeyInfo* k = find_key(scancode);
-  if (k == nullptr) return {};
-  if (k->grey) return {kGrey, k->make};
-  return {k->make};
+  if (k == nullptr) return std::nullopt;
+  return k->key;
 }
 
-std::vector<uint8_t> break_codes(SDL_Scancode scancode) {
-  if (scancode == SDL_SCANCODE_PAUSE) return {};  // the Pause key sends it all on the way down
-  if (scancode == SDL_SCANCODE_PRINTSCREEN) return {kGrey, 0xB7, kGrey, 0xAA};
-  const KeyInfo* k = find_key(scancode);
-  if (k == nullptr) return {};
-  const auto code = static_cast<uint8_t>(k->make | kBreakBit);
-  if (k->grey) return {kGrey, code};
-  return {code};
-}
-
-std::vector<KeyEffect> SdlKeyboard::translate(const SDL_Event& event) {
+std::vector<KeyChange> SdlKeyboard::translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: return key_down(event.key);
     case SDL_KEYUP: return key_up(event.key);
@@ -163,7 +132,7 @@ std::vector<KeyEffect> SdlKeyboard::translate(const SDL_Event& event) {
   }
 }
 
-std::vector<KeyEffect> SdlKeyboard::key_down(const SDL_KeyboardEvent& key) {
+std::vector<KeyChange> SdlKeyboard::key_down(const SDL_KeyboardEvent& key) {
   const SDL_Scancode sc = key.keysym.scancode;
   const KeyInfo* info = find_key(sc);
   if (info == nullptr) return {};
@@ -171,67 +140,67 @@ std::vector<KeyEffect> SdlKeyboard::key_down(const SDL_KeyboardEvent& key) {
   swallow_text_ = false;
   const uint16_t mod = key.keysym.mod;
   const uint8_t mods = pc_modifiers(mod);
-  std::vector<uint8_t> port = make_codes(sc);
+  const PcKey port_only = port_key(info->key);
 
   Kind kind = info->kind;
   if (kind == Kind::Keypad && (mod & KMOD_NUM) != 0) kind = Kind::KeypadText;
-  if (kind == Kind::Keypad && (mods & (terminal::kModCtrl | terminal::kModAlt)) == 0 && (mod & KMOD_SHIFT)) {
+  if (kind == Kind::Keypad && (mods & (kCtrl | kAlt)) == 0 && (mod & KMOD_SHIFT)) {
     // Shift with a keypad key and Num Lock off types the digit, as Num Lock on would.
     kind = Kind::KeypadText;
   }
 
   switch (kind) {
     case Kind::PortOnly:
-      return {KeyEffect{std::move(port), KeyDelivery::PortOnly, 0, 0}};
+      return {down(port_only)};
     case Kind::KeypadText:
-      text_scan_ = info->make;
-      return {KeyEffect{std::move(port), KeyDelivery::PortOnly, 0, 0}};
+      text_scan_ = scan_of(info->key);
+      return {down(port_only)};
     case Kind::Character: {
-      if ((mods & (terminal::kModCtrl | terminal::kModAlt)) == 0) {
-        text_scan_ = info->make;  // the keystroke comes with the text the layout makes of it
-        return {KeyEffect{std::move(port), KeyDelivery::PortOnly, 0, 0}};
+      if ((mods & (kCtrl | kAlt)) == 0) {
+        text_scan_ = scan_of(info->key);  // the keystroke comes with the text the layout makes of it
+        return {down(port_only)};
       }
       // Ctrl takes the layout's letter (Ctrl-C stays Ctrl-C on any layout); Alt the key's place.
       swallow_text_ = true;
       char32_t ch = static_cast<unsigned char>(info->us);
       const SDL_Keycode sym = key.keysym.sym;
-      if ((mods & terminal::kModAlt) == 0 && sym >= 'a' && sym <= 'z') ch = static_cast<char32_t>(sym);
-      terminal::TermKey term;
-      term.ch = ch;
-      term.mods = mods;
-      KeyEffect e = keystroke(std::move(port), terminal::pc_key(term));
-      if (e.delivery == KeyDelivery::Keystroke && e.ascii != 0) e.scan = info->make;
-      return {e};
+      if ((mods & kAlt) == 0 && sym >= 'a' && sym <= 'z') ch = static_cast<char32_t>(sym);
+      PcKey k = port_only;
+      const auto typed_as = key_of_character(ch);
+      if (const auto stroke = typed_as ? bios_keystroke(*typed_as, mods) : std::nullopt) {
+        k.typed = Typed::Keystroke;
+        k.stroke = *stroke;
+        if (stroke->ascii != 0) k.stroke.scan = scan_of(info->key);
+      }
+      return {down(k)};
     }
     case Kind::Keypad:
     case Kind::Named: {
       text_scan_ = 0;
-      if (sc == SDL_SCANCODE_PAUSE && (mods & terminal::kModCtrl)) port = {kGrey, 0x46, kGrey, 0xC6};
-      terminal::TermKey term;
-      term.named = info->named;
-      term.mods = mods;
-      return {keystroke(std::move(port), terminal::pc_key(term))};
+      PcKey k = pc_key(sc == SDL_SCANCODE_PAUSE && (mods & kCtrl) ? Key::Break : info->key, mods);
+      k.held = 0;  // the modifier keys went down by themselves
+      return {down(k)};
     }
   }
   return {};
 }
 
-std::vector<KeyEffect> SdlKeyboard::key_up(const SDL_KeyboardEvent& key) {
+std::vector<KeyChange> SdlKeyboard::key_up(const SDL_KeyboardEvent& key) {
   const SDL_Scancode sc = key.keysym.scancode;
   const auto it = std::find(held_.begin(), held_.end(), sc);
   if (it == held_.end()) return {};  // never seen going down here (it went down elsewhere)
   held_.erase(it);
-  std::vector<uint8_t> codes = break_codes(sc);
-  if (codes.empty()) return {};
-  return {KeyEffect{std::move(codes), KeyDelivery::PortOnly, 0, 0}};
+  const PcKey k = port_key(find_key(sc)->key);
+  if (break_codes(k).count == 0) return {};  // Pause sends it all on the way down
+  return {KeyChange{k, true}};
 }
 
-std::vector<KeyEffect> SdlKeyboard::text(const char* utf8) {
+std::vector<KeyChange> SdlKeyboard::text(const char* utf8) {
   if (swallow_text_) {
     swallow_text_ = false;
     return {};
   }
-  std::vector<KeyEffect> effects;
+  std::vector<KeyChange> changes;
   while (const auto c = next_code_point(utf8)) {
     const auto code = unicode_to_cp437(*c);
     // Text never makes a control code: a heart (CP437 3) must not arrive as Ctrl-C.
@@ -239,23 +208,23 @@ std::vector<KeyEffect> SdlKeyboard::text(const char* utf8) {
     uint8_t scan = text_scan_;
     if (scan == 0) {
       const auto typed = key_for_ascii(*code);
-      scan = typed ? typed->scan : 0;
+      scan = typed ? typed->stroke.scan : 0;
     }
-    effects.push_back(KeyEffect{{}, KeyDelivery::Keystroke, *code, scan});
+    changes.push_back(down(PcKey{Key::None, 0, Typed::Keystroke, {*code, scan}}));
   }
-  return effects;
+  return changes;
 }
 
-std::vector<KeyEffect> SdlKeyboard::release_all() {
-  std::vector<KeyEffect> effects;
+std::vector<KeyChange> SdlKeyboard::release_all() {
+  std::vector<KeyChange> changes;
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
-    std::vector<uint8_t> codes = break_codes(*it);
-    if (!codes.empty()) effects.push_back(KeyEffect{std::move(codes), KeyDelivery::PortOnly, 0, 0});
+    const PcKey k = port_key(find_key(*it)->key);
+    if (break_codes(k).count != 0) changes.push_back(KeyChange{k, true});
   }
   held_.clear();
   swallow_text_ = false;
   text_scan_ = 0;
-  return effects;
+  return changes;
 }
 
 }  // namespace pc::window

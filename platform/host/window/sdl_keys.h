@@ -9,44 +9,39 @@
 
 #include <SDL.h>
 
-#include <array>
-#include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/pc_keys.h"
 
 namespace pc::window {
 
-// What one event does to the machine, in order: codes reach port 0x60, then (delivery
-// Keystroke) ascii and scan join the BIOS queue, or (CtrlBreak) the break key is pressed.
-struct KeyEffect {
-  std::vector<uint8_t> port;
-  KeyDelivery delivery = KeyDelivery::PortOnly;
-  uint8_t ascii = 0;
-  uint8_t scan = 0;
-  bool operator==(const KeyEffect&) const = default;
+// A key going down (Machine::press_key) or coming up (Machine::release_key). The modifier keys
+// are keys of their own here: PcKey::held is never set.
+struct KeyChange {
+  PcKey key;
+  bool release = false;
+  bool operator==(const KeyChange&) const = default;
 };
 
 class SdlKeyboard {
  public:
   // Takes SDL_KEYDOWN, SDL_KEYUP and SDL_TEXTINPUT; other events give nothing.
-  std::vector<KeyEffect> translate(const SDL_Event& event);
+  std::vector<KeyChange> translate(const SDL_Event& event);
   // Every key still down comes up (the window lost the focus: no key may stick).
-  std::vector<KeyEffect> release_all();
+  std::vector<KeyChange> release_all();
 
  private:
-  std::vector<KeyEffect> key_down(const SDL_KeyboardEvent& key);
-  std::vector<KeyEffect> key_up(const SDL_KeyboardEvent& key);
-  std::vector<KeyEffect> text(const char* utf8);
+  std::vector<KeyChange> key_down(const SDL_KeyboardEvent& key);
+  std::vector<KeyChange> key_up(const SDL_KeyboardEvent& key);
+  std::vector<KeyChange> text(const char* utf8);
 
   std::vector<SDL_Scancode> held_;     // in the order they went down
   uint8_t text_scan_ = 0;              // scan code of the key whose text is awaited
   bool swallow_text_ = false;          // the last key was typed as a Ctrl or Alt combination
 };
 
-// Set-1 make codes of a physical key (E0-prefixed for the grey keys); empty for keys a PC
-// keyboard does not have.
-std::vector<uint8_t> make_codes(SDL_Scancode scancode);
-std::vector<uint8_t> break_codes(SDL_Scancode scancode);
+// The PC key at the place of a physical key; nothing for keys a PC keyboard does not have.
+std::optional<Key> pc_key_at(SDL_Scancode scancode);
 
 }  // namespace pc::window

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/realtime/realtime_clock.h"
 #include "platform/host/window/audio_out.h"
 #include "platform/host/window/display.h"
 #include "platform/host/window/mailbox.h"
@@ -16,10 +16,8 @@
 namespace pc {
 namespace {
 
-using terminal::RealtimeClock;
 using window::Mailbox;
 
-constexpr int kBreakStatus = 130;  // a closed window ends the program as the break key does
 
 class WindowHost final : public Host {
  public:
@@ -40,7 +38,7 @@ class WindowHost final : public Host {
       const uint64_t now = clock_.machine_now();
       const uint64_t upto = std::min(now, deadline_us);
       deliver(machine, upto);
-      if (mailbox_.closed()) machine.end_run(kBreakStatus);
+      if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
       refresh(machine, upto);
       if (now >= deadline_us) break;
       uint64_t until = deadline_us;
@@ -55,7 +53,7 @@ class WindowHost final : public Host {
     for (;;) {
       const uint64_t now = std::max(clock_.machine_now(), machine.now_us());
       deliver(machine, now);
-      if (mailbox_.closed()) machine.end_run(kBreakStatus);
+      if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
       refresh(machine, now);
       if (machine.key_waiting()) return;
       if (machine.video_generation() != published_generation_) {
@@ -100,9 +98,11 @@ class WindowHost final : public Host {
     for (const window::TimedKey& key : mailbox_.take_keys(static_cast<uint64_t>(bound))) {
       const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
       machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
-      for (uint8_t code : key.effect.port) machine.keyboard_port_write(code);
-      if (key.effect.delivery == KeyDelivery::Keystroke) machine.queue_keystroke(key.effect.ascii, key.effect.scan);
-      if (key.effect.delivery == KeyDelivery::CtrlBreak) machine.queue_ctrl_break();
+      if (key.change.release) {
+        machine.release_key(key.change.key);
+      } else {
+        machine.press_key(key.change.key);
+      }
     }
   }
 

@@ -127,19 +127,20 @@ TEST(FrameLoop, KeyPortIsReadOncePerFrame) {
   const uint64_t between_checks = retrace_us(0, 10, pc::kRefreshMode26_mHz) + 10'000;
   struct Case {
     const char* what;
-    std::vector<uint8_t> codes;
+    pc::Key key;
+    bool tapped;
     bool ends_at_79;
   };
   const Case cases[] = {
-      {"a tap between two checks", {0x2D, 0xAD}, false},
-      {"the same key held", {0x2D}, true},
-      {"an extended key held (E0 prefix, then its make code)", {0xE0, 0x48}, true},
-      {"an extended key tapped", {0xE0, 0x48, 0xE0, 0xC8}, false},
+      {"a tap between two checks (2D AD)", pc::Key::X, true, false},
+      {"the same key held (2D)", pc::Key::X, false, true},
+      {"an extended key held (E0 prefix, then its make code: E0 48)", pc::Key::Up, false, true},
+      {"an extended key tapped (E0 48 E0 C8)", pc::Key::Up, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunOptions options;
-    options.port_writes.push_back({between_checks, c.codes});
+    options.port_writes.push_back({between_checks, c.key, c.tapped});
     options.limit_us = frame_shown_us(240);  // past the second bottom turn
     const RunResult run = run_intro(options);
     if (c.ends_at_79) {

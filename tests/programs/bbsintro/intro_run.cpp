@@ -8,14 +8,16 @@ namespace bbsintro_test {
 
 namespace {
 
-// The headless host, with port 0x60 codes written at given times besides its key script.
+// The headless host, with keys pressed on port 0x60 only at given times besides its key script.
 class PortScriptHost : public pc::HeadlessHost {
  public:
   explicit PortScriptHost(std::vector<PortWrite> writes) : writes_(std::move(writes)) {}
   void advance_to(pc::Machine& machine, uint64_t deadline_us) override {
     while (next_ < writes_.size() && writes_[next_].t_us <= deadline_us) {
       HeadlessHost::advance_to(machine, writes_[next_].t_us);
-      for (uint8_t code : writes_[next_].codes) machine.keyboard_port_write(code);
+      const pc::PcKey key = pc::port_key(writes_[next_].key);
+      machine.press_key(key);
+      if (writes_[next_].tapped) machine.release_key(key);
       ++next_;
     }
     HeadlessHost::advance_to(machine, deadline_us);

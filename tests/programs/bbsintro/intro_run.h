@@ -22,11 +22,12 @@ uint64_t frame_at_us(uint64_t t_us);
 
 using program_test::Event;
 
-// Codes reaching the keyboard controller's port at a machine time, straight from the wire: a
-// make and its break at the same instant are a tap that no frame can see.
+// A key that goes down at a machine time with no keystroke, only its codes on the keyboard
+// controller's port; released at the same instant, it is a tap that no frame can see.
 struct PortWrite {
   uint64_t t_us = 0;
-  std::vector<uint8_t> codes;
+  pc::Key key = pc::Key::None;
+  bool tapped = false;
 };
 
 struct RunOptions {

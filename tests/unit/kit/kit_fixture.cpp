@@ -10,7 +10,7 @@
 namespace kit_test {
 
 void ScriptHost::press(uint8_t ascii, uint8_t scan, uint64_t at_us) {
-  script_.push_back(ScriptKey{at_us, ascii, scan, false});
+  script_.push_back(ScriptKey{at_us, {pc::Key::None, 0, pc::Typed::Keystroke, {ascii, scan}}});
 }
 
 void ScriptHost::press_text(const std::string& text, uint64_t at_us) {
@@ -18,16 +18,12 @@ void ScriptHost::press_text(const std::string& text, uint64_t at_us) {
 }
 
 void ScriptHost::press_break(uint64_t at_us) {
-  script_.push_back(ScriptKey{at_us, 0, 0, true});
+  script_.push_back(ScriptKey{at_us, {pc::Key::None, 0, pc::Typed::Break, {}}});
 }
 
 void ScriptHost::deliver(pc::Machine& machine, const ScriptKey& key) {
   if (key.at_us > machine.now_us()) machine.set_clock_us(key.at_us);
-  if (key.ctrl_break) {
-    machine.queue_ctrl_break();
-  } else {
-    machine.queue_keystroke(key.ascii, key.scan);
-  }
+  machine.press_key(key.key);
 }
 
 void ScriptHost::advance_to(pc::Machine& machine, uint64_t deadline_us) {

@@ -23,9 +23,7 @@ constexpr int kOutOfKeys = 222;
 
 struct ScriptKey {
   uint64_t at_us = 0;      // machine time at which the key is pressed
-  uint8_t ascii = 0;
-  uint8_t scan = 0;
-  bool ctrl_break = false;  // Ctrl-Break instead of a keystroke
+  pc::PcKey key;           // a keystroke or the break, with no codes on port 0x60
 };
 
 // One hand-over of time to the host: a wait of the program, or port time settled in a batch.

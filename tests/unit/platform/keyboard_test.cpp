@@ -169,7 +169,7 @@ TEST_F(KeyboardTest, KeysPressedDuringAWaitStayQueuedInOrder) {
 }
 
 TEST_F(KeyboardTest, AFullQueueDropsTheKeyAndRingsTheBell) {
-  for (int i = 0; i < 300; ++i) machine.queue_keystroke(static_cast<uint8_t>(i), 1);
+  for (int i = 0; i < 300; ++i) machine.press_key({pc::Key::None, 0, pc::Typed::Keystroke, {static_cast<uint8_t>(i), 1}});
   EXPECT_FALSE(trace.named("bell").empty());
   std::vector<uint16_t> codes;
   run([&] {
@@ -185,10 +185,9 @@ TEST_F(KeyboardTest, AFullQueueDropsTheKeyAndRingsTheBell) {
 TEST_F(KeyboardTest, Port60HoldsTheLastCodeAndLeavesTheQueue) {
   std::vector<uint8_t> seen;
   run([&] { seen.push_back(inp(0x60)); });
-  machine.queue_keystroke('a', 0x1E);
-  machine.keyboard_port_write(0x1E);
+  machine.press_key(*pc::key_for_ascii('a'));
   run([&] { seen.push_back(inp(0x60)); seen.push_back(inp(0x60)); });
-  machine.keyboard_port_write(0x9E);
+  machine.release_key(*pc::key_for_ascii('a'));
   run([&] { seen.push_back(inp(0x60)); });
   EXPECT_EQ(seen, (std::vector<uint8_t>{0x9C, 0x1E, 0x1E, 0x9E})) << "starts on the Enter release";
   EXPECT_TRUE(machine.key_waiting());

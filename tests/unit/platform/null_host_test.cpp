@@ -22,7 +22,7 @@ Codes decode(pc::StdinKeyDecoder& decoder, const std::string& bytes) {
   Codes out;
   for (const pc::PcKey& key :
        decoder.feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}))
-    out.push_back({key.ascii, key.scan});
+    out.push_back({key.stroke.ascii, key.stroke.scan});
   return out;
 }
 

@@ -21,10 +21,11 @@ class ScriptHost : public pc::Host {
  public:
   static constexpr int kNoMoreKeys = 125;
 
+  // A keystroke into the BIOS queue, with no codes on port 0x60.
   void add_key(uint64_t at_us, uint8_t ascii, uint8_t scan) {
-    keys_.push_back({at_us, ascii, scan, false});
+    keys_.push_back({at_us, {pc::Key::None, 0, pc::Typed::Keystroke, {ascii, scan}}});
   }
-  void add_break(uint64_t at_us) { keys_.push_back({at_us, 0, 0, true}); }
+  void add_break(uint64_t at_us) { keys_.push_back({at_us, {pc::Key::None, 0, pc::Typed::Break, {}}}); }
   int ended_status() const { return ended_status_; }
   // Clocks the machine's sound into samples (44100 Hz) at every step of the clock.
   void capture_audio(pc::Machine& machine, std::vector<int16_t>* samples) {
@@ -50,19 +51,13 @@ class ScriptHost : public pc::Host {
  private:
   struct Key {
     uint64_t at_us;
-    uint8_t ascii;
-    uint8_t scan;
-    bool ctrl_break;
+    pc::PcKey key;
   };
   void deliver(pc::Machine& machine) {
     const Key key = keys_.front();
     keys_.pop_front();
     machine.set_clock_us(key.at_us);
-    if (key.ctrl_break) {
-      machine.queue_ctrl_break();
-    } else {
-      machine.queue_keystroke(key.ascii, key.scan);
-    }
+    machine.press_key(key.key);
   }
   void clock_audio(pc::Machine& machine) {
     if (audio_) machine.mixer().render_until(machine.now_us());

@@ -32,15 +32,13 @@ void check_decoding(const std::vector<uint8_t>& in, InputCharset charset) {
     ASSERT_GE(d.length, 1u);
     ASSERT_LE(d.length, in.size() - at);
     if (d.token.kind == TokenKind::Key) {
-      const auto k = pc_key(d.token.key);
+      const auto k = pc_key_of(d.token.key);
       if (k) {
-        ASSERT_LE(k->make_size, k->make.size());
-        ASSERT_LE(k->break_size, k->brk.size());
-        ASSERT_GE(k->make_size, 1u);
-        for (uint8_t c : k->make_codes()) ASSERT_TRUE(c < 0x80 || c == 0xE0 || c == 0xC6);
-        for (uint8_t c : k->break_codes()) ASSERT_TRUE(c >= 0x80);
-        if (k->delivery == KeyDelivery::Keystroke) {
-          ASSERT_TRUE(k->ascii != 0 || k->scan != 0);
+        ASSERT_GE(make_codes(*k).count, 1u);
+        for (uint8_t c : make_codes(*k)) ASSERT_TRUE(c < 0x80 || c == 0xE0 || c == 0xC6);
+        for (uint8_t c : break_codes(*k)) ASSERT_TRUE(c >= 0x80);
+        if (k->typed == Typed::Keystroke) {
+          ASSERT_TRUE(k->stroke.ascii != 0 || k->stroke.scan != 0);
         }
       }
     }

@@ -1,5 +1,5 @@
 // Timed delivery of terminal keys to the machine: keystrokes and port 0x60 codes at their own
-// time, releases 100 ms later or as the terminal reports them, a lone Esc after its timeout,
+// time, releases kKeyHold_us later or as the terminal reports them, a lone Esc after its timeout,
 // replies kept away from the keyboard.
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ class Feed : public testing::Test {
   Machine machine_{host_};
 };
 
-TEST_F(Feed, PressNowReleaseAHundredMillisecondsLater) {
+TEST_F(Feed, PressNowReleaseAHoldLater) {
   InputFeed f(InputCharset::Utf8, false);
   push(f, "a", 5'000);
   EXPECT_EQ(f.next_event_us(), 5'000u);
@@ -45,18 +45,18 @@ TEST_F(Feed, PressNowReleaseAHundredMillisecondsLater) {
   EXPECT_EQ(machine_.now_us(), 5'000u);
   EXPECT_EQ(port(), 0x1E);
   EXPECT_EQ(queue(), (std::vector<std::pair<int, int>>{{'a', 0x1E}}));
-  EXPECT_EQ(f.next_event_us(), 105'000u);
-  EXPECT_FALSE(f.deliver(machine_, 104'999));
+  EXPECT_EQ(f.next_event_us(), 5'000 + kKeyHold_us);
+  EXPECT_FALSE(f.deliver(machine_, 5'000 + kKeyHold_us - 1));
   EXPECT_EQ(port(), 0x1E);  // still down for a frame that looks now
   EXPECT_FALSE(f.deliver(machine_, 200'000));
-  EXPECT_EQ(machine_.now_us(), 105'000u);  // the release at its own time
+  EXPECT_EQ(machine_.now_us(), 5'000 + kKeyHold_us);  // the release at its own time
   EXPECT_EQ(port(), 0x9E);
 }
 
 TEST_F(Feed, ReleasesStayInTimeOrder) {
   InputFeed f(InputCharset::Utf8, false);
   push(f, "a", 0);
-  push(f, "s", 50'000);
+  push(f, "s", kKeyHold_us / 2);
   std::vector<uint8_t> seen;
   for (uint64_t t = 0; t <= 200'000; t += 1'000) {
     f.deliver(machine_, t);

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.status == DecodeStatus::Partial) d = decode(in.subspan(at), charset, true);
     if (d.status != DecodeStatus::Found || d.length == 0 || d.length > in.size() - at) std::abort();
     if (d.token.kind == TokenKind::Key) {
-      const auto k = pc_key(d.token.key);
-      if (k && (k->make_size == 0 || k->make_size > k->make.size())) std::abort();
+      const auto k = pc_key_of(d.token.key);
+      if (k && pc::make_codes(*k).count == 0) std::abort();
     }
     at += d.length;
   }

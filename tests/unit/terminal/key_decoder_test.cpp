@@ -33,16 +33,16 @@ std::vector<std::string> decode_all(const std::string& bytes, InputCharset chars
     at += d.length;
     if (d.token.kind == TokenKind::Reply) out.push_back("reply");
     if (d.token.kind != TokenKind::Key) continue;
-    const auto k = pc_key(d.token.key);
+    const auto k = pc_key_of(d.token.key);
     if (!k) continue;
     if (d.token.key.action == KeyAction::Release) {
-      out.push_back("up:" + hex(k->break_codes().back()));
-    } else if (k->delivery == KeyDelivery::PortOnly) {
-      out.push_back("port:" + hex(k->make_codes().back()));
-    } else if (k->delivery == KeyDelivery::CtrlBreak) {
+      out.push_back("up:" + hex(break_codes(*k).back()));
+    } else if (k->typed == Typed::Nothing) {
+      out.push_back("port:" + hex(make_codes(*k).back()));
+    } else if (k->typed == Typed::Break) {
       out.push_back("break");
     } else {
-      out.push_back(hex(k->ascii) + ":" + hex(k->scan));
+      out.push_back(hex(k->stroke.ascii) + ":" + hex(k->stroke.scan));
     }
   }
   return out;

@@ -12,7 +12,7 @@
 
 #include "platform/host/terminal/frame_pacer.h"
 #include "platform/host/terminal/renderer.h"
-#include "platform/keymap.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace pc::terminal {

@@ -43,20 +43,21 @@ SDL_Event to_sdl(const Ev& e) {
   return ev;
 }
 
-// Effects written as "1D" port codes, "=03/2E" a keystroke (ascii/scan), "=BREAK"; joined by |.
-std::string describe(const std::vector<KeyEffect>& effects) {
+// Changes written as "1D" port codes, "=03/2E" a keystroke (ascii/scan), "=BREAK"; joined by |.
+std::string describe(const std::vector<KeyChange>& changes) {
   std::string out;
   char buf[16];
-  for (const KeyEffect& e : effects) {
+  for (const KeyChange& e : changes) {
+    EXPECT_EQ(e.key.held, 0) << "the modifier keys go down by themselves";
     std::string one;
-    for (uint8_t c : e.port) {
+    for (uint8_t c : (e.release ? break_codes(e.key) : make_codes(e.key))) {
       std::snprintf(buf, sizeof buf, "%s%02X", one.empty() ? "" : " ", c);
       one += buf;
     }
-    if (e.delivery == KeyDelivery::Keystroke) {
-      std::snprintf(buf, sizeof buf, "%s=%02X/%02X", one.empty() ? "" : " ", e.ascii, e.scan);
+    if (!e.release && e.key.typed == Typed::Keystroke) {
+      std::snprintf(buf, sizeof buf, "%s=%02X/%02X", one.empty() ? "" : " ", e.key.stroke.ascii, e.key.stroke.scan);
       one += buf;
-    } else if (e.delivery == KeyDelivery::CtrlBreak) {
+    } else if (!e.release && e.key.typed == Typed::Break) {
       one += one.empty() ? "=BREAK" : " =BREAK";
     }
     out += (out.empty() ? "" : " | ") + one;
@@ -65,7 +66,7 @@ std::string describe(const std::vector<KeyEffect>& effects) {
 }
 
 std::string run(SdlKeyboard& keys, const std::vector<Ev>& events) {
-  std::vector<KeyEffect> all;
+  std::vector<KeyChange> all;
   for (const Ev& e : events) {
     const auto effects = keys.translate(to_sdl(e));
     all.insert(all.end(), effects.begin(), effects.end());
@@ -79,17 +80,17 @@ struct Case {
   const char* expected;
 };
 
-constexpr uint16_t kShift = KMOD_LSHIFT;
-constexpr uint16_t kCtrl = KMOD_LCTRL;
-constexpr uint16_t kAlt = KMOD_LALT;
+constexpr uint16_t kShiftMod = KMOD_LSHIFT;
+constexpr uint16_t kCtrlMod = KMOD_LCTRL;
+constexpr uint16_t kAltMod = KMOD_LALT;
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
       {"letter: make, keystroke from its text, break",
        {down(SDL_SCANCODE_A, 'a'), text("a"), up(SDL_SCANCODE_A)}, "1E | =61/1E | 9E"},
       {"shifted letter: the shift's own codes around it",
-       {down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShift), down(SDL_SCANCODE_A, 'a', kShift), text("A"),
-        up(SDL_SCANCODE_A, kShift), up(SDL_SCANCODE_LSHIFT)},
+       {down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShiftMod), down(SDL_SCANCODE_A, 'a', kShiftMod), text("A"),
+        up(SDL_SCANCODE_A, kShiftMod), up(SDL_SCANCODE_LSHIFT)},
        "2A | 1E | =41/1E | 9E | AA"},
       {"German layout: z on the Y key keeps the key's scan code",
        {down(SDL_SCANCODE_Y, 'z'), text("z"), up(SDL_SCANCODE_Y)}, "15 | =7A/15 | 95"},
@@ -109,32 +110,32 @@ const std::vector<Case>& cases() {
       {"Esc, Backspace, Tab",
        {down(SDL_SCANCODE_ESCAPE), down(SDL_SCANCODE_BACKSPACE), down(SDL_SCANCODE_TAB)},
        "01 =1B/01 | 0E =08/0E | 0F =09/0F"},
-      {"Shift+Tab", {down(SDL_SCANCODE_TAB, SDLK_TAB, kShift)}, "0F =00/0F"},
+      {"Shift+Tab", {down(SDL_SCANCODE_TAB, SDLK_TAB, kShiftMod)}, "0F =00/0F"},
       {"grey Up: extended keystroke, E0 codes",
        {down(SDL_SCANCODE_UP, SDLK_UP), up(SDL_SCANCODE_UP)}, "E0 48 =00/48 | E0 C8"},
-      {"Ctrl+Left", {down(SDL_SCANCODE_LEFT, SDLK_LEFT, kCtrl)}, "E0 4B =00/73"},
+      {"Ctrl+Left", {down(SDL_SCANCODE_LEFT, SDLK_LEFT, kCtrlMod)}, "E0 4B =00/73"},
       {"keypad 8 without Num Lock is Up, without E0",
        {down(SDL_SCANCODE_KP_8, SDLK_KP_8), up(SDL_SCANCODE_KP_8)}, "48 =00/48 | C8"},
       {"keypad 8 with Num Lock types 8 on the keypad's scan code",
        {down(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), text("8")}, "48 | =38/48"},
       {"F1, Shift+F1, Alt+F4, F11",
-       {down(SDL_SCANCODE_F1), down(SDL_SCANCODE_F1, 0, kShift), down(SDL_SCANCODE_F4, 0, kAlt),
+       {down(SDL_SCANCODE_F1), down(SDL_SCANCODE_F1, 0, kShiftMod), down(SDL_SCANCODE_F4, 0, kAltMod),
         down(SDL_SCANCODE_F11)},
        "3B =00/3B | 3B =00/54 | 3E =00/6B | 57 =00/85"},
       {"Ctrl+C is the control code (the break key for DOS); the text SDL adds is dropped",
-       {down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, kCtrl), down(SDL_SCANCODE_C, 'c', kCtrl), text("c"),
-        up(SDL_SCANCODE_C, kCtrl), up(SDL_SCANCODE_LCTRL)},
+       {down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, kCtrlMod), down(SDL_SCANCODE_C, 'c', kCtrlMod), text("c"),
+        up(SDL_SCANCODE_C, kCtrlMod), up(SDL_SCANCODE_LCTRL)},
        "1D | 2E =03/2E | AE | 9D"},
       {"Ctrl+A on a French layout: the layout's letter, the key's place",
-       {down(SDL_SCANCODE_Q, 'a', kCtrl)}, "10 =01/10"},
+       {down(SDL_SCANCODE_Q, 'a', kCtrlMod)}, "10 =01/10"},
       {"Ctrl+Pause is Ctrl-Break",
-       {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrl), up(SDL_SCANCODE_PAUSE, kCtrl)}, "E0 46 E0 C6 =BREAK"},
+       {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrlMod), up(SDL_SCANCODE_PAUSE, kCtrlMod)}, "E0 46 E0 C6 =BREAK"},
       {"Pause alone: its six codes going down, no keystroke, nothing coming up",
        {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE), up(SDL_SCANCODE_PAUSE)}, "E1 1D 45 E1 9D C5"},
       {"Alt+X: ASCII 0 and the key's scan code; SDL's text for it dropped",
-       {down(SDL_SCANCODE_LALT, SDLK_LALT, kAlt), down(SDL_SCANCODE_X, 'x', kAlt), text("x")},
+       {down(SDL_SCANCODE_LALT, SDLK_LALT, kAltMod), down(SDL_SCANCODE_X, 'x', kAltMod), text("x")},
        "38 | 2D =00/2D"},
-      {"Alt+1 has a scan code of its own", {down(SDL_SCANCODE_1, '1', kAlt)}, "02 =00/78"},
+      {"Alt+1 has a scan code of its own", {down(SDL_SCANCODE_1, '1', kAltMod)}, "02 =00/78"},
       {"typematic repeat: make and keystroke again, one break",
        {down(SDL_SCANCODE_B, 'b'), text("b"), repeat(SDL_SCANCODE_B, 'b'), text("b"), up(SDL_SCANCODE_B)},
        "30 | =62/30 | 30 | =62/30 | B0"},
@@ -165,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Events, KeyTable, testing::ValuesIn(cases()), [](const 
 
 TEST(KeyFocus, LosingTheFocusReleasesEveryHeldKeyLastFirst) {
   SdlKeyboard keys;
-  run(keys, {down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShift), down(SDL_SCANCODE_RIGHT, SDLK_RIGHT, kShift),
-             down(SDL_SCANCODE_A, 'a', kShift)});
+  run(keys, {down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShiftMod), down(SDL_SCANCODE_RIGHT, SDLK_RIGHT, kShiftMod),
+             down(SDL_SCANCODE_A, 'a', kShiftMod)});
   EXPECT_EQ(describe(keys.release_all()), "9E | E0 CD | AA");
   // The window system's own releases that may follow change nothing; nothing is left to release.
   EXPECT_EQ(run(keys, {up(SDL_SCANCODE_A), up(SDL_SCANCODE_LSHIFT)}), "");
@@ -175,24 +176,19 @@ TEST(KeyFocus, LosingTheFocusReleasesEveryHeldKeyLastFirst) {
 
 TEST(KeyFocus, ACombinationBeforeTheFocusWentDoesNotSwallowLaterText) {
   SdlKeyboard keys;
-  run(keys, {down(SDL_SCANCODE_X, 'x', kAlt)});
+  run(keys, {down(SDL_SCANCODE_X, 'x', kAltMod)});
   keys.release_all();
   EXPECT_EQ(run(keys, {down(SDL_SCANCODE_A, 'a'), text("a")}), "1E | =61/1E");
 }
 
-TEST(KeyCodes, EveryKeyBreaksWithItsMakeCodePlusTheBreakBit) {
-  for (int s = SDL_SCANCODE_A; s < SDL_NUM_SCANCODES; ++s) {
-    const auto sc = static_cast<SDL_Scancode>(s);
-    const auto make = make_codes(sc);
-    const auto brk = break_codes(sc);
-    if (make.empty() || sc == SDL_SCANCODE_PAUSE || sc == SDL_SCANCODE_PRINTSCREEN) continue;
-    SCOPED_TRACE(SDL_GetScancodeName(sc));
-    ASSERT_EQ(make.size(), brk.size());
-    if (make.size() == 2) {
-      EXPECT_EQ(brk[0], 0xE0);
-    }
-    EXPECT_EQ(brk.back(), make.back() | 0x80);
-    EXPECT_LT(make.back(), 0x80);
+TEST(KeyCodes, EveryPcKeyIsAtAPlace) {
+  std::vector<bool> placed(static_cast<size_t>(Key::Break) + 1);
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    if (const auto key = pc_key_at(static_cast<SDL_Scancode>(s))) placed[static_cast<size_t>(*key)] = true;
+  }
+  for (size_t k = 1; k < placed.size(); ++k) {
+    if (static_cast<Key>(k) == Key::Break) continue;  // Ctrl with Pause, not a place of its own
+    EXPECT_TRUE(placed[k]) << "pc::Key " << k;
   }
 }
 

@@ -1,11 +1,11 @@
-// platform/host/terminal/realtime_clock.h: the machine clock laid over the monotonic clock.
+// platform/host/realtime/realtime_clock.h: the machine clock laid over the monotonic clock.
 #pragma once
 
 #include <time.h>
 
 #include <cstdint>
 
-namespace pc::terminal {
+namespace pc {
 
 class RealtimeClock {
  public:
@@ -42,4 +42,4 @@ class RealtimeClock {
   bool started_ = false;
 };
 
-}  // namespace pc::terminal
+}  // namespace pc

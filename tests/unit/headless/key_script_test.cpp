@@ -1,10 +1,10 @@
-// tests/unit/headless/keymap_test.cpp: key-script syntax and the PC codes each key carries.
+// tests/unit/headless/key_script_test.cpp: key-script syntax and the PC codes each key carries.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/host/headless/key_script.h"
 
 namespace {
 
@@ -12,14 +12,14 @@ using Bytes = std::vector<int>;
 
 struct KeyCase {
   const char* script;
-  pc::KeyDelivery delivery;
+  pc::Typed typed;
   int ascii, scan;
   Bytes make, brk;
 };
 
-Bytes bytes(std::span<const uint8_t> codes) { return Bytes(codes.begin(), codes.end()); }
+Bytes bytes(const pc::ScanCodes& codes) { return Bytes(codes.begin(), codes.end()); }
 
-constexpr auto K = pc::KeyDelivery::Keystroke;
+constexpr auto K = pc::Typed::Keystroke;
 
 TEST(KeyScript, EveryKeyHasItsBiosCodesAndItsMakeAndBreakCodes) {
   const KeyCase cases[] = {
@@ -53,9 +53,9 @@ TEST(KeyScript, EveryKeyHasItsBiosCodesAndItsMakeAndBreakCodes) {
       {"<Ctrl-G>", K, 0x07, 0x22, {0x1D, 0x22}, {0xA2, 0x9D}},
       {"<Ctrl-J>", K, 0x0A, 0x24, {0x1D, 0x24}, {0xA4, 0x9D}},
       {"<ctrl-z>", K, 0x1A, 0x2C, {0x1D, 0x2C}, {0xAC, 0x9D}},
-      {"<Ctrl-Break>", pc::KeyDelivery::CtrlBreak, 0, 0, {0x1D, 0xE0, 0x46, 0xE0, 0xC6}, {0x9D}},
-      {"<Shift>", pc::KeyDelivery::PortOnly, 0, 0x2A, {0x2A}, {0xAA}},
-      {"<Alt>", pc::KeyDelivery::PortOnly, 0, 0x38, {0x38}, {0xB8}},
+      {"<Ctrl-Break>", pc::Typed::Break, 0, 0, {0x1D, 0xE0, 0x46, 0xE0, 0xC6}, {0x9D}},
+      {"<Shift>", pc::Typed::Nothing, 0, 0, {0x2A}, {0xAA}},
+      {"<Alt>", pc::Typed::Nothing, 0, 0, {0x38}, {0xB8}},
       {"<enter>", K, 0x0D, 0x1C, {0x1C}, {0x9C}},
       {"\xC3\xA9", K, 0x82, 0, {0x38}, {0xB8}},          // é, as Alt+numpad types it
       {"\xE2\x96\x91", K, 0xB0, 0, {0x38}, {0xB8}},      // ░
@@ -73,11 +73,11 @@ TEST(KeyScript, EveryKeyHasItsBiosCodesAndItsMakeAndBreakCodes) {
     ASSERT_TRUE(pc::parse_key_script(c.script, keys, t, &error)) << c.script << ": " << error;
     ASSERT_EQ(keys.size(), 1u) << c.script;
     const pc::PcKey& k = keys[0].key;
-    EXPECT_EQ(k.delivery, c.delivery) << c.script;
-    EXPECT_EQ(k.ascii, c.ascii) << c.script;
-    EXPECT_EQ(k.scan, c.scan) << c.script;
-    EXPECT_EQ(bytes(k.make_codes()), c.make) << c.script;
-    EXPECT_EQ(bytes(k.break_codes()), c.brk) << c.script;
+    EXPECT_EQ(k.typed, c.typed) << c.script;
+    EXPECT_EQ(k.stroke.ascii, c.ascii) << c.script;
+    EXPECT_EQ(k.stroke.scan, c.scan) << c.script;
+    EXPECT_EQ(bytes(pc::make_codes(k)), c.make) << c.script;
+    EXPECT_EQ(bytes(pc::break_codes(k)), c.brk) << c.script;
   }
 }
 
@@ -87,7 +87,7 @@ TEST(KeyScript, AtTimesApplyToTheKeysAfterThemAndCarryAcrossCalls) {
   ASSERT_TRUE(pc::parse_key_script("ab@100c\n@100d@250", keys, t, nullptr));
   ASSERT_TRUE(pc::parse_key_script("e@300f", keys, t, nullptr));
   std::vector<std::pair<int, uint64_t>> seen;
-  for (const auto& k : keys) seen.emplace_back(k.key.ascii, k.time_ms);
+  for (const auto& k : keys) seen.emplace_back(k.key.stroke.ascii, k.time_ms);
   EXPECT_EQ(seen, (std::vector<std::pair<int, uint64_t>>{
                       {'a', 0}, {'b', 0}, {'c', 100}, {'d', 100}, {'e', 250}, {'f', 300}}));
   EXPECT_EQ(t, 300u);
@@ -123,46 +123,6 @@ TEST(KeyScript, FaultsNameThePlaceAndAddNothing) {
     EXPECT_THAT(error, ::testing::HasSubstr(c.message)) << c.script;
     EXPECT_EQ(keys.size(), 1u) << c.script;
     EXPECT_EQ(t, 7u) << c.script;
-  }
-}
-
-TEST(Cp437, EveryCodeRoundTripsThroughUnicode) {
-  EXPECT_EQ(pc::cp437_to_unicode(0), U' ');
-  EXPECT_EQ(pc::cp437_to_unicode(0x01), U'\u263A');
-  EXPECT_EQ(pc::cp437_to_unicode(0x7F), U'\u2302');
-  EXPECT_EQ(pc::cp437_to_unicode(0xB0), U'\u2591');
-  EXPECT_EQ(pc::cp437_to_unicode(0xDB), U'\u2588');
-  EXPECT_EQ(pc::cp437_to_unicode(0xFF), U'\u00A0');
-  for (int code = 1; code < 256; ++code) {
-    const auto back = pc::unicode_to_cp437(pc::cp437_to_unicode(static_cast<uint8_t>(code)));
-    ASSERT_TRUE(back) << code;
-    EXPECT_EQ(*back, code);
-  }
-  EXPECT_FALSE(pc::unicode_to_cp437(U'\u20AC'));
-}
-
-TEST(Cp437, EveryCodeHasAKeyThatTypesIt) {
-  for (int code = 1; code < 256; ++code) {
-    const auto key = pc::key_for_ascii(static_cast<uint8_t>(code));
-    ASSERT_TRUE(key) << code;
-    EXPECT_EQ(key->ascii, code);
-    EXPECT_EQ(key->delivery, pc::KeyDelivery::Keystroke);
-    EXPECT_GT(key->make_size, 0);
-    EXPECT_EQ(key->break_size, key->make_size) << code;  // every make byte has its break
-  }
-  EXPECT_FALSE(pc::key_for_ascii(0));
-}
-
-TEST(Cp437, Utf8EncodingOfEachWidth) {
-  struct Case {
-    char32_t c;
-    const char* utf8;
-  };
-  for (const Case c : {Case{U'A', "A"}, Case{U'\u00E9', "\xC3\xA9"}, Case{U'\u2591', "\xE2\x96\x91"},
-                       Case{U'\U0001F600', "\xF0\x9F\x98\x80"}}) {
-    std::string out;
-    pc::append_utf8(out, c.c);
-    EXPECT_EQ(out, c.utf8);
   }
 }
 
