@@ -26,6 +26,9 @@ constexpr uint64_t kRefreshMode3_mHz = 70086;   // refresh rate in millihertz
 constexpr uint64_t kRefreshMode26_mHz = 59940;
 // The exit status of a program ended by the break key.
 constexpr int kBreakStatus = 130;
+// The latest virtual time a run may name (a key, a shot, its limit): some 290,000 years, with
+// the other half of the microsecond clock left so that no deadline counted from it wraps.
+constexpr uint64_t kClockEndMs = UINT64_MAX / 2 / 1000;
 
 // What the adapter shows at one moment: enough to draw the screen exactly.
 struct VideoState {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 fs::path headless_run_tool() { return fs::path(KELVRA_BIN_DIR) / "headless-run"; }
 
-int run_program(const fs::path& binary, const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
+int start_program(const fs::path& binary, const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
   if (::access(binary.c_str(), X_OK) != 0) {
     ADD_FAILURE() << "cannot start " << binary;
     return -1;
@@ -46,10 +46,18 @@ int run_program(const fs::path& binary, const std::vector<std::string>& argument
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return pid > 0 ? pid : -1;
+}
+
+int wait_program(int pid) {
   int raw = 0;
   if (pid <= 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+}
+
+int run_program(const fs::path& binary, const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
+  return wait_program(start_program(binary, arguments, redirect));
 }
 
 int run_headless(const std::vector<std::string>& arguments, const ToolRedirect& redirect) {

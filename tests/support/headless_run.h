@@ -26,6 +26,11 @@ struct ToolRedirect {
 // 128 + the signal when a signal ended it, -1 (and a test failure) when it cannot be started.
 int run_program(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
                 const ToolRedirect& redirect);
+// The same in two steps, for a test that acts on the running child: its pid (-1 when it cannot
+// be started), then its status as run_program gives it.
+int start_program(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+                  const ToolRedirect& redirect);
+int wait_program(int pid);
 // The same for headless-run.
 int run_headless(const std::vector<std::string>& arguments, const ToolRedirect& redirect);
 

@@ -2,6 +2,7 @@
 #include "tools/headless-run/headless_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,25 +40,57 @@ const Program* find_program(std::span<const Program> programs, std::string_view 
   return nullptr;
 }
 
-// Closes the redirected standard output when the run is over.
+// The redirected standard output. A regular file (or a new one) is written as a temporary file
+// beside it and renamed over it once the run is over, as the other outputs are, so that a run
+// that fails or is killed leaves the old file as it was; a device, a pipe or a link is written
+// in place, as `> FILE` would.
 class StdoutFile {
  public:
   ~StdoutFile() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ < 0) return;
+    ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
   }
   bool open_for_writing(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd_ >= 0;
+    path_ = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      return fd_ >= 0;
+    }
+    std::string temp = path + ".XXXXXX";
+    pc::FatalSignalsHeld held;
+    fd_ = ::mkstemp(temp.data());
+    if (fd_ < 0) return false;
+    ::fchmod(fd_, 0644);
+    temp_ = temp;
+    covered_.cover(temp_);
+    return true;
   }
   int fd() const { return fd_; }
-  bool close_checked() {
+  // The output in place: synced and renamed over the old file (when written beside it).
+  bool finish(std::string* error) {
     const int fd = fd_;
     fd_ = -1;
-    return fd < 0 || close(fd) == 0;
+    if (fd < 0) return true;
+    const bool synced = temp_.empty() || ::fsync(fd) == 0;
+    int reason = synced ? 0 : errno;
+    if (::close(fd) != 0 && reason == 0) reason = errno;
+    if (!temp_.empty()) {
+      pc::FatalSignalsHeld held;
+      if (reason == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) reason = errno;
+      if (reason != 0) ::unlink(temp_.c_str());
+      covered_.release();
+    }
+    if (reason != 0 && error != nullptr) *error = "--stdout " + path_ + ": " + std::strerror(reason);
+    return reason == 0;
   }
 
  private:
   int fd_ = -1;
+  std::string path_;
+  std::string temp_;  // empty: written in place
+  pc::RemovedOnFatalSignal covered_;
 };
 
 }  // namespace
@@ -92,13 +125,14 @@ int main(int argc, char** argv, std::span<const Program> programs) {
   options.audio_path = absolute(options.audio_path);
   options.record_path = absolute(options.record_path);
 
+  // Every refusal comes before any output is touched.
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
+    say("--cwd " + options.cwd + ": " + std::strerror(errno));
+    return kStatusUsage;
+  }
   StdoutFile stdout_file;
   if (!options.stdout_path.empty() && !stdout_file.open_for_writing(options.stdout_path)) {
     say("--stdout " + options.stdout_path + ": " + std::strerror(errno));
-    return kStatusUsage;
-  }
-  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
-    say("--cwd " + options.cwd + ": " + std::strerror(errno));
     return kStatusUsage;
   }
 
@@ -134,10 +168,7 @@ int main(int argc, char** argv, std::span<const Program> programs) {
       outputs_ok = false;
     }
   };
-  if (stdout_file.fd() >= 0 && !stdout_file.close_checked()) {
-    error = "--stdout " + options.stdout_path + ": " + std::strerror(errno);
-    check(false);
-  }
+  check(stdout_file.finish(&error));
   for (size_t i = 0; i < options.shots.size(); ++i) {
     const auto& video = shot_index[i] == SIZE_MAX ? host.end_capture().video : host.captures()[shot_index[i]].video;
     check(pc::write_shot(options.shots[i].path, video, &error));

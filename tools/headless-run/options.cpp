@@ -1,26 +1,43 @@
 // tools/headless-run/options.cpp: the command line of headless-run and its help text.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "platform/host/headless/shot_file.h"
+#include "platform/machine.h"
 #include "tools/headless-run/headless_run.h"
 
 namespace headless_run {
 namespace {
 
+// A time the virtual clock can reach, in whole milliseconds.
 bool parse_ms(std::string_view text, uint64_t& out) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && out <= pc::kClockEndMs;
 }
 
-bool read_text_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = buffer.str();
-  return !in.bad();
+// Any file that reads to its end (a pipe too); a folder or a read error is a fault, with its reason.
+bool read_text_file(const std::string& path, std::string& out, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    ::close(fd);
+    return n == 0;
+  }
 }
 
 }  // namespace
@@ -39,7 +56,9 @@ std::string help_text(std::span<const Program> programs) {
          "  --keys-file FILE      the same, read from a file (line breaks in it are ignored)\n"
          "  --cwd DIR             the program's current directory (where files are written)\n"
          "  --stdout FILE         the program's standard output redirected to FILE, as `> FILE` would;\n"
-         "                        without it, standard output goes to the virtual screen\n"
+         "                        without it, standard output goes to the virtual screen. A regular\n"
+         "                        FILE is replaced only when the run is over (the old one stays until\n"
+         "                        then); a device, pipe or link is written in place\n"
          "  --shot MS:FILE        the screen at virtual time MS (milliseconds since start), as it stands\n"
          "                        when the clock is about to pass MS; FILE ends in .png (rendered),\n"
          "                        .txt (the characters as UTF-8, one line a row) or .json (mode, rows,\n"
@@ -83,10 +102,13 @@ std::string help_text(std::span<const Program> programs) {
          "(the BIOS buffer) holds the rest until the program has emptied the buffer, so typed-ahead\n"
          "keys are never lost.\n"
          "\n"
+         "Times (@MS, --shot, --record-from/-to, --max-ms) go up to " + std::to_string(pc::kClockEndMs) + " ms, the end of\n"
+         "the virtual clock; later ones are refused.\n"
+         "\n"
          "Exit status: the program's own; 124 at the time limit; 125 when the program waits for a\n"
          "key and the script has none left (stderr says at what virtual time); 2 for a bad command\n"
-         "line (nothing is run); 3 when an output file could not be written (stderr names it; the\n"
-         "old file stays).\n"
+         "line (nothing is run, no output is touched); 3 when an output file could not be written\n"
+         "(stderr names it; the old file stays).\n"
          "Relative FILE paths are taken from the directory headless-run is started in, not --cwd.\n";
 }
 
@@ -141,8 +163,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
     if (arg == "--keys") {
       if (!add_keys(value, "--keys")) return std::nullopt;
     } else if (arg == "--keys-file") {
-      std::string text;
-      if (!read_text_file(value, text)) return fail("--keys-file " + value + ": cannot be read");
+      std::string text, why;
+      if (!read_text_file(value, text, why)) return fail("--keys-file " + value + ": cannot be read (" + why + ")");
       if (!add_keys(text, "--keys-file " + value)) return std::nullopt;
     } else if (arg == "--cwd") {
       options.cwd = value;
@@ -153,9 +175,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       if (arg == "--shot") {
         const size_t colon = value.find(':');
         uint64_t ms = 0;
-        if (colon == std::string::npos || !parse_ms(std::string_view(value).substr(0, colon), ms) ||
-            ms > UINT64_MAX / 1000) {
-          return fail("--shot wants MS:FILE, MS a whole number of milliseconds: " + value);
+        if (colon == std::string::npos || !parse_ms(std::string_view(value).substr(0, colon), ms)) {
+          return fail("--shot wants MS:FILE, MS a whole number of milliseconds the clock reaches: " + value);
         }
         shot.time_ms = ms;
         shot.path = value.substr(colon + 1);
@@ -167,20 +188,23 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
     } else if (arg == "--trace") {
       options.trace_path = value;
     } else if (arg == "--audio") {
+      if (!value.ends_with(".wav")) return fail("--audio " + value + ": the file must end in .wav");
       options.audio_path = value;
     } else if (arg == "--record") {
       if (!value.ends_with(".gif")) return fail("--record " + value + ": the file must end in .gif");
       options.record_path = value;
     } else if (arg == "--record-from" || arg == "--record-to") {
       uint64_t ms = 0;
-      if (!parse_ms(value, ms) || ms > UINT64_MAX / 1000) return fail(arg + " wants a whole number of milliseconds: " + value);
+      if (!parse_ms(value, ms)) return fail(arg + " wants a whole number of milliseconds the clock reaches: " + value);
       if (arg == "--record-from") options.record_from_ms = ms;
       else options.record_to_ms = ms;
     } else if (arg == "--record-scale") {
       if (value != "1" && value != "2") return fail("--record-scale wants 1 or 2: " + value);
       options.record_scale = value[0] - '0';
     } else if (arg == "--max-ms") {
-      if (!parse_ms(value, options.max_ms) || options.max_ms > UINT64_MAX / 1000) return fail("--max-ms wants a whole number of milliseconds: " + value);
+      if (!parse_ms(value, options.max_ms)) {
+        return fail("--max-ms wants a whole number of milliseconds the clock reaches: " + value);
+      }
     }
   }
   if (!options.help && !options.version && options.program.empty()) return fail("no program named (see --help)");

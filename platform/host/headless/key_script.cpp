@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "platform/cp437.h"
+#include "platform/machine.h"
 
 namespace pc {
 namespace {
@@ -76,7 +77,7 @@ bool parse_key_script(std::string_view text, std::vector<ScriptKey>& keys, uint6
       if (end == pos || ec != std::errc() || ptr != text.data() + end) {
         return fail(start, "@ wants a time in milliseconds (write \\@ for the character)");
       }
-      if (ms > UINT64_MAX / 1000) {
+      if (ms > kClockEndMs) {
         return fail(start, "@" + std::to_string(ms) + " is beyond the machine clock");
       }
       if (ms < now) {

@@ -1,10 +1,15 @@
 // tests/programs/runner/runner_test.cpp: headless-run end to end: keys, shots, trace, stdout, files, sound, statuses.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -115,6 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"time_going_back", {"screen", "--keys", "@500a", "--keys", "@100b"}, 2,
                    "@100 is earlier than the keys before it"},
         StatusCase{"missing_keys_file", {"screen", "--keys-file", "/nonexistent/keys"}, 2, "cannot be read"},
+        StatusCase{"keys_file_is_a_folder", {"screen", "--keys-file", "/"}, 2, "--keys-file /: cannot be read"},
+        StatusCase{"key_time_beyond_the_clock", {"screen", "--keys", "@18446744073700000x"}, 2,
+                   "beyond the machine clock"},
+        StatusCase{"time_limit_beyond_the_clock", {"forever", "--max-ms", "18446744073700000"}, 2,
+                   "--max-ms wants a whole number of milliseconds the clock reaches"},
+        StatusCase{"record_end_beyond_the_clock",
+                   {"screen", "--record", "x.gif", "--record-to", "18446744073700000"}, 2, "--record-to wants"},
+        StatusCase{"audio_not_wav", {"screen", "--audio", "a.mp3"}, 2, "--audio a.mp3: the file must end in .wav"},
         StatusCase{"no_program", {"--max-ms", "5"}, 2, "no program named"},
         StatusCase{"bad_cwd", {"screen", "--cwd", "/nonexistent/dir"}, 2, "--cwd /nonexistent/dir"},
         StatusCase{"unwritable_shot", {"screen", "--shot-end", "/nonexistent/dir/end.png"}, 3,
@@ -264,6 +277,79 @@ TEST_F(RunnerTest, StandardOutputGoesToTheScreenOrToTheRedirection) {
   ASSERT_EQ(run({"screen", "--stdout", path("out").string(), "--shot-end", path("redirected.txt").string()}).status, 7);
   EXPECT_EQ(read_file(path("out")), "out\r\n");
   EXPECT_EQ(lines_of(read_file(path("redirected.txt")))[4], std::string(80, ' '));
+}
+
+// A refused command line touches no output: the old file of --stdout stays whole, and nothing is
+// left beside it.
+TEST_F(RunnerTest, RefusedRunLeavesTheStdoutFileAsItWas) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"screen", "--cwd", "/nonexistent"},
+      {"nosuch"},
+      {"screen", "--keys", "<Nope>"},
+      {"screen", "--keys-file", "/"},
+      {"screen", "--audio", "a.mp3"},
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::ofstream(path("keep.txt")) << "precious\n";
+    std::vector<std::string> with_stdout = args;
+    with_stdout.insert(with_stdout.end(), {"--stdout", path("keep.txt").string()});
+    EXPECT_EQ(run(with_stdout).status, 2);
+    EXPECT_EQ(read_file(path("keep.txt")), "precious\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_->path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"keep.txt", "run.err", "run.out"}));
+  }
+}
+
+// --stdout as `> FILE` would write it: a regular file replaced once the run is over, a link
+// written through to its target, a device written in place (never replaced).
+TEST_F(RunnerTest, StdoutReplacesAFileWritesThroughALinkAndIntoADevice) {
+  std::ofstream(path("old.txt")) << "an older and longer output\n";
+  std::ofstream(path("target.txt")) << "old target\n";
+  fs::create_symlink(path("target.txt"), path("link.txt"));
+  for (const char* name : {"old.txt", "new.txt", "link.txt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run({"screen", "--stdout", path(name).string()}).status, 7);
+    EXPECT_EQ(read_file(path(name)), "out\r\n");
+  }
+  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+  EXPECT_EQ(read_file(path("target.txt")), "out\r\n");
+  ASSERT_EQ(run({"screen", "--stdout", "/dev/null"}).status, 7);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_->path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "new.txt", "old.txt", "run.err", "run.out", "target.txt"}))
+      << "no temporary file is left";
+}
+
+// headless-run ended by a signal mid-run: the old file of --stdout stays, its temporary file goes.
+TEST_F(RunnerTest, SignalMidRunLeavesTheStdoutFileAsItWas) {
+  std::ofstream(path("keep.txt")) << "precious\n";
+  program_test::ToolRedirect redirect;
+  redirect.err = path("run.err");
+  const int pid = program_test::start_program(
+      KELVRA_TEST_RUNNER, {"forever", "--max-ms", "100000000000", "--stdout", path("keep.txt").string()}, redirect);
+  ASSERT_GT(pid, 0);
+  // Running once the temporary file is there.
+  auto temporary_files = [&] {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder_->path())) {
+      n += entry.path().filename().string().rfind("keep.txt.", 0) == 0;
+    }
+    return n;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (temporary_files() == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(temporary_files(), 1);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(program_test::wait_program(pid), 128 + SIGTERM);
+  EXPECT_EQ(read_file(path("keep.txt")), "precious\n");
+  EXPECT_EQ(temporary_files(), 0);
 }
 
 TEST_F(RunnerTest, FilesAreWrittenInTheProgramsDirectoryAndOutputsInTheCallers) {
