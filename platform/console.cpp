@@ -36,7 +36,7 @@ void line_feed(Machine::State& s, bool keep_attribute) {
 
 }  // namespace
 
-void tty_put(Machine::State& s, uint8_t c, bool keep_attribute) {
+void teletype_put(Machine::State& s, uint8_t c, bool keep_attribute) {
   VideoState& v = s.video;
   switch (c) {
     case 7:
@@ -91,12 +91,12 @@ void console_set_background(int background) {
 
 uint8_t console_attribute() { return current_state().console.attribute; }
 
-void console_put_char(uint8_t c) { pc::tty_put(current_state(), c, false); }
+void console_put_char(uint8_t c) { pc::teletype_put(current_state(), c, false); }
 
 void console_write(const char* text) {
   if (text == nullptr) return;
   pc::Machine::State& s = current_state();
-  for (; *text != 0; ++text) pc::tty_put(s, static_cast<uint8_t>(*text), false);
+  for (; *text != 0; ++text) pc::teletype_put(s, static_cast<uint8_t>(*text), false);
 }
 
 void console_clear() {

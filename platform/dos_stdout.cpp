@@ -15,10 +15,10 @@ void write_to_screen(Machine::State& s, const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (bytes[i] == '\t') {
       do {
-        tty_put(s, ' ', true);
+        teletype_put(s, ' ', true);
       } while ((s.video.cursor_col - 1) % 8 != 0);
     } else {
-      tty_put(s, bytes[i], true);
+      teletype_put(s, bytes[i], true);
     }
   }
 }

@@ -139,7 +139,7 @@ void set_video_mode(Machine::State& s, uint8_t mode);  // the mode set, without 
 
 // ---- console (console.cpp): one character through the teletype path. With keep_attribute the
 // cell keeps its colours (DOS standard output), else it takes the current attribute.
-void tty_put(Machine::State& s, uint8_t c, bool keep_attribute);
+void teletype_put(Machine::State& s, uint8_t c, bool keep_attribute);
 
 // ---- speaker (speaker.cpp)
 void ring_bell(Machine::State& s);

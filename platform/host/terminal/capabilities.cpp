@@ -113,14 +113,4 @@ Capabilities decide(const Environment& env, const Probe& probe) {
   return caps;
 }
 
-const char* colour_mode_name(ColourMode mode) {
-  switch (mode) {
-    case ColourMode::Palette: return "palette";
-    case ColourMode::LinuxPalette: return "linux-palette";
-    case ColourMode::Direct: return "24-bit";
-    case ColourMode::Indexed256: return "256";
-  }
-  return "?";
-}
-
 }  // namespace pc::terminal

@@ -59,7 +59,4 @@ constexpr int kProbeTimeout_ms = 300;
 
 Capabilities decide(const Environment& env, const Probe& probe);
 
-// For the README and tests: "palette", "linux-palette", "24-bit", "256".
-const char* colour_mode_name(ColourMode mode);
-
 }  // namespace pc::terminal

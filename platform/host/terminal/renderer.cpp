@@ -206,41 +206,41 @@ void Renderer::move_to(Model& m, int row, int col, std::string& out) const {
   m.col = col;
 }
 
+// One SGR colour parameter in the strategy's terms: layer '3' for the foreground, '4' for the
+// background.
+void Renderer::append_colour(std::string& out, char layer, uint32_t v) const {
+  switch (options_.colour) {
+    case ColourMode::Palette:
+      if (layer == '4') append_number(out, static_cast<int>(40 + (v & 7)));
+      else append_number(out, static_cast<int>(v < 8 ? 30 + v : 90 + v - 8));
+      break;
+    case ColourMode::LinuxPalette:
+      if (layer == '4') {
+        append_number(out, static_cast<int>(40 + (v & 7)));
+      } else {
+        out += v < 8 ? "22;3" : "1;3";
+        append_number(out, static_cast<int>(v & 7));
+      }
+      break;
+    case ColourMode::Direct:
+    case ColourMode::Indexed256:
+      append_extended_colour(out, layer, options_.colour, v);
+      break;
+  }
+}
+
 void Renderer::set_colours(Model& m, const TermCell& want, std::string& out) const {
   const bool need_fg = want.glyph != kBlank && m.fg != want.fg;
   const bool need_bg = want.glyph != kFullBlock && m.bg != want.bg;
   if (!need_fg && !need_bg) return;
   out += "\x1b[";
   if (need_fg) {
-    const uint32_t v = want.fg;
-    switch (options_.colour) {
-      case ColourMode::Palette:
-        append_number(out, static_cast<int>(v < 8 ? 30 + v : 90 + v - 8));
-        break;
-      case ColourMode::LinuxPalette:
-        out += v < 8 ? "22;3" : "1;3";
-        append_number(out, static_cast<int>(v & 7));
-        break;
-      case ColourMode::Direct:
-      case ColourMode::Indexed256:
-        append_extended_colour(out, '3', options_.colour, v);
-        break;
-    }
+    append_colour(out, '3', want.fg);
     m.fg = want.fg;
     if (need_bg) out += ';';
   }
   if (need_bg) {
-    const uint32_t v = want.bg;
-    switch (options_.colour) {
-      case ColourMode::Palette:
-      case ColourMode::LinuxPalette:
-        append_number(out, static_cast<int>(40 + (v & 7)));
-        break;
-      case ColourMode::Direct:
-      case ColourMode::Indexed256:
-        append_extended_colour(out, '4', options_.colour, v);
-        break;
-    }
+    append_colour(out, '4', want.bg);
     m.bg = want.bg;
   }
   out += 'm';
@@ -291,21 +291,11 @@ bool Renderer::emit_row_shifted(Model& m, int r, std::string& out) const {
   if (best_shift == 0) return false;
 
   // Both ways from the same start; the shorter stays.
-  const std::vector<TermCell> saved(m.cells.begin() + static_cast<ptrdiff_t>(row_at),
-                                    m.cells.begin() + static_cast<ptrdiff_t>(row_at + vis_cols_));
-  const int saved_row = m.row, saved_col = m.col;
-  const uint32_t saved_fg = m.fg, saved_bg = m.bg;
+  const RowSnapshot before = m.snapshot(r, vis_cols_);
   std::string plain;
   emit_row(m, r, plain);
-  const std::vector<TermCell> plain_cells(m.cells.begin() + static_cast<ptrdiff_t>(row_at),
-                                          m.cells.begin() + static_cast<ptrdiff_t>(row_at + vis_cols_));
-  const int plain_row = m.row, plain_col = m.col;
-  const uint32_t plain_fg = m.fg, plain_bg = m.bg;
-  std::copy(saved.begin(), saved.end(), m.cells.begin() + static_cast<ptrdiff_t>(row_at));
-  m.row = saved_row;
-  m.col = saved_col;
-  m.fg = saved_fg;
-  m.bg = saved_bg;
+  const RowSnapshot after_plain = m.snapshot(r, vis_cols_);
+  m.put_back(before, r, vis_cols_);
 
   std::string shifted;
   if (term_cols_ > vis_cols_ && (m.fg != TermCell::kNoColour || m.bg != TermCell::kNoColour)) {
@@ -328,11 +318,7 @@ bool Renderer::emit_row_shifted(Model& m, int r, std::string& out) const {
     out += shifted;
     return true;
   }
-  std::copy(plain_cells.begin(), plain_cells.end(), m.cells.begin() + static_cast<ptrdiff_t>(row_at));
-  m.row = plain_row;
-  m.col = plain_col;
-  m.fg = plain_fg;
-  m.bg = plain_bg;
+  m.put_back(after_plain, r, vis_cols_);
   out += plain;
   return true;
 }
@@ -390,125 +376,149 @@ void Renderer::row_hashes(const std::vector<TermCell>& cells, std::vector<uint64
       unknown = unknown || cell.glyph == TermCell::kUnknown;
       h = (h ^ cell_hash(cell)) * 0x100000001b3ULL;
     }
+    // A row not known never matches anything.
     out[r] = unknown ? unknown_row_hash(r) : h;
   }
 }
 
-void Renderer::render(const VideoState& video, std::string& out) {
-  const std::array<Rgb8, 16> colours = text_colours(video);
-  std::string body;
+Renderer::RowSnapshot Renderer::Model::snapshot(int r, int cols) const {
+  const auto first = cells.begin() + static_cast<ptrdiff_t>(r) * cols;
+  return {std::vector<TermCell>(first, first + cols), row, col, fg, bg};
+}
 
-  if (video.rows != frame_rows_ || need_clear_) {
-    frame_rows_ = video.rows;
-    too_small_ = term_rows_ < frame_rows_ || term_cols_ < kColumns;
-    vis_cols_ = std::min(kColumns, term_cols_);
-    vis_rows_ = std::min(frame_rows_, too_small_ ? term_rows_ - 1 : term_rows_);
-    vis_rows_ = std::max(vis_rows_, 0);
-    model_.cells.assign(static_cast<size_t>(vis_rows_) * vis_cols_, TermCell{});
-    // Clear in the default colours, so the area beyond the frame is the terminal's own.
-    body += "\x1b[m\x1b[H\x1b[2J";
-    model_.row = model_.col = 0;
-    model_.fg = model_.bg = TermCell::kNoColour;
-    message_shown_ = false;
-    need_clear_ = false;
-    hashes_valid_ = false;
-    if (too_small_ && resize_asked_rows_ != frame_rows_) {
-      // Terminals that allow it grow to fit (xterm's window operation); the others ignore it.
-      body += "\x1b[8;";
-      append_number(body, std::max(frame_rows_, term_rows_));
-      body += ';';
-      append_number(body, std::max(kColumns, term_cols_));
-      body += 't';
-      resize_asked_rows_ = frame_rows_;
-    }
+void Renderer::Model::put_back(const RowSnapshot& s, int r, int cols) {
+  std::copy(s.cells.begin(), s.cells.end(), cells.begin() + static_cast<ptrdiff_t>(r) * cols);
+  row = s.row;
+  col = s.col;
+  fg = s.fg;
+  bg = s.bg;
+}
+
+void Renderer::start_frame(int frame_rows, std::string& out) {
+  if (frame_rows == frame_rows_ && !need_clear_) return;
+  frame_rows_ = frame_rows;
+  too_small_ = term_rows_ < frame_rows_ || term_cols_ < kColumns;
+  vis_cols_ = std::min(kColumns, term_cols_);
+  vis_rows_ = std::min(frame_rows_, too_small_ ? term_rows_ - 1 : term_rows_);
+  vis_rows_ = std::max(vis_rows_, 0);
+  model_.cells.assign(static_cast<size_t>(vis_rows_) * vis_cols_, TermCell{});
+  // Clear in the default colours, so the area beyond the frame is the terminal's own.
+  out += "\x1b[m\x1b[H\x1b[2J";
+  model_.row = model_.col = 0;
+  model_.fg = model_.bg = TermCell::kNoColour;
+  message_shown_ = false;
+  need_clear_ = false;
+  hashes_valid_ = false;
+  if (too_small_ && resize_asked_rows_ != frame_rows_) {
+    // Terminals that allow it grow to fit (xterm's window operation); the others ignore it.
+    out += "\x1b[8;";
+    append_number(out, std::max(frame_rows_, term_rows_));
+    out += ';';
+    append_number(out, std::max(kColumns, term_cols_));
+    out += 't';
+    resize_asked_rows_ = frame_rows_;
   }
+}
 
-  if (options_.colour == ColourMode::Palette || options_.colour == ColourMode::LinuxPalette) {
-    emit_palette(colours, body);
-  }
-  const size_t after_palette = body.size();
-
-  build_target(video, colours);
+std::string Renderer::changed_cells() {
   std::string cells;
-  std::optional<ScrollPlan> plan;
-  std::vector<uint64_t> wanted;
-  if (options_.scroll) {
-    // What the terminal shows is what the last frame wanted, unless it was cleared since.
-    if (!hashes_valid_) row_hashes(model_.cells, shown_hashes_);
-    row_hashes(target_, wanted);
-    const ScrollPlan p = find_scroll(shown_hashes_, wanted, kMaxScroll);
-    if (p.shift != 0) plan = p;
+  if (!options_.scroll) {
+    emit_cells(model_, cells, SIZE_MAX, nullptr, nullptr);
+    return cells;
   }
-  const std::vector<uint64_t>* shown_rows = options_.scroll ? &shown_hashes_ : nullptr;
-  const std::vector<uint64_t>* wanted_rows = options_.scroll ? &wanted : nullptr;
-  if (plan) {
+  // What the terminal shows is what the last frame wanted, unless it was cleared since.
+  if (!hashes_valid_) row_hashes(model_.cells, shown_hashes_);
+  std::vector<uint64_t> wanted;
+  row_hashes(target_, wanted);
+  const ScrollPlan plan = find_scroll(shown_hashes_, wanted, kMaxScroll);
+  if (plan.shift == 0) {
+    emit_cells(model_, cells, SIZE_MAX, &shown_hashes_, &wanted);
+  } else {
     // The scroll and what it leaves to paint, against painting it all: the cheaper goes.
     Model moved = model_;
-    emit_scroll(moved, plan->top, plan->bottom, plan->shift, cells);
+    emit_scroll(moved, plan.top, plan.bottom, plan.shift, cells);
     std::vector<uint64_t> moved_rows = shown_hashes_;
-    const int n = std::abs(plan->shift);
-    for (int r = plan->top; r <= plan->bottom; ++r) {
-      const int source = r + plan->shift;
-      const bool inside = plan->shift > 0 ? r <= plan->bottom - n : r >= plan->top + n;
+    const int n = std::abs(plan.shift);
+    for (int r = plan.top; r <= plan.bottom; ++r) {
+      const int source = r + plan.shift;
+      const bool inside = plan.shift > 0 ? r <= plan.bottom - n : r >= plan.top + n;
       moved_rows[r] = inside ? shown_hashes_[source] : unknown_row_hash(r);
     }
-    emit_cells(moved, cells, SIZE_MAX, &moved_rows, wanted_rows);
+    emit_cells(moved, cells, SIZE_MAX, &moved_rows, &wanted);
     std::string painted;
-    if (emit_cells(model_, painted, cells.size(), shown_rows, wanted_rows)) {
+    if (emit_cells(model_, painted, cells.size(), &shown_hashes_, &wanted)) {
       cells.swap(painted);
     } else {
       model_ = std::move(moved);
     }
-  } else {
-    emit_cells(model_, cells, SIZE_MAX, shown_rows, wanted_rows);
   }
-  if (options_.scroll) {
-    shown_hashes_ = std::move(wanted);
-    hashes_valid_ = true;
-  }
-  const bool drew_cells = !cells.empty();
-  body += cells;
+  shown_hashes_ = std::move(wanted);
+  hashes_valid_ = true;
+  return cells;
+}
 
-  if (too_small_ && !message_shown_) {
-    // The size first, so that a narrow terminal still shows it.
-    std::string text = "80x" + std::to_string(frame_rows_) + " needed to see the whole screen; this terminal is " +
-                       std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
-    if (static_cast<int>(text.size()) > term_cols_) text.resize(static_cast<size_t>(term_cols_));
-    move_to(model_, term_rows_ - 1, 0, body);
-    body += "\x1b[0;7m" + text + "\x1b[m";
-    model_.fg = model_.bg = TermCell::kNoColour;
-    model_.row = model_.col = -1;
-    message_shown_ = true;
-  }
+void Renderer::emit_size_line(std::string& out) {
+  if (!too_small_ || message_shown_) return;
+  // The size first, so that a narrow terminal still shows it.
+  std::string text = "80x" + std::to_string(frame_rows_) + " needed to see the whole screen; this terminal is " +
+                     std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
+  if (static_cast<int>(text.size()) > term_cols_) text.resize(static_cast<size_t>(term_cols_));
+  move_to(model_, term_rows_ - 1, 0, out);
+  out += "\x1b[0;7m" + text + "\x1b[m";
+  model_.fg = model_.bg = TermCell::kNoColour;
+  model_.row = model_.col = -1;
+  message_shown_ = true;
+}
 
-  // The cursor as the program has it, where it can be seen.
+// The cursor as the program has it, where it can be seen. out up to palette_end is the frame's
+// palette change.
+void Renderer::emit_cursor(const VideoState& video, size_t palette_end, std::string& out) {
   const int crow = video.cursor_row - 1, ccol = video.cursor_col - 1;
   const bool inside = crow >= 0 && crow < vis_rows_ && ccol >= 0 && ccol < vis_cols_;
   final_row_ = std::clamp(crow, 0, std::max(vis_rows_ - 1, 0));
   final_col_ = std::clamp(ccol, 0, std::max(vis_cols_ - 1, 0));
   const bool want_shown = video.cursor_visible && inside;
-  if (want_shown) move_to(model_, crow, ccol, body);
+  if (want_shown) move_to(model_, crow, ccol, out);
   if (!model_.cursor_shown || *model_.cursor_shown != want_shown) {
-    body += want_shown ? "\x1b[?25h" : "\x1b[?25l";
+    out += want_shown ? "\x1b[?25h" : "\x1b[?25l";
     model_.cursor_shown = want_shown;
-  } else if (body.size() == after_palette && body.size() > 0) {
+  } else if (out.size() == palette_end && !out.empty()) {
     // xterm shows a palette change only once more output follows it.
-    body += want_shown ? "\x1b[?25h" : "\x1b[?25l";
+    out += want_shown ? "\x1b[?25h" : "\x1b[?25l";
   }
+}
 
+// The frame in synchronized output where the terminal has it, else with the cursor hidden while
+// the cells are drawn, so that it does not flicker over them.
+void Renderer::wrap_frame(const std::string& body, bool drew_cells, std::string& out) const {
   if (body.empty()) return;
   if (options_.sync && drew_cells) {
     out += "\x1b[?2026h";
     out += body;
     out += "\x1b[?2026l";
   } else if (drew_cells && model_.cursor_shown.value_or(false) && !options_.sync) {
-    // Keep the cursor from flickering over the cells while they are drawn.
     out += "\x1b[?25l";
     out += body;
     if (body.find("\x1b[?25h") == std::string::npos) out += "\x1b[?25h";
   } else {
     out += body;
   }
+}
+
+void Renderer::render(const VideoState& video, std::string& out) {
+  const std::array<Rgb8, 16> colours = text_colours(video);
+  std::string body;
+  start_frame(video.rows, body);
+  if (options_.colour == ColourMode::Palette || options_.colour == ColourMode::LinuxPalette) {
+    emit_palette(colours, body);
+  }
+  const size_t after_palette = body.size();
+  build_target(video, colours);
+  const std::string cells = changed_cells();
+  body += cells;
+  emit_size_line(body);
+  emit_cursor(video, after_palette, body);
+  wrap_frame(body, !cells.empty(), out);
 }
 
 std::string Renderer::restore_sequence() const {

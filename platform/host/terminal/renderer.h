@@ -62,16 +62,33 @@ class Renderer {
   bool too_small() const { return too_small_; }
 
  private:
+  // One row of the model with the cursor and the colours: what a trial of a row's bytes changes.
+  struct RowSnapshot {
+    std::vector<TermCell> cells;
+    int row, col;
+    uint32_t fg, bg;
+  };
+  // What the terminal shows, as far as we know.
   struct Model {
     std::vector<TermCell> cells;
     int row = -1, col = -1;   // cursor; col -1: unknown column (after the last column)
     uint32_t fg = TermCell::kNoColour, bg = TermCell::kNoColour;  // current SGR colours
     std::optional<bool> cursor_shown;
+
+    RowSnapshot snapshot(int r, int cols) const;
+    void put_back(const RowSnapshot& s, int r, int cols);
   };
 
-  void build_target(const VideoState& video, const std::array<Rgb8, 16>& colours);
-  uint32_t colour_value(int text_colour, const std::array<Rgb8, 16>& colours) const;
+  // The steps of a frame, in order. A new size or frame height clears the terminal first.
+  void start_frame(int frame_rows, std::string& out);
   void emit_palette(const std::array<Rgb8, 16>& colours, std::string& out);
+  void build_target(const VideoState& video, const std::array<Rgb8, 16>& colours);
+  std::string changed_cells();
+  void emit_size_line(std::string& out);
+  void emit_cursor(const VideoState& video, size_t palette_end, std::string& out);
+  void wrap_frame(const std::string& body, bool drew_cells, std::string& out) const;
+
+  uint32_t colour_value(int text_colour, const std::array<Rgb8, 16>& colours) const;
   // False when out reached limit before the end (the rest is then not sent).
   // Rows whose hashes (when given) agree are skipped.
   bool emit_cells(Model& model, std::string& out, size_t limit, const std::vector<uint64_t>* shown,
@@ -81,6 +98,7 @@ class Renderer {
   void emit_scroll(Model& model, int top, int bottom, int shift, std::string& out) const;
   void move_to(Model& model, int row, int col, std::string& out) const;
   void set_colours(Model& model, const TermCell& want, std::string& out) const;
+  void append_colour(std::string& out, char layer, uint32_t value) const;
   void row_hashes(const std::vector<TermCell>& cells, std::vector<uint64_t>& out) const;
 
   RenderOptions options_;

@@ -17,20 +17,20 @@ namespace {
 constexpr const char* kKittyPush = "\x1b[>31u";
 constexpr const char* kKittyPop = "\x1b[<u";
 
-Probe run_probe(Tty& tty, const Environment& env, InputFeed& feed) {
+Probe run_probe(TerminalDevice& device, const Environment& env, InputFeed& feed) {
   Probe probe;
   feed.on_reply([&probe](std::string_view bytes) { probe.take(parse_reply(bytes)); });
-  tty.write_all(probe_queries(env), kProbeTimeout_ms);
+  device.write_all(probe_queries(env), kProbeTimeout_ms);
   const uint64_t end = RealtimeClock::monotonic_us() + kProbeTimeout_ms * 1000ULL;
   while (!probe.finished) {
     const uint64_t now = RealtimeClock::monotonic_us();
     if (now >= end) break;
-    pollfd p{tty.fd(), POLLIN, 0};
+    pollfd p{device.fd(), POLLIN, 0};
     const int n = ::poll(&p, 1, static_cast<int>((end - now + 999) / 1000));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || !(p.revents & POLLIN)) break;
     uint8_t bytes[512];
-    const ssize_t got = ::read(tty.fd(), bytes, sizeof bytes);
+    const ssize_t got = ::read(device.fd(), bytes, sizeof bytes);
     if (got <= 0) break;
     feed.push(bytes, static_cast<size_t>(got), 0);  // keys typed now are there from the start
   }
@@ -41,40 +41,40 @@ Probe run_probe(Tty& tty, const Environment& env, InputFeed& feed) {
 }  // namespace
 
 std::unique_ptr<TerminalScreen> TerminalScreen::open(const Environment& env, InputFeed& feed) {
-  auto tty = Tty::open();
-  if (!tty || !tty->enter_raw()) return nullptr;
-  tty->set_restore("\x18\x1b[m");
-  const Probe probe = run_probe(*tty, env, feed);
+  auto device = TerminalDevice::open();
+  if (!device || !device->enter_raw()) return nullptr;
+  device->set_restore("\x18\x1b[m");
+  const Probe probe = run_probe(*device, env, feed);
   const Capabilities caps = decide(env, probe);
   feed.set_terminal_releases(caps.kitty);
-  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(tty), caps));
-  if (caps.kitty) screen->tty_->write_all(kKittyPush, 200);
+  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(device), caps));
+  if (caps.kitty) screen->device_->write_all(kKittyPush, 200);
   screen->update_restore();
   return screen;
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<Tty> tty, const Capabilities& caps)
-    : tty_(std::move(tty)),
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps)
+    : device_(std::move(device)),
       caps_(caps),
       renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true}),
-      pacer_([fd = tty_->fd()](const char* data, size_t size) -> ssize_t {
+      pacer_([fd = device_->fd()](const char* data, size_t size) -> ssize_t {
         const ssize_t n = ::write(fd, data, size);
         if (n >= 0) return n;
         return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
       }) {
   int cols = 80, rows = 25;
-  tty_->size(cols, rows);
+  device_->size(cols, rows);
   renderer_.resize(cols, rows);
 }
 
 TerminalScreen::~TerminalScreen() {
-  if (!finished_) tty_->leave();
+  if (!finished_) device_->leave();
 }
 
 void TerminalScreen::update_restore() {
   std::string bytes = renderer_.restore_sequence();
   if (caps_.kitty) bytes += kKittyPop;
-  tty_->set_restore(bytes);
+  device_->set_restore(bytes);
 }
 
 void TerminalScreen::present(Machine& machine) {
@@ -107,11 +107,11 @@ void TerminalScreen::writable(Machine& machine) {
 }
 
 void TerminalScreen::woken(Machine& machine) {
-  const int why = tty_->take_wakeups();
+  const int why = device_->take_wakeups();
   if (why == 0) return;
-  if ((why & Tty::kResumed) && caps_.kitty) tty_->write_all(kKittyPush, 200);
+  if ((why & TerminalDevice::kResumed) && caps_.kitty) device_->write_all(kKittyPush, 200);
   int cols = 80, rows = 25;
-  tty_->size(cols, rows);
+  device_->size(cols, rows);
   renderer_.resize(cols, rows);
   present(machine);
 }
@@ -121,12 +121,12 @@ void TerminalScreen::finish(Machine& machine) {
   // Everything out, waiting a little for a slow terminal.
   pacer_.finish([&](std::string& out) { renderer_.render(machine.video(), out); },
                 [&] {
-                  pollfd p{tty_->fd(), POLLOUT, 0};
+                  pollfd p{device_->fd(), POLLOUT, 0};
                   ::poll(&p, 1, 20);
                 },
                 100);
   update_restore();
-  tty_->leave();
+  device_->leave();
   finished_ = true;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/host/terminal/input_feed.h"
 #include "platform/host/terminal/frame_pacer.h"
 #include "platform/host/terminal/renderer.h"
-#include "platform/host/terminal/tty.h"
+#include "platform/host/terminal/terminal_device.h"
 
 namespace pc {
 class Machine;
@@ -21,15 +21,14 @@ namespace pc::terminal {
 
 class TerminalScreen {
  public:
-  // Takes over /dev/tty and asks it what it can do; keys typed meanwhile go to feed. Null when
+  // Takes over /dev/device and asks it what it can do; keys typed meanwhile go to feed. Null when
   // there is no controlling terminal.
   static std::unique_ptr<TerminalScreen> open(const Environment& env, InputFeed& feed);
   ~TerminalScreen();
 
-  int fd() const { return tty_->fd(); }
-  int wake_fd() const { return tty_->wake_fd(); }
+  int fd() const { return device_->fd(); }
+  int wake_fd() const { return device_->wake_fd(); }
   bool output_pending() const { return pacer_.busy(); }
-  const Capabilities& capabilities() const { return caps_; }
 
   // Presents the picture if a refresh has begun since the last look and the picture changed.
   void refresh(Machine& machine, uint64_t now_us);
@@ -43,11 +42,11 @@ class TerminalScreen {
   void finish(Machine& machine);
 
  private:
-  TerminalScreen(std::unique_ptr<Tty> tty, const Capabilities& caps);
+  TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps);
   void present(Machine& machine);
   void update_restore();
 
-  std::unique_ptr<Tty> tty_;
+  std::unique_ptr<TerminalDevice> device_;
   Capabilities caps_;
   Renderer renderer_;
   FramePacer pacer_;

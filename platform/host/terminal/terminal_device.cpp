@@ -1,8 +1,9 @@
-// platform/host/terminal/tty.cpp: termios, the stop and resize handlers and the async-signal-safe restore.
+// platform/host/terminal/terminal_device.cpp: termios, the stop and resize handlers and the
+// async-signal-safe restore.
 //
 // The handlers need the terminal's fd, its saved modes and the restore bytes without touching
 // any object, so those live in this file's static storage (one controlling terminal a process).
-#include "platform/host/terminal/tty.h"
+#include "platform/host/terminal/terminal_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -107,7 +108,7 @@ void install(int sig, void (*handler)(int), int flags, struct sigaction* previou
 
 }  // namespace
 
-std::unique_ptr<Tty> Tty::open() {
+std::unique_ptr<TerminalDevice> TerminalDevice::open() {
   if (g_fd >= 0) return nullptr;  // one at a time
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -121,10 +122,10 @@ std::unique_ptr<Tty> Tty::open() {
   }
   g_fd = fd;
   g_restore[0].size = g_restore[1].size = 0;
-  return std::unique_ptr<Tty>(new Tty(fd));
+  return std::unique_ptr<TerminalDevice>(new TerminalDevice(fd));
 }
 
-Tty::~Tty() {
+TerminalDevice::~TerminalDevice() {
   leave();
   ::close(fd_);
   ::close(g_wake[0]);
@@ -133,9 +134,9 @@ Tty::~Tty() {
   g_fd = -1;
 }
 
-int Tty::wake_fd() const { return g_wake[0]; }
+int TerminalDevice::wake_fd() const { return g_wake[0]; }
 
-int Tty::take_wakeups() {
+int TerminalDevice::take_wakeups() {
   char buf[64];
   int why = 0;
   ssize_t n = 0;
@@ -145,7 +146,7 @@ int Tty::take_wakeups() {
   return why;
 }
 
-bool Tty::enter_raw() {
+bool TerminalDevice::enter_raw() {
   if (::tcgetattr(fd_, &g_saved) != 0) return false;
   g_raw = g_saved;
   g_raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
@@ -165,7 +166,7 @@ bool Tty::enter_raw() {
   return true;
 }
 
-void Tty::set_restore(std::string_view bytes) {
+void TerminalDevice::set_restore(std::string_view bytes) {
   const int next = 1 - g_active.load(std::memory_order_relaxed);
   const size_t n = std::min(bytes.size(), sizeof g_restore[next].data);
   std::memcpy(g_restore[next].data, bytes.data(), n);
@@ -173,7 +174,7 @@ void Tty::set_restore(std::string_view bytes) {
   g_active.store(next, std::memory_order_release);
 }
 
-void Tty::leave() {
+void TerminalDevice::leave() {
   if (!g_have_saved) return;
   const RestoreBuffer& b = g_restore[g_active.load()];
   write_all(std::string_view(b.data, b.size), 2000);
@@ -185,7 +186,7 @@ void Tty::leave() {
   raw_ = false;
 }
 
-void Tty::size(int& cols, int& rows) const {
+void TerminalDevice::size(int& cols, int& rows) const {
   winsize ws{};
   if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     cols = ws.ws_col;
@@ -196,7 +197,7 @@ void Tty::size(int& cols, int& rows) const {
   }
 }
 
-bool Tty::write_all(std::string_view bytes, int timeout_ms) const {
+bool TerminalDevice::write_all(std::string_view bytes, int timeout_ms) const {
   int waited = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());

@@ -1,5 +1,5 @@
-// platform/host/terminal/tty.h: the controlling terminal: raw mode, its size, and putting it back
-// on every way out (normal end, signals, crashes).
+// platform/host/terminal/terminal_device.h: the controlling terminal device: raw mode, its size,
+// and putting it back on every way out (normal end, signals, crashes).
 #pragma once
 
 #include <memory>
@@ -7,13 +7,13 @@
 
 namespace pc::terminal {
 
-class Tty {
+class TerminalDevice {
  public:
   // Opens /dev/tty; null when the process has no controlling terminal.
-  static std::unique_ptr<Tty> open();
-  ~Tty();
-  Tty(const Tty&) = delete;
-  Tty& operator=(const Tty&) = delete;
+  static std::unique_ptr<TerminalDevice> open();
+  ~TerminalDevice();
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
 
   int fd() const { return fd_; }
   // Readable when a resize or a resume after a stop asks for a full redraw.
@@ -38,7 +38,7 @@ class Tty {
   bool write_all(std::string_view bytes, int timeout_ms) const;
 
  private:
-  explicit Tty(int fd) : fd_(fd) {}
+  explicit TerminalDevice(int fd) : fd_(fd) {}
   int fd_ = -1;
   bool raw_ = false;
 };
