@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -15,34 +17,70 @@ namespace kelvra_test {
 PtyTerminal::PtyTerminal(int cols, int rows, const TerminalKind& kind, const std::vector<std::string>& argv,
                          const std::string& cwd, const std::vector<std::string>& env)
     : kind_(kind), cols_(cols), rows_(rows) {
-  for (int i = 0; i < 256; ++i) palette_[i] = "rgb:0000/0000/0000";
-  palette_[13] = "rgb:cdcd/0000/cdcd";
+  // A default palette of distinct colours, so that a reset to it shows.
+  for (int i = 0; i < 256; ++i) {
+    char colour[32];
+    std::snprintf(colour, sizeof colour, "rgb:%04x/%04x/%04x", (i * 0x1111) & 0xFFFF, (i * 0x0707) & 0xFFFF,
+                  (i * 0x0303) & 0xFFFF);
+    default_palette_[i] = colour;
+  }
+  default_palette_[13] = "rgb:cdcd/0000/cdcd";
+  palette_ = default_palette_;
+  for (const auto& [index, colour] : kind.user_palette) palette_[index & 255] = colour;
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(cols);
   ws.ws_row = static_cast<unsigned short>(rows);
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ == 0) {
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::unsetenv("DISPLAY");  // no window: the program is to take the terminal
-    ::unsetenv("WAYLAND_DISPLAY");
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
+  int pid_pipe[2];
+  if (::pipe(pid_pipe) != 0) return;
+  shell_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+  if (shell_ == 0) {
+    // As a job-control shell runs a job: in a process group of its own, in the foreground, with
+    // its parent in the session, so that a stop (SIGTSTP, Ctrl-Z) stops it. The parent passes
+    // its end on as its own.
+    ::close(pid_pipe[0]);
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(0, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::unsetenv("DISPLAY");  // no window: the program is to take the terminal
+      ::unsetenv("WAYLAND_DISPLAY");
+      for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::setpgid(job, job);
+    const ssize_t ignored = ::write(pid_pipe[1], &job, sizeof job);
+    (void)ignored;
+    int status = 0;
+    while (::waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    }
+    if (WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      ::raise(WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   }
+  ::close(pid_pipe[1]);
+  if (::read(pid_pipe[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
+  ::close(pid_pipe[0]);
   ::tcgetattr(master_, &start_settings_);
   ::fcntl(master_, F_SETFL, O_NONBLOCK);
   vt_ = vterm_new(rows, cols);
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, kind.utf8 ? 1 : 0);
   vterm_screen_reset(vterm_obtain_screen(vt_), 1);
+  start_state_ = state();
 }
 
 PtyTerminal::~PtyTerminal() {
-  if (!exited_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+  if (!exited_ && shell_ > 0) {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    ::waitpid(shell_, nullptr, 0);
   }
   if (master_ >= 0) ::close(master_);
   if (vt_) vterm_free(vt_);
@@ -57,10 +95,19 @@ void PtyTerminal::send(const std::string& bytes) {
   }
 }
 
-// Answers what the program asks, as the terminal kind would.
+void PtyTerminal::feed_emulator(const std::string& bytes) {
+  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+// Answers what the program asks, as the terminal kind would; the emulator sees each query's
+// bytes before it is answered, so that a cursor position report is where the query stood.
 void PtyTerminal::answer(const std::string& chunk) {
   pending_ += chunk;
-  size_t done = 0;
+  size_t done = 0, shown = 0;
+  const auto show_to = [&](size_t end) {
+    feed_emulator(pending_.substr(shown, end - shown));
+    shown = end;
+  };
   for (;;) {
     const size_t esc = pending_.find('\x1b', done);
     if (esc == std::string::npos) {
@@ -96,8 +143,26 @@ void PtyTerminal::answer(const std::string& chunk) {
       continue;
     }
     done = end;
+    show_to(end);
+    track(kind, body);
     if (!kind_.answers) continue;
-    if (kind == ']' && kind_.palette && body.rfind("4;", 0) == 0) {
+    if (kind == '[' && body == "?6n") {
+      VTermPos p{};
+      vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+      send("\x1b[?" + std::to_string(p.row + 1) + ";" + std::to_string(p.col + 1) + "R");
+    } else if (kind == ']' && kind_.palette && body.rfind("104", 0) == 0) {
+      if (body == "104") {
+        if (kind_.reset_all) palette_ = default_palette_;
+      } else {
+        std::string rest = body.substr(3);
+        for (size_t p = 0; p < rest.size();) {
+          const size_t next = rest.find(';', p + 1);
+          palette_[std::atoi(rest.substr(p + 1, next - p - 1).c_str()) & 255] =
+              default_palette_[std::atoi(rest.substr(p + 1, next - p - 1).c_str()) & 255];
+          p = next == std::string::npos ? rest.size() : next;
+        }
+      }
+    } else if (kind == ']' && kind_.palette && body.rfind("4;", 0) == 0) {
       // "4;i;?" asks, "4;i;colour;j;colour" sets.
       std::string rest = body.substr(2) + ";";
       size_t p = 0;
@@ -130,8 +195,78 @@ void PtyTerminal::answer(const std::string& chunk) {
       send("\x1b[?0u");
     }
   }
+  show_to(done);
   pending_.erase(0, done);
 }
+
+// The modes, keyboard flags and scroll region a sequence changes.
+void PtyTerminal::track(char kind, const std::string& body) {
+  if (kind != '[' || body.empty()) return;
+  const char final_byte = body.back();
+  if (body[0] == '?' && (final_byte == 'h' || final_byte == 'l')) {
+    const std::string list = body.substr(1, body.size() - 2) + ";";
+    for (size_t p = 0; p < list.size();) {
+      const size_t semi = list.find(';', p);
+      const int mode = std::atoi(list.substr(p, semi - p).c_str());
+      p = semi + 1;
+      if (mode == 25) {
+        cursor_shown_ = final_byte == 'h';
+        continue;
+      }
+      std::erase(modes_, mode);
+      if (final_byte == 'h') modes_.push_back(mode);
+    }
+  } else if (body[0] == '>' && final_byte == 'u' && kind_.kitty) {
+    ++kitty_depth_;
+  } else if (body[0] == '<' && final_byte == 'u' && kind_.kitty) {
+    kitty_depth_ = std::max(0, kitty_depth_ - 1);
+  } else if (final_byte == 'r' && body[0] >= '0' && body[0] <= ';') {
+    full_scroll_region_ = body == "r" || body == "1;" + std::to_string(rows_) + "r";
+  } else if (final_byte == 'r' && body == "r") {
+    full_scroll_region_ = true;
+  }
+}
+
+PtyTerminal::State PtyTerminal::state() const {
+  State s;
+  for (int i = 0; i < 16; ++i) s.palette[i] = palette_[i];
+  s.modes = modes_;
+  std::sort(s.modes.begin(), s.modes.end());
+  s.kitty_depth = kitty_depth_;
+  s.full_scroll_region = full_scroll_region_;
+  s.cursor_shown = cursor_shown_;
+  return s;
+}
+
+std::string PtyTerminal::cell_fg(int row, int col) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row, col}, &cell);
+  char text[16];
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg)) std::snprintf(text, sizeof text, "i %d", cell.fg.indexed.idx);
+  else std::snprintf(text, sizeof text, "#%02x%02x%02x", cell.fg.rgb.red, cell.fg.rgb.green, cell.fg.rgb.blue);
+  return text;
+}
+
+// The job's state letter in /proc: T when stopped.
+bool PtyTerminal::wait_stopped(std::chrono::milliseconds timeout) {
+  const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+  const bool stopped = run_until(
+      [&path](const PtyTerminal&) {
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        if (!f) return false;
+        char line[512] = {};
+        const size_t n = std::fread(line, 1, sizeof line - 1, f);
+        std::fclose(f);
+        const char* close = std::strrchr(line, ')');
+        return n > 0 && close && close[1] == ' ' && close[2] == 'T';
+      },
+      timeout);
+  // What it wrote before it stopped.
+  run_until([](const PtyTerminal&) { return false; }, std::chrono::milliseconds(100));
+  return stopped;
+}
+
+void PtyTerminal::continue_program() { ::kill(pid_, SIGCONT); }
 
 bool PtyTerminal::run_until(const std::function<bool(const PtyTerminal&)>& pred, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -146,13 +281,12 @@ bool PtyTerminal::run_until(const std::function<bool(const PtyTerminal&)>& pred,
     if (n > 0) {
       const std::string chunk(buf, static_cast<size_t>(n));
       output_ += chunk;
-      vterm_input_write(vt_, chunk.data(), chunk.size());
       answer(chunk);
     } else if (n == 0 || (n < 0 && errno == EIO)) {
-      if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+      if (!exited_ && ::waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
       if (exited_) return pred(*this);
     }
-    if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    if (!exited_ && ::waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
   }
 }
 

@@ -19,8 +19,12 @@ namespace kelvra_test {
 struct TerminalKind {
   bool palette = false;   // answers OSC 4 queries and takes OSC 4 sets (xterm)
   bool sync = false;      // DECRPM 2026 -> 2
-  bool kitty = false;     // answers CSI ? u
+  bool kitty = false;     // answers CSI ? u, keeps a stack of keyboard flags
   bool answers = true;    // answers DA1 at all
+  bool reset_all = true;  // OSC 104 without entries resets the whole palette (mlterm ignores it)
+  bool utf8 = true;       // decodes UTF-8; else every byte is a Latin-1 character
+  // Entries the user set before the program started: index, "rgb:rrrr/gggg/bbbb".
+  std::vector<std::pair<int, std::string>> user_palette = {};
 };
 
 class PtyTerminal {
@@ -42,20 +46,48 @@ class PtyTerminal {
   // The pty's settings (the slave's, read through the master).
   termios settings() const;
   const termios& settings_at_start() const { return start_settings_; }
-  // Output byte count at each moment the program went quiet for a little while: frame sizes.
   pid_t pid() const { return pid_; }
+  // Whether the program is stopped (SIGTSTP, Ctrl-Z), reading and answering meanwhile.
+  bool wait_stopped(std::chrono::milliseconds timeout);
+  void continue_program();
+
+  // What the terminal holds besides the screen: the 16 palette entries as "rgb:rrrr/gggg/bbbb",
+  // the private modes set (DECSET) and not reset, the depth of the kitty keyboard flags' stack,
+  // whether the scroll region is the whole screen, whether the cursor is shown.
+  struct State {
+    std::array<std::string, 16> palette;
+    std::vector<int> modes;
+    int kitty_depth = 0;
+    bool full_scroll_region = true;
+    bool cursor_shown = true;
+    bool operator==(const State&) const = default;
+  };
+  State state() const;
+  const State& state_at_start() const { return start_state_; }
+  // The colour of a cell as libvterm has it: "i N" for palette index N, "#rrggbb" for 24-bit.
+  std::string cell_fg(int row, int col) const;
 
  private:
   void answer(const std::string& chunk);
 
   int master_ = -1;
+  pid_t shell_ = -1;  // the session leader, parent of the program as a shell would be
   pid_t pid_ = -1;
   int status_ = 0;
   bool exited_ = false;
   TerminalKind kind_;
   std::string output_;
-  std::string pending_;  // output not yet scanned for queries
+  void feed_emulator(const std::string& bytes);
+  void track(char kind, const std::string& body);
+
+  std::string pending_;  // output not yet scanned for queries (nor shown in the emulator)
   std::array<std::string, 256> palette_;
+  std::array<std::string, 256> default_palette_;
+  std::vector<int> modes_;
+  int kitty_depth_ = 0;
+  bool full_scroll_region_ = true;
+  bool cursor_shown_ = true;
+  State start_state_;
   VTerm* vt_ = nullptr;
   int cols_, rows_;
   termios start_settings_{};

@@ -1,12 +1,15 @@
-// bbsintro on a pseudo-terminal that answers like xterm, like kitty, or not at all: the colour
-// strategy that follows, the palette and modes put back, the pty's settings as they were.
+// The programs on a pseudo-terminal that answers like xterm, kitty, mlterm or not at all: the
+// colour strategy that follows, the palette, modes and keyboard flags put back as they were found
+// at the end and at each stop, everything taken over again after it, the pty's settings.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/terminal/pty_terminal.h"
@@ -22,6 +25,17 @@ bool same_settings(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// The terminal's state as text, so that a difference shows where it is.
+std::string describe(const PtyTerminal::State& s) {
+  std::string text = "palette";
+  for (const std::string& p : s.palette) text += " " + p;
+  text += "\nmodes";
+  for (int m : s.modes) text += " " + std::to_string(m);
+  text += "\nkitty " + std::to_string(s.kitty_depth) + (s.full_scroll_region ? " full" : " region") +
+          (s.cursor_shown ? " cursor" : " no-cursor");
+  return text;
+}
+
 class PtyRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -34,9 +48,12 @@ class PtyRun : public testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  std::unique_ptr<PtyTerminal> start(const TerminalKind& kind, const std::string& term) {
-    return std::make_unique<PtyTerminal>(80, 60, kind, std::vector<std::string>{bin_dir() + "/bbsintro"}, dir_.string(),
-                                         std::vector<std::string>{"TERM=" + term, "LC_ALL=C.UTF-8", "COLORTERM="});
+  std::unique_ptr<PtyTerminal> start(const TerminalKind& kind, const std::string& term,
+                                     const std::string& program = "bbsintro", int rows = 60,
+                                     const std::string& locale = "C.UTF-8") {
+    return std::make_unique<PtyTerminal>(80, rows, kind, std::vector<std::string>{bin_dir() + "/" + program},
+                                         dir_.string(),
+                                         std::vector<std::string>{"TERM=" + term, "LC_ALL=" + locale, "COLORTERM="});
   }
   static bool picture_up(const PtyTerminal& t) { return !t.row_text(30).empty(); }
   std::filesystem::path dir_;
@@ -56,14 +73,108 @@ TEST_F(PtyRun, XtermPaletteFadesAndThePaletteBack) {
   EXPECT_NE(t->output().find(";4;rgb:82/82/82\x1b\\"), std::string::npos);
   EXPECT_EQ(t->row_text(0).substr(0, 10), "Cobalt Den");
   EXPECT_EQ(t->row_text(1), "intr0 by: Lanternfox");
-  // After the last frame: the palette reset, the cursor shown at the start of row 4.
+  // After the last frame: the palette, modes and cursor as found, the cursor at the start of
+  // row 4.
   const std::string& out = t->output();
-  const size_t reset = out.rfind("\x1b]104\x1b\\");
-  ASSERT_NE(reset, std::string::npos);
-  EXPECT_GT(reset, out.rfind("\x1b]4;"));
-  EXPECT_NE(out.find("\x1b[?25h", reset), std::string::npos);
-  EXPECT_NE(out.find("\x1b[4;1H", reset), std::string::npos);
+  EXPECT_EQ(describe(t->state()), describe(t->state_at_start()));
+  EXPECT_NE(out.find("\x1b[4;1H", out.rfind("\x1b[?25h")), std::string::npos);
   EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
+}
+
+// The user's own palette comes back entry for entry, also where OSC 104 without entries is
+// ignored (mlterm), and the picture left standing keeps its colours: painted in colours of its
+// own (256 here), not the palette's 16 that were given back.
+TEST_F(PtyRun, TheUsersPaletteComesBackAndThePictureKeepsItsColours) {
+  const std::vector<std::pair<int, std::string>> user = {{1, "rgb:1212/3434/5656"}, {13, "rgb:0101/0202/0303"}};
+  struct Case {
+    const char* what;
+    TerminalKind kind;
+  };
+  const Case cases[] = {
+      {"xterm", {.palette = true, .sync = true, .user_palette = user}},
+      {"mlterm", {.palette = true, .reset_all = false, .user_palette = user}},
+      {"kitty", {.palette = true, .sync = true, .kitty = true, .user_palette = user}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = start(c.kind, "xterm-256color");
+    ASSERT_TRUE(t->run_until(picture_up, 30s));
+    EXPECT_NE(t->output().find("\x1b]4;0;rgb:"), std::string::npos);  // palette mode
+    t->send("x");
+    const auto status = t->wait_exit(60s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(describe(t->state()), describe(t->state_at_start()));
+    EXPECT_EQ(t->state().palette[1], "rgb:1212/3434/5656");
+    EXPECT_EQ(t->state().palette[13], "rgb:0101/0202/0303");
+    EXPECT_EQ(t->cell_fg(0, 0).substr(0, 2), "i ");
+    EXPECT_GE(std::stoi(t->cell_fg(0, 0).substr(2)), 16) << t->cell_fg(0, 0);
+  }
+}
+
+// Stopped (SIGTSTP, or Ctrl-Z typed) at several moments: the terminal is handed back as at the
+// end; continued, the program takes it over again as at its start and shows its screen, its
+// palette and its cursor as before the stop.
+TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
+  const std::vector<std::pair<int, std::string>> user = {{4, "rgb:1212/3434/5656"}};
+  const auto text_on = [](int row, const char* text) {
+    return [row, text](const PtyTerminal& t) { return t.row_text(row).find(text) != std::string::npos; };
+  };
+  struct Case {
+    const char* what;
+    const char* program;
+    int rows;
+    TerminalKind kind;
+    std::function<bool(const PtyTerminal&)> moment;
+    const char* stop_key;  // nullptr: SIGTSTP
+    bool still;            // the screen stands still at that moment
+  };
+  const Case cases[] = {
+      {"appterm menu, xterm, SIGTSTP", "appterm", 25, {.palette = true, .sync = true, .user_palette = user},
+       text_on(12, "Quit"), nullptr, true},
+      {"appterm menu, kitty, Ctrl-Z", "appterm", 25,
+       {.palette = true, .sync = true, .kitty = true, .user_palette = user}, text_on(12, "Quit"), "\x1b[122;5u", true},
+      {"bbsintro loop, xterm, Ctrl-Z", "bbsintro", 60, {.palette = true, .sync = true, .user_palette = user},
+       picture_up, "\x1a", false},
+      {"groupintro, 256 colours, SIGTSTP", "groupintro", 25, {.answers = false},
+       [](const PtyTerminal& t) { return !t.row_text(10).empty(); }, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = start(c.kind, "xterm-256color", c.program, c.rows);
+    ASSERT_TRUE(t->run_until(c.moment, 30s));
+    t->run_until([](const PtyTerminal&) { return false; }, 400ms);
+    const PtyTerminal::State before = t->state();
+    std::vector<std::string> rows_before;
+    for (int r = 0; r < c.rows; ++r) rows_before.push_back(t->row_text(r));
+    if (c.stop_key) t->send(c.stop_key);
+    else ::kill(t->pid(), SIGTSTP);
+    ASSERT_TRUE(t->wait_stopped(10s));
+    EXPECT_EQ(describe(t->state()), describe(t->state_at_start())) << "handed back";
+    EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
+    t->continue_program();
+    ASSERT_TRUE(t->run_until([&](const PtyTerminal& now) {
+      return now.state().kitty_depth == before.kitty_depth && now.state().cursor_shown == before.cursor_shown &&
+             (!c.kind.palette || now.state().palette != now.state_at_start().palette);
+    }, 10s)) << describe(t->state());
+    t->run_until([](const PtyTerminal&) { return false; }, 300ms);
+    const PtyTerminal::State after = t->state();
+    EXPECT_EQ(after.cursor_shown, before.cursor_shown);
+    EXPECT_EQ(after.kitty_depth, before.kitty_depth);
+    EXPECT_EQ(after.modes, before.modes);
+    EXPECT_FALSE(same_settings(t->settings(), t->settings_at_start()));  // raw again
+    if (c.still) {
+      EXPECT_EQ(after.palette, before.palette);
+      for (int r = 0; r < c.rows; ++r) EXPECT_EQ(t->row_text(r), rows_before[static_cast<size_t>(r)]) << "row " << r + 1;
+    } else {
+      EXPECT_FALSE(t->row_text(10).empty() && t->row_text(30).empty());
+    }
+    if (c.kind.palette) {
+      EXPECT_NE(after.palette, t->state_at_start().palette) << "the program's palette again";
+    }
+    ::kill(t->pid(), SIGTERM);
+    ASSERT_TRUE(t->wait_exit(10s).has_value());
+    EXPECT_EQ(describe(t->state()), describe(t->state_at_start())) << "at the end";
+  }
 }
 
 TEST_F(PtyRun, KittyKeyboardPushedPoppedAndShiftAloneIsAKey) {
@@ -98,6 +209,58 @@ TEST_F(PtyRun, SilentTerminalGets256ColoursAndASignalLeavesItClean) {
   EXPECT_NE(out.rfind("\x1b[?25h"), std::string::npos);
   EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
   EXPECT_FALSE(t->row_text(30).empty());  // the picture stays
+}
+
+// Under LC_ALL=C, common over SSH, what the terminal decodes decides: a UTF-8 terminal gets the
+// block and shade characters in UTF-8, a terminal of another 8-bit set ASCII look-alikes, never
+// raw CP437 bytes that it would show as other letters.
+TEST_F(PtyRun, DrawsInTheEncodingTheTerminalDecodes) {
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8 terminal" : "Latin-1 terminal");
+    auto t = start({.utf8 = utf8}, "xterm-256color", "bbsintro", 60, "C");
+    ASSERT_TRUE(t->run_until(picture_up, 30s));
+    const std::string& out = t->output();
+    const size_t first_frame = out.find("\x1b[2J");
+    ASSERT_NE(first_frame, std::string::npos);
+    const std::string frames = out.substr(first_frame);
+    if (utf8) {
+      EXPECT_NE(frames.find("\xe2\x96"), std::string::npos);  // U+2580-U+259F: blocks and shades
+    } else {
+      EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+      std::string screen;
+      for (int r = 0; r < 60; ++r) screen += t->row_text(r);
+      EXPECT_NE(screen.find_first_of(":%#"), std::string::npos);
+    }
+    ::kill(t->pid(), SIGTERM);
+    ASSERT_TRUE(t->wait_exit(10s).has_value());
+  }
+}
+
+// A terminal that cannot move the cursor gets no escape sequence at all: the program runs as
+// with no screen, reading keys from standard input, and says so once.
+TEST_F(PtyRun, DumbTerminalRunsWithoutAScreenAndSaysSo) {
+  auto t = start({.palette = true}, "dumb");
+  ASSERT_TRUE(t->run_until([](const PtyTerminal& p) { return p.output().find("no screen") != std::string::npos; }, 10s))
+      << t->output();
+  t->send("x\r");
+  const auto status = t->wait_exit(60s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(t->output().find('\x1b'), std::string::npos) << t->output();
+  EXPECT_NE(t->output().find("bbsintro: TERM=dumb cannot move the cursor"), std::string::npos) << t->output();
+}
+
+// No terminal and nothing on standard input: the program ends as after the break key, and says
+// why in one line.
+TEST_F(PtyRun, NoKeyboardAtAllEndsWithOneLineSayingWhy) {
+  if (!std::filesystem::exists(bin_dir() + "/appterm")) GTEST_SKIP() << "appterm is not built";
+  int status = 0;
+  run_capture("cd " + shell_quote(dir_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY setsid " +
+                  shell_quote(bin_dir() + "/appterm") + " </dev/null >/dev/null 2>err.txt",
+              &status);
+  EXPECT_EQ(status, 130);
+  EXPECT_EQ(read_file(dir_ / "err.txt"),
+            "appterm: no keyboard: standard input has ended, so the break key ends the program\n");
 }
 
 }  // namespace

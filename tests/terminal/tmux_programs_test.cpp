@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,48 @@ TEST_F(Programs, SmallTerminalSaysWhatItNeedsAndRedrawsOnResize) {
 // programs: the terminal comes back as it was, the last screen stays, and the status says which
 // signal ended the program. SIGXFSZ is not among them: the programs ignore it, so that a write
 // past the file-size limit fails as an error of its own.
+// 80x24, one row short of the screen: what happens is seen (the menu, the field with the cursor,
+// groupintro's tagline on row 25, bbsintro's marquee), the last line says which rows are shown,
+// and it is gone at the end.
+TEST_F(Programs, EachProgramAt80x24) {
+  struct Case {
+    const char* program;
+    std::function<bool(const TmuxSession&)> seen;
+    const char* end_keys;  // typed to end; nullptr: SIGTERM
+  };
+  const auto text = [](const char* t) {
+    return [t](const TmuxSession& s) { return s.capture().find(t) != std::string::npos; };
+  };
+  const Case cases[] = {
+      {"appterm", text("Quit"), nullptr},
+      {"groupintro", text("iN zORB wE tRUST"), "x"},
+      {"bbsintro", [](const TmuxSession& s) {
+         const auto rows = s.lines();
+         return !rows.empty() && rows[0].size() > 10 && rows[0][3] != ' ' && s.capture().find("80x60 needed") != std::string::npos;
+       }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    need(c.program);
+    TmuxSession s(80, 24, program(c.program), "> /dev/null");
+    ASSERT_TRUE(s.wait_for(c.seen, 60s)) << s.capture();
+    EXPECT_NE(s.lines()[23].find("needed, this terminal is 80x24: rows "), std::string::npos) << s.lines()[23];
+    if (std::string(c.program) == "appterm") {
+      s.keys("Enter");  // the coder's first field
+      ASSERT_TRUE(s.wait_for_text("hANDLE", 60s)) << s.capture();
+    }
+    if (c.end_keys) {
+      s.type(c.end_keys);
+      EXPECT_EQ(s.wait_exit(60s), 0);
+    } else {
+      ::kill(s.pid(), SIGTERM);
+      EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+    }
+    EXPECT_EQ(s.capture().find("needed, this terminal"), std::string::npos) << s.capture();
+    expect_terminal_back(s);
+  }
+}
+
 TEST_F(Programs, SignalsAndCrashesPutTheTerminalBack) {
   const char* const programs[] = {"bbsintro", "appterm", "groupintro"};
   for (const char* name : programs) need(name);

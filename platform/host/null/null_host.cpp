@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -147,6 +148,8 @@ class NullHost final : public Host {
   void press_break_at_end(Machine& machine) {
     if (!input_ended_ || break_pressed_ || machine.key_waiting()) return;
     break_pressed_ = true;
+    std::fprintf(stderr, "%s: no keyboard: standard input has ended, so the break key ends the program\n",
+                 program_invocation_short_name);
     // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
     // program watching the port for a key going down would never see.
     press(machine, PcKey{Key::None, kCtrl, Typed::Break, {}});

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace pc::terminal {
@@ -47,9 +48,19 @@ Environment read_environment() {
 void Probe::take(const Reply& reply) {
   ++replies;
   switch (reply.kind) {
-    case ReplyKind::PaletteColour:
-      if (!colour_before) colour_before = reply.colour;
-      else if (!colour_after) colour_after = reply.colour;
+    case ReplyKind::PaletteColour: {
+      if (testing_palette) {
+        if (!test_colour) test_colour = reply.colour;
+        break;
+      }
+      // Answers come in the order asked; tmux leaves the index out.
+      const int index = reply.index >= 0 ? reply.index : palette_replies;
+      ++palette_replies;
+      if (index >= 0 && index < 16 && !palette[index]) palette[index] = reply.colour;
+      break;
+    }
+    case ReplyKind::CursorPosition:
+      if (!test_text_column) test_text_column = reply.value;
       break;
     case ReplyKind::ModeReport:
       if (reply.mode == 2026) sync_mode = reply.value;
@@ -63,13 +74,10 @@ void Probe::take(const Reply& reply) {
 }
 
 std::string probe_queries(const Environment& env) {
-  const std::string index = std::to_string(kSentinelIndex);
   std::string q;
   if (lower(env.term) == "linux" && !env.tmux && !env.screen) return "\x1b[c";
-  q += "\x1b]4;" + index + ";?\x1b\\";                    // the entry as it is
-  q += "\x1b]4;" + index + ";rgb:13/57/9b\x1b\\";         // set the sentinel
-  q += "\x1b]4;" + index + ";?\x1b\\";                    // did it take?
-  q += "\x1b]104;" + index + "\x1b\\";                    // put the entry back
+  for (int i = 0; i < 16; ++i) q += "\x1b]4;" + std::to_string(i) + ";?\x1b\\";  // the palette as it is
+  q += "\r\xc3\xa9\x1b[?6n\r\x1b[K";                      // one column if UTF-8, two if 8-bit
   q += "\x1b[?2026$p";                                    // synchronized output
   q += "\x1b[?u";                                         // kitty keyboard flags
   if (!env.screen) {  // screen would pass these strings on as text
@@ -80,26 +88,44 @@ std::string probe_queries(const Environment& env) {
   return q;
 }
 
+std::string palette_test_queries(const Probe& probe) {
+  const std::optional<Rgb16>& was = probe.palette[kSentinelIndex];
+  if (!was) return "";
+  const std::string index = std::to_string(kSentinelIndex);
+  char colour[32];
+  std::snprintf(colour, sizeof colour, "rgb:%04x/%04x/%04x", was->r, was->g, was->b);
+  return "\x1b]4;" + index + ";rgb:13/57/9b\x1b\\"  // set the sentinel
+         "\x1b]4;" + index + ";?\x1b\\"             // did it take?
+         "\x1b]4;" + index + ";" + colour + "\x1b\\"  // the entry as it was
+         "\x1b[c";
+}
+
 Capabilities decide(const Environment& env, const Probe& probe) {
   Capabilities caps;
   caps.tmux = env.tmux;
   caps.sync = probe.sync_mode && (*probe.sync_mode == 1 || *probe.sync_mode == 2);
   caps.kitty = probe.kitty;
 
+  // What the terminal decodes where it showed it, else what the locale says.
   const std::string charset = lower(env.charset);
-  if (charset == "utf-8" || charset == "utf8") {
+  const bool locale_utf8 = charset == "utf-8" || charset == "utf8";
+  const bool locale_cp437 = charset == "ibm437" || charset == "cp437" || charset == "437";
+  const bool locale_latin1 = charset == "iso-8859-1" || charset == "iso8859-1" || charset == "iso-8859-15" ||
+                             charset == "iso8859-15";
+  const int column = probe.test_text_column.value_or(locale_utf8 ? 2 : 3);
+  if (column == 2) {
     caps.output = OutputCharset::Utf8;
     caps.input = InputCharset::Utf8;
-  } else if (charset == "ibm437" || charset == "cp437" || charset == "437") {
+  } else if (column == 3 && locale_cp437) {
     caps.output = OutputCharset::Cp437;
     caps.input = InputCharset::Cp437;
   } else {
-    caps.output = OutputCharset::Eight;
+    caps.output = column == 3 && locale_latin1 ? OutputCharset::Latin1 : OutputCharset::Ascii;
     caps.input = InputCharset::Latin1;
   }
 
   const std::string term = lower(env.term);
-  const bool palette_works = probe.colour_after && near(*probe.colour_after, kSentinel);
+  const bool palette_works = probe.test_colour && near(*probe.test_colour, kSentinel);
   const bool linux_console = term == "linux" && !env.tmux && !env.screen;
   const std::string colorterm = lower(env.colorterm);
   // tmux keeps 24-bit cells whatever the terminal outside it can show, and converts on the way out.
@@ -110,6 +136,8 @@ Capabilities decide(const Environment& env, const Probe& probe) {
   else if (linux_console) caps.colour = ColourMode::LinuxPalette;
   else if (direct) caps.colour = ColourMode::Direct;
   else caps.colour = ColourMode::Indexed256;
+  caps.standing_colour = direct ? ColourMode::Direct : ColourMode::Indexed256;
+  caps.user_palette = probe.palette;
   return caps;
 }
 

@@ -2,6 +2,7 @@
 // the environment.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -28,14 +29,18 @@ struct Environment {
 
 Environment read_environment();
 
-// The answers gathered from the burst.
+// The answers gathered from the queries: a first burst, then, where the terminal told its
+// palette, a second that tries setting an entry.
 struct Probe {
-  std::optional<Rgb16> colour_before;  // the sentinel entry before our change
-  std::optional<Rgb16> colour_after;   // and after it
+  std::array<std::optional<Rgb16>, 16> palette;  // the terminal's entries as they were
+  int palette_replies = 0;
+  bool testing_palette = false;        // the answers now come from the second burst
+  std::optional<Rgb16> test_colour;    // the entry read back after our colour was set
   std::optional<int> sync_mode;        // DECRPM value for mode 2026
   bool kitty = false;
   bool sgr_direct = false;             // DECRQSS gave our 24-bit colour back
   bool termcap_direct = false;         // XTGETTCAP knows Tc or RGB
+  std::optional<int> test_text_column;  // where our two-byte UTF-8 character left the cursor
   bool finished = false;               // DA1 arrived
   int replies = 0;
 
@@ -44,6 +49,9 @@ struct Probe {
 
 struct Capabilities {
   ColourMode colour = ColourMode::Indexed256;
+  // Where the picture goes when the palette is given back: 24-bit where the terminal has it.
+  ColourMode standing_colour = ColourMode::Indexed256;
+  std::array<std::optional<Rgb16>, 16> user_palette;
   bool sync = false;
   bool kitty = false;
   OutputCharset output = OutputCharset::Utf8;
@@ -51,9 +59,14 @@ struct Capabilities {
   bool tmux = false;
 };
 
-// The queries, ending with DA1; the sentinel palette entry is put back within the burst. The Linux
-// console and screen get only what they cannot print as text.
+// The first burst of queries, ending with DA1: the 16 palette entries, the text encoding the
+// terminal decodes (a two-byte UTF-8 character at the start of the line, then the cursor's
+// position; the line is erased again), the modes. The Linux console and screen get only what
+// they cannot print as text.
 std::string probe_queries(const Environment& env);
+// The second burst, after the first's answers: our colour set on one entry and read back, the
+// entry put back as it was read, DA1. Empty where the terminal did not tell that entry.
+std::string palette_test_queries(const Probe& probe);
 // How long to wait for the end of the answers.
 constexpr int kProbeTimeout_ms = 300;
 

@@ -1,5 +1,5 @@
-// platform/host/terminal/glyphs.cpp: UTF-8 for each code, or a raw byte with ASCII stand-ins
-// where the byte would be a control.
+// platform/host/terminal/glyphs.cpp: UTF-8 for each code, a raw byte where the terminal shows
+// CP437, else the Latin-1 letter or an ASCII look-alike, never a control byte.
 #include "platform/host/terminal/glyphs.h"
 
 #include <string>
@@ -9,10 +9,14 @@
 namespace pc::terminal {
 namespace {
 
-// Look-alikes for the VGA glyphs of codes 0-31, and for 0x80-0x9F on terminals where those bytes
-// are C1 controls.
+// Look-alikes for the VGA glyphs of codes 0-31 and of 0x80-0xFF: accented letters as their
+// letter, box lines as + - | =, shades and blocks as : % # and the half blocks as _ [ ] ^.
 constexpr std::string_view kLowStandIns = " oo****.#o#oodd*><|!PS_|^v><L-^v";
-constexpr std::string_view kHighStandIns = "CueaaaaceeeiiiAAEaAooouuyOUcLYPf";
+constexpr std::string_view kHighStandIns =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--24!<>:%#|++++++|+++++"
+    "++++-++++++++=+++++++++++++#_[]^"
+    "aBGpSsutFTOd8fen=+><()/~o..vn2# ";
 
 }  // namespace
 
@@ -28,10 +32,12 @@ GlyphTable::GlyphTable(OutputCharset charset) {
       s = kLowStandIns[c];
     } else if (code == 0x7F) {
       s = "^";
-    } else if (code >= 0x80 && code < 0xA0 && charset == OutputCharset::Eight) {
-      s = kHighStandIns[c - 0x80];
-    } else {
+    } else if (code < 0x80 || charset == OutputCharset::Cp437) {
       s = static_cast<char>(c);
+    } else if (const char32_t u = cp437_to_unicode(c); charset == OutputCharset::Latin1 && u >= 0xA0 && u <= 0xFF) {
+      s = static_cast<char>(u);
+    } else {
+      s = kHighStandIns[c - 0x80];
     }
     length_[c] = static_cast<uint8_t>(s.size());
     for (size_t i = 0; i < s.size(); ++i) bytes_[c][i] = s[i];

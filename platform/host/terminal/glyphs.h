@@ -8,9 +8,10 @@
 namespace pc::terminal {
 
 enum class OutputCharset : uint8_t {
-  Utf8,   // Unicode equivalents, the VGA glyphs of the control range included
-  Cp437,  // the terminal shows CP437 itself: raw bytes, the control range approximated
-  Eight,  // another 8-bit set: raw bytes, where C0 and C1 controls are approximated
+  Utf8,    // Unicode equivalents, the VGA glyphs of the control range included
+  Cp437,   // the terminal shows CP437 itself: raw bytes, the control range approximated
+  Latin1,  // ISO 8859-1: the letters and signs it shares with CP437, ASCII look-alikes for the rest
+  Ascii,   // ASCII look-alikes for everything beyond it (box lines as + - |, shades as : % #)
 };
 
 class GlyphTable {

@@ -42,6 +42,12 @@ void InputFeed::decode(uint64_t t_us, bool flush) {
 }
 
 void InputFeed::add(const TermKey& key, uint64_t t_us) {
+  const bool stop_key = key.named == NamedKey::None && (key.ch == 'z' || key.ch == 'Z') &&
+                        (key.mods & kModCtrl) != 0 && (key.mods & kModAlt) == 0;
+  if (stop_key && stop_handler_) {
+    if (key.action == KeyAction::Press) stop_handler_();
+    return;
+  }
   const auto pc = pc_key_of(key);
   if (!pc) return;
   const bool modifier_only = pc->typed == Typed::Nothing;

@@ -31,6 +31,10 @@ class InputFeed {
   // Replies to our queries go here, never to the keyboard.
   void on_reply(std::function<void(std::string_view)> handler) { reply_handler_ = std::move(handler); }
   void set_terminal_releases(bool on) { terminal_releases_ = on; }
+  void set_charset(InputCharset charset) { charset_ = charset; }
+  // Ctrl-Z goes here, never to the program: it stops the program, as in every full-screen
+  // terminal program (no DOS program of ours means anything by it).
+  void on_stop_key(std::function<void()> handler) { stop_handler_ = std::move(handler); }
 
   // Bytes read at machine time t_us.
   void push(const uint8_t* bytes, size_t size, uint64_t t_us);
@@ -57,6 +61,7 @@ class InputFeed {
   uint64_t partial_since_us_ = 0;
   std::deque<KeyEvent> events_;  // in time order
   std::function<void(std::string_view)> reply_handler_;
+  std::function<void()> stop_handler_;
 };
 
 }  // namespace pc::terminal

@@ -11,7 +11,10 @@ namespace {
 
 constexpr uint16_t kBlank = 0x20;
 constexpr uint16_t kFullBlock = 0xDB;
+constexpr uint16_t kLowerHalf = 0xDC, kLeftHalf = 0xDD, kRightHalf = 0xDE, kUpperHalf = 0xDF;
 constexpr int kMaxScroll = 12;
+// The terminal's current SGR colour when not known; kNoColour is the terminal's default.
+constexpr uint32_t kUnsetColour = 0xFFFFFFFE;
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -33,6 +36,7 @@ uint64_t cell_hash(const TermCell& c) {
 constexpr char kHex[] = "0123456789abcdef";
 
 std::string hex2(uint8_t v) { return {kHex[v >> 4], kHex[v & 15]}; }
+std::string hex4(uint16_t v) { return hex2(static_cast<uint8_t>(v >> 8)) + hex2(static_cast<uint8_t>(v & 0xFF)); }
 
 // The hash of a row whose terminal contents are not known: never a real row's hash, and
 // different for each row, so that such a row is always painted.
@@ -66,7 +70,8 @@ void append_extended_colour(std::string& out, char layer, ColourMode mode, uint3
 
 }  // namespace
 
-Renderer::Renderer(const RenderOptions& options) : options_(options), glyphs_(options.charset) {}
+Renderer::Renderer(const RenderOptions& options)
+    : options_(options), chosen_colour_(options.colour), glyphs_(options.charset) {}
 
 void Renderer::resize(int cols, int rows) {
   term_cols_ = std::max(cols, 1);
@@ -77,6 +82,24 @@ void Renderer::resize(int cols, int rows) {
 void Renderer::invalidate() {
   need_clear_ = true;
   frame_rows_ = 0;
+}
+
+void Renderer::forget_terminal() {
+  options_.colour = chosen_colour_;
+  invalidate();
+  model_.cursor_shown.reset();
+  sent_palette_ = {};
+  palette_touched_ = false;
+  resize_asked_rows_ = 0;
+}
+
+void Renderer::repaint_in(ColourMode mode, const VideoState& video, std::string& out) {
+  options_.colour = mode;
+  std::fill(model_.cells.begin(), model_.cells.end(), TermCell{});
+  // Colours no cell has: the first cell sets its own.
+  model_.fg = model_.bg = kUnsetColour;
+  hashes_valid_ = false;
+  render(video, out);
 }
 
 uint32_t Renderer::colour_value(int c, const std::array<Rgb8, 16>& colours) const {
@@ -94,20 +117,32 @@ uint32_t Renderer::colour_value(int c, const std::array<Rgb8, 16>& colours) cons
   return 0;
 }
 
+// Where a full block's colour can be a background, the block goes as a blank on that
+// background: some fonts' block glyphs fall short of the cell and leave a line of background
+// between rows. Likewise a half block whose two colours agree.
 void Renderer::build_target(const VideoState& video, const std::array<Rgb8, 16>& colours) {
   target_.resize(static_cast<size_t>(vis_rows_) * vis_cols_);  // every cell is written below
   // The colour values of the 16 foregrounds and 8 backgrounds, once.
   std::array<uint32_t, 16> value{};
   for (int c = 0; c < 16; ++c) value[c] = colour_value(c, colours);
+  // The Linux console has no bright backgrounds.
+  const int background_colours = options_.colour == ColourMode::LinuxPalette ? 8 : 16;
   for (int r = 0; r < vis_rows_; ++r) {
     for (int c = 0; c < vis_cols_; ++c) {
-      const size_t at = (static_cast<size_t>(r) * kColumns + c) * 2;
+      const size_t at = (static_cast<size_t>(view_top_ + r) * kColumns + c) * 2;
       const uint8_t ch = video.cells[at];
       const uint8_t attr = video.cells[at + 1];
+      const int fg = attr & 15, bg = (attr >> 4) & 7;
       TermCell& t = target_[static_cast<size_t>(r) * vis_cols_ + c];
       t.glyph = (ch == 0 || ch == 0xFF) ? kBlank : ch;
-      t.fg = value[attr & 15];
-      t.bg = value[(attr >> 4) & 7];
+      t.fg = value[fg];
+      t.bg = value[bg];
+      const bool half_block = ch == kLowerHalf || ch == kUpperHalf || ch == kLeftHalf || ch == kRightHalf;
+      if (ch == kFullBlock && fg < background_colours) {
+        t = {kBlank, value[fg], value[fg]};
+      } else if (half_block && t.fg == t.bg) {
+        t.glyph = kBlank;
+      }
     }
   }
 }
@@ -211,8 +246,7 @@ void Renderer::move_to(Model& m, int row, int col, std::string& out) const {
 void Renderer::append_colour(std::string& out, char layer, uint32_t v) const {
   switch (options_.colour) {
     case ColourMode::Palette:
-      if (layer == '4') append_number(out, static_cast<int>(40 + (v & 7)));
-      else append_number(out, static_cast<int>(v < 8 ? 30 + v : 90 + v - 8));
+      append_number(out, static_cast<int>((layer == '4' ? 40 : 30) + (v < 8 ? v : 60 + v - 8)));
       break;
     case ColourMode::LinuxPalette:
       if (layer == '4') {
@@ -347,12 +381,15 @@ void Renderer::emit_scroll(Model& m, int top, int bottom, int shift, std::string
   out += 'r';
   m.row = m.col = 0;  // setting the margins homes the cursor
   const int n = std::abs(shift);
-  if (shift > 0) {
+  if (options_.colour != ColourMode::LinuxPalette) {
+    relative(out, n, shift > 0 ? 'S' : 'T');  // scroll up or down, the cursor where it is
+  } else if (shift > 0) {
+    // The Linux console has no SU/SD: line feeds at the bottom margin, reverse index at the top.
     move_to(m, bottom, 0, out);
-    out.append(static_cast<size_t>(n), '\n');  // line feed at the bottom margin
+    out.append(static_cast<size_t>(n), '\n');
   } else {
     move_to(m, top, 0, out);
-    for (int i = 0; i < n; ++i) out += "\x1bM";  // reverse index at the top margin
+    for (int i = 0; i < n; ++i) out += "\x1bM";
   }
   out += "\x1b[r";
   m.row = m.col = 0;
@@ -401,6 +438,8 @@ void Renderer::start_frame(int frame_rows, std::string& out) {
   vis_cols_ = std::min(kColumns, term_cols_);
   vis_rows_ = std::min(frame_rows_, too_small_ ? term_rows_ - 1 : term_rows_);
   vis_rows_ = std::max(vis_rows_, 0);
+  view_top_ = std::clamp(view_top_, 0, frame_rows_ - vis_rows_);
+  frame_hashes_.clear();
   model_.cells.assign(static_cast<size_t>(vis_rows_) * vis_cols_, TermCell{});
   // Clear in the default colours, so the area beyond the frame is the terminal's own.
   out += "\x1b[m\x1b[H\x1b[2J";
@@ -457,12 +496,57 @@ std::string Renderer::changed_cells() {
   return cells;
 }
 
+// A terminal shorter than the frame shows the rows where something happens: the view moves as
+// little as it can to take in the cursor, else the rows that changed, keeping still while
+// anything inside it changes.
+void Renderer::follow(const VideoState& video) {
+  std::vector<uint64_t> hashes(static_cast<size_t>(frame_rows_));
+  for (int r = 0; r < frame_rows_; ++r) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (int i = 0; i < kColumns * 2; ++i) h = (h ^ video.cells[static_cast<size_t>(r) * kColumns * 2 + i]) * 0x100000001b3ULL;
+    hashes[r] = h;
+  }
+  const int h = vis_rows_;
+  int lo = frame_rows_, hi = -1;
+  bool inside = false;
+  if (frame_hashes_.size() == hashes.size()) {
+    for (int r = 0; r < frame_rows_; ++r) {
+      if (hashes[r] == frame_hashes_[r]) continue;
+      lo = std::min(lo, r);
+      hi = std::max(hi, r);
+      inside = inside || (r >= view_top_ && r < view_top_ + h);
+    }
+  }
+  frame_hashes_ = std::move(hashes);
+  const int cursor = video.cursor_row - 1;
+  int top = view_top_;
+  if (video.cursor_visible && cursor >= 0 && cursor < frame_rows_) {
+    lo = hi = cursor;
+    inside = false;
+  }
+  if (hi < 0 || inside) return;
+  if (hi - lo < h) {
+    if (hi >= top + h) top = hi - h + 1;
+    if (lo < top) top = lo;
+  } else {
+    top = lo < top ? lo : hi - h + 1;
+  }
+  top = std::clamp(top, 0, frame_rows_ - h);
+  if (top == view_top_) return;
+  view_top_ = top;
+  message_shown_ = false;  // it says which rows it shows
+}
+
 void Renderer::emit_size_line(std::string& out) {
   if (!too_small_ || message_shown_) return;
-  // The size first, so that a narrow terminal still shows it.
-  std::string text = "80x" + std::to_string(frame_rows_) + " needed to see the whole screen; this terminal is " +
-                     std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
-  if (static_cast<int>(text.size()) > term_cols_) text.resize(static_cast<size_t>(term_cols_));
+  // The size first, so that a narrow terminal still shows it; then which rows are shown.
+  std::string text = "80x" + std::to_string(frame_rows_) + " needed, this terminal is " + std::to_string(term_cols_) +
+                     "x" + std::to_string(term_rows_);
+  if (vis_rows_ < frame_rows_ && vis_rows_ > 0) {
+    text += ": rows " + std::to_string(view_top_ + 1) + "-" + std::to_string(view_top_ + vis_rows_) + " of " +
+            std::to_string(frame_rows_) + " shown";
+  }
+  text.resize(static_cast<size_t>(term_cols_), ' ');
   move_to(model_, term_rows_ - 1, 0, out);
   out += "\x1b[0;7m" + text + "\x1b[m";
   model_.fg = model_.bg = TermCell::kNoColour;
@@ -473,7 +557,7 @@ void Renderer::emit_size_line(std::string& out) {
 // The cursor as the program has it, where it can be seen. out up to palette_end is the frame's
 // palette change.
 void Renderer::emit_cursor(const VideoState& video, size_t palette_end, std::string& out) {
-  const int crow = video.cursor_row - 1, ccol = video.cursor_col - 1;
+  const int crow = video.cursor_row - 1 - view_top_, ccol = video.cursor_col - 1;
   const bool inside = crow >= 0 && crow < vis_rows_ && ccol >= 0 && ccol < vis_cols_;
   final_row_ = std::clamp(crow, 0, std::max(vis_rows_ - 1, 0));
   final_col_ = std::clamp(ccol, 0, std::max(vis_cols_ - 1, 0));
@@ -509,6 +593,7 @@ void Renderer::render(const VideoState& video, std::string& out) {
   const std::array<Rgb8, 16> colours = text_colours(video);
   std::string body;
   start_frame(video.rows, body);
+  if (vis_rows_ < frame_rows_) follow(video);
   if (options_.colour == ColourMode::Palette || options_.colour == ColourMode::LinuxPalette) {
     emit_palette(colours, body);
   }
@@ -521,9 +606,33 @@ void Renderer::render(const VideoState& video, std::string& out) {
   wrap_frame(body, !cells.empty(), out);
 }
 
+// The entries read at start as they were, the others reset by name (some terminals ignore a
+// reset of the whole palette).
+void Renderer::append_palette_back(std::string& out) const {
+  if (chosen_colour_ == ColourMode::LinuxPalette) {
+    out += "\x1b]R";
+    return;
+  }
+  std::string set, reset;
+  for (int i = 0; i < 16; ++i) {
+    if (const auto& c = user_palette_[i]) {
+      set += ';' + std::to_string(i) + ";rgb:" + hex4(c->r) + '/' + hex4(c->g) + '/' + hex4(c->b);
+    } else {
+      reset += ';' + std::to_string(i);
+    }
+  }
+  if (!reset.empty()) out += "\x1b]104" + reset + "\x1b\\";
+  if (!set.empty()) out += "\x1b]4" + set + "\x1b\\";
+}
+
 std::string Renderer::restore_sequence() const {
   std::string s = "\x18\x1b[?2026l\x1b[m\x1b[r";
-  if (palette_touched_) s += options_.colour == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104\x1b\\";
+  if (message_shown_) {
+    s += "\x1b[";
+    append_number(s, term_rows_);
+    s += "H\x1b[2K";
+  }
+  if (palette_touched_) append_palette_back(s);
   s += "\x1b[?25h\x1b[";
   append_number(s, final_row_ + 1);
   s += ';';

@@ -46,19 +46,32 @@ class Renderer {
   void resize(int cols, int rows);
   // Forget what the terminal shows (it was cleared or disturbed); the next frame repaints all.
   void invalidate();
+  // Forget everything believed about the terminal, as after it was handed back for a while: the
+  // next frame clears, sets the palette and the cursor and paints every cell in the colour mode
+  // of the options.
+  void forget_terminal();
+  // The terminal's own 16 palette entries as read at start (by its index, unset where it did not
+  // answer): restore_sequence puts exactly these back and resets the others.
+  void set_user_palette(const std::array<std::optional<Rgb16>, 16>& palette) { user_palette_ = palette; }
 
   // Appends to out the bytes for this frame; nothing when nothing visible changed.
   void render(const VideoState& video, std::string& out);
+  // Paints every cell again in mode's colours (24-bit or 256) without clearing: the picture
+  // left standing keeps its look once the palette is given back. Frames after it keep to mode
+  // until forget_terminal.
+  void repaint_in(ColourMode mode, const VideoState& video, std::string& out);
 
   // What leaves the terminal as it was found, the last frame standing: default colours, full
-  // scroll region, the palette put back, the cursor shown at the program's cursor. Starts with
-  // CAN so that it also ends a sequence cut short.
+  // scroll region, the size line gone, the palette put back, the cursor shown at the program's
+  // cursor. Starts with CAN so that it also ends a sequence cut short.
   std::string restore_sequence() const;
 
   const RenderOptions& options() const { return options_; }
   // The frame's area on the terminal, and whether the terminal was too small for it.
   int visible_rows() const { return vis_rows_; }
   int visible_cols() const { return vis_cols_; }
+  // The frame's row shown on the terminal's first row (not 0 where the terminal is too short).
+  int view_top() const { return view_top_; }
   bool too_small() const { return too_small_; }
 
  private:
@@ -83,6 +96,7 @@ class Renderer {
   void start_frame(int frame_rows, std::string& out);
   void emit_palette(const std::array<Rgb8, 16>& colours, std::string& out);
   void build_target(const VideoState& video, const std::array<Rgb8, 16>& colours);
+  void follow(const VideoState& video);
   std::string changed_cells();
   void emit_size_line(std::string& out);
   void emit_cursor(const VideoState& video, size_t palette_end, std::string& out);
@@ -101,11 +115,16 @@ class Renderer {
   void append_colour(std::string& out, char layer, uint32_t value) const;
   void row_hashes(const std::vector<TermCell>& cells, std::vector<uint64_t>& out) const;
 
+  void append_palette_back(std::string& out) const;
+
   RenderOptions options_;
+  ColourMode chosen_colour_;
   GlyphTable glyphs_;
   int term_cols_ = 80, term_rows_ = 25;
   int frame_rows_ = 0;
   int vis_rows_ = 0, vis_cols_ = 0;
+  int view_top_ = 0;  // the frame's row on the terminal's first row
+  std::vector<uint64_t> frame_hashes_;  // a hash per frame row of the last frame
   bool too_small_ = false;
   bool need_clear_ = true;
   bool message_shown_ = false;
@@ -116,6 +135,7 @@ class Renderer {
   bool hashes_valid_ = false;
   std::array<std::optional<Rgb8>, 16> sent_palette_{};  // by the terminal's index
   bool palette_touched_ = false;
+  std::array<std::optional<Rgb16>, 16> user_palette_{};
   int final_row_ = 0, final_col_ = 0;  // the program's cursor, clipped to the visible area
 };
 

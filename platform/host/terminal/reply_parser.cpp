@@ -127,6 +127,18 @@ Reply csi(std::string_view s) {
     }
     return r;
   }
+  if (final_byte == 'R') {
+    // DECXCPR: row ; column [; page]
+    int row = 0, col = 0;
+    if (read_int(s, row) && !s.empty() && s[0] == ';') {
+      s.remove_prefix(1);
+      if (read_int(s, col)) {
+        r.kind = ReplyKind::CursorPosition;
+        r.value = col;
+      }
+    }
+    return r;
+  }
   if (final_byte == 'y' && s.size() >= 3 && s.substr(s.size() - 2) == "$y") {
     int mode = 0, value = 0;
     if (read_int(s, mode) && !s.empty() && s[0] == ';') {

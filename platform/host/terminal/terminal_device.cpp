@@ -34,7 +34,7 @@ RestoreBuffer g_restore[2];
 std::atomic<int> g_active{0};
 int g_wake[2] = {-1, -1};
 
-struct sigaction g_previous_winch, g_previous_tstp;
+struct sigaction g_previous_winch, g_previous_tstp, g_previous_cont;
 
 // Signal-safe: write(2) and poll(2) only.
 void write_raw(const char* data, size_t size) {
@@ -76,23 +76,17 @@ void on_winch(int) {
   errno = saved_errno;
 }
 
-// A stop from outside (kill -TSTP; the keyboard's Ctrl-Z is a key here): put the terminal back,
-// stop, and on return take it over again and ask for a full redraw.
+// A stop from outside (kill -TSTP; the keyboard's Ctrl-Z is a key here) is taken up by the main
+// loop, which hands the terminal back as at the end before it stops.
 void on_tstp(int) {
   const int saved_errno = errno;
-  restore_now();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction mine {};
-  ::sigaction(SIGTSTP, &dfl, &mine);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  ::raise(SIGTSTP);
-  // Running again.
-  ::sigaction(SIGTSTP, &mine, nullptr);
+  wake('z');
+  errno = saved_errno;
+}
+
+// Running again after any stop: raw mode back at once, the screen told to take the terminal over.
+void on_cont(int) {
+  const int saved_errno = errno;
   if (g_have_saved) ::tcsetattr(g_fd, TCSADRAIN, &g_raw);
   wake('c');
   errno = saved_errno;
@@ -141,9 +135,26 @@ int TerminalDevice::take_wakeups() {
   int why = 0;
   ssize_t n = 0;
   while ((n = ::read(g_wake[0], buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) why |= buf[i] == 'c' ? kResumed : kResized;
+    for (ssize_t i = 0; i < n; ++i) why |= buf[i] == 'c' ? kResumed : (buf[i] == 'z' ? kStopAsked : kResized);
   }
   return why;
+}
+
+void TerminalDevice::request_stop() { wake('z'); }
+
+void TerminalDevice::stop_here() {
+  if (!g_have_saved) return;
+  ::tcsetattr(fd_, TCSADRAIN, &g_saved);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(SIGTSTP, &dfl, &mine);
+  ::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &mine, nullptr);
+  // The stop may not have happened (an orphaned process group ignores it): resume all the same.
+  ::tcsetattr(fd_, TCSADRAIN, &g_raw);
+  wake('c');
 }
 
 bool TerminalDevice::enter_raw() {
@@ -158,6 +169,7 @@ bool TerminalDevice::enter_raw() {
   set_fatal_signal_restore(restore_now);
   install(SIGWINCH, on_winch, SA_RESTART, &g_previous_winch);
   install(SIGTSTP, on_tstp, SA_RESTART, &g_previous_tstp);
+  install(SIGCONT, on_cont, SA_RESTART, &g_previous_cont);
   if (::tcsetattr(fd_, TCSADRAIN, &g_raw) != 0) {
     leave();
     return false;
@@ -182,6 +194,7 @@ void TerminalDevice::leave() {
   set_fatal_signal_restore(nullptr);
   ::sigaction(SIGWINCH, &g_previous_winch, nullptr);
   ::sigaction(SIGTSTP, &g_previous_tstp, nullptr);
+  ::sigaction(SIGCONT, &g_previous_cont, nullptr);
   g_have_saved = 0;
   raw_ = false;
 }

@@ -16,12 +16,19 @@ class TerminalDevice {
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
   int fd() const { return fd_; }
-  // Readable when a resize or a resume after a stop asks for a full redraw.
+  // Readable when a resize, a stop asked for or a resume after a stop wants the screen's
+  // attention.
   int wake_fd() const;
-  // Takes the wake-ups: kResized and kResumed bits.
+  // Takes the wake-ups: kResized, kResumed and kStopAsked bits.
   static constexpr int kResized = 1;
   static constexpr int kResumed = 2;
+  static constexpr int kStopAsked = 4;
   int take_wakeups();
+  // A stop asked for from the keyboard (Ctrl-Z): a kStopAsked wake-up, as SIGTSTP gives.
+  void request_stop();
+  // Puts the saved modes back and stops the process as SIGTSTP does; returns once it runs again,
+  // in raw mode, with a kResumed wake-up waiting.
+  void stop_here();
 
   // Keys as bytes, no echo, no signals from the keyboard (Ctrl-C is a key), no flow control.
   // Every signal that ends the process puts the terminal back first (platform/fatal_signals.h);

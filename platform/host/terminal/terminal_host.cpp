@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/host/terminal/input_feed.h"
 #include "platform/host/realtime/realtime_clock.h"
 #include "platform/host/terminal/terminal_screen.h"
+#include "platform/host/terminal/terminfo.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
 
@@ -128,6 +130,13 @@ class TerminalHost final : public Host {
 
 std::unique_ptr<Host> open_terminal_host() {
   const terminal::Environment env = terminal::read_environment();
+  if (!terminal::can_position_cursor(env.term)) {
+    if (terminal::TerminalDevice::open()) {
+      std::fprintf(stderr, "%s: TERM=%s cannot move the cursor: no screen, keys from standard input\n",
+                   program_invocation_short_name, env.term.c_str());
+    }
+    return nullptr;
+  }
   auto host = std::make_unique<TerminalHost>(env);
   if (!host->open(env)) return nullptr;
   return host;

@@ -17,10 +17,10 @@ namespace {
 constexpr const char* kKittyPush = "\x1b[>31u";
 constexpr const char* kKittyPop = "\x1b[<u";
 
-Probe run_probe(TerminalDevice& device, const Environment& env, InputFeed& feed) {
-  Probe probe;
-  feed.on_reply([&probe](std::string_view bytes) { probe.take(parse_reply(bytes)); });
-  device.write_all(probe_queries(env), kProbeTimeout_ms);
+// Writes queries and gathers the answers until DA1 or the timeout.
+void gather(TerminalDevice& device, const std::string& queries, InputFeed& feed, Probe& probe) {
+  probe.finished = false;
+  device.write_all(queries, kProbeTimeout_ms);
   const uint64_t end = RealtimeClock::monotonic_us() + kProbeTimeout_ms * 1000ULL;
   while (!probe.finished) {
     const uint64_t now = RealtimeClock::monotonic_us();
@@ -33,6 +33,17 @@ Probe run_probe(TerminalDevice& device, const Environment& env, InputFeed& feed)
     const ssize_t got = ::read(device.fd(), bytes, sizeof bytes);
     if (got <= 0) break;
     feed.push(bytes, static_cast<size_t>(got), 0);  // keys typed now are there from the start
+  }
+}
+
+Probe run_probe(TerminalDevice& device, const Environment& env, InputFeed& feed) {
+  Probe probe;
+  feed.on_reply([&probe](std::string_view bytes) { probe.take(parse_reply(bytes)); });
+  gather(device, probe_queries(env), feed, probe);
+  const std::string test = palette_test_queries(probe);
+  if (probe.finished && !test.empty()) {
+    probe.testing_palette = true;
+    gather(device, test, feed, probe);
   }
   feed.on_reply(nullptr);  // late answers are dropped, never keys
   return probe;
@@ -47,28 +58,40 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const Environment& env, Inp
   const Probe probe = run_probe(*device, env, feed);
   const Capabilities caps = decide(env, probe);
   feed.set_terminal_releases(caps.kitty);
-  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(device), caps));
-  if (caps.kitty) screen->device_->write_all(kKittyPush, 200);
-  screen->update_restore();
+  feed.set_charset(caps.input);
+  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(device), caps, feed));
+  feed.on_stop_key([device = screen->device_.get()] { device->request_stop(); });
+  screen->take_over();
   return screen;
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps)
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps, InputFeed& feed)
     : device_(std::move(device)),
       caps_(caps),
+      feed_(feed),
       renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true}),
       pacer_([fd = device_->fd()](const char* data, size_t size) -> ssize_t {
         const ssize_t n = ::write(fd, data, size);
         if (n >= 0) return n;
         return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
       }) {
-  int cols = 80, rows = 25;
-  device_->size(cols, rows);
-  renderer_.resize(cols, rows);
+  renderer_.set_user_palette(caps.user_palette);
 }
 
 TerminalScreen::~TerminalScreen() {
+  feed_.on_stop_key(nullptr);
   if (!finished_) device_->leave();
+}
+
+// What start-up sets, again after each stop: the keyboard protocol, a renderer that believes
+// nothing about the terminal, the size.
+void TerminalScreen::take_over() {
+  if (caps_.kitty) device_->write_all(kKittyPush, 200);
+  renderer_.forget_terminal();
+  int cols = 80, rows = 25;
+  device_->size(cols, rows);
+  renderer_.resize(cols, rows);
+  update_restore();
 }
 
 void TerminalScreen::update_restore() {
@@ -107,25 +130,43 @@ void TerminalScreen::writable(Machine& machine) {
 }
 
 void TerminalScreen::woken(Machine& machine) {
-  const int why = device_->take_wakeups();
+  int why = device_->take_wakeups();
+  if (why & TerminalDevice::kStopAsked) {
+    hand_back(machine);
+    device_->write_all(renderer_.restore_sequence() + (caps_.kitty ? kKittyPop : ""), 2000);
+    device_->stop_here();
+    why |= device_->take_wakeups();
+  }
   if (why == 0) return;
-  if ((why & TerminalDevice::kResumed) && caps_.kitty) device_->write_all(kKittyPush, 200);
-  int cols = 80, rows = 25;
-  device_->size(cols, rows);
-  renderer_.resize(cols, rows);
+  if (why & TerminalDevice::kResumed) {
+    take_over();
+  } else {
+    int cols = 80, rows = 25;
+    device_->size(cols, rows);
+    renderer_.resize(cols, rows);
+  }
   present(machine);
+}
+
+// The last picture, all of it sent, repainted in colours of its own where it leans on the
+// palette that is about to be given back.
+void TerminalScreen::hand_back(Machine& machine) {
+  pacer_.finish(
+      [&](std::string& out) {
+        renderer_.render(machine.video(), out);
+        if (caps_.colour == ColourMode::Palette) renderer_.repaint_in(caps_.standing_colour, machine.video(), out);
+      },
+      [&] {
+        pollfd p{device_->fd(), POLLOUT, 0};
+        ::poll(&p, 1, 20);
+      },
+      100);
+  update_restore();
 }
 
 void TerminalScreen::finish(Machine& machine) {
   if (finished_) return;
-  // Everything out, waiting a little for a slow terminal.
-  pacer_.finish([&](std::string& out) { renderer_.render(machine.video(), out); },
-                [&] {
-                  pollfd p{device_->fd(), POLLOUT, 0};
-                  ::poll(&p, 1, 20);
-                },
-                100);
-  update_restore();
+  hand_back(machine);
   device_->leave();
   finished_ = true;
 }

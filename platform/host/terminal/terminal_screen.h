@@ -36,18 +36,22 @@ class TerminalScreen {
   uint64_t next_refresh_us(const Machine& machine) const;
   // The terminal takes more output.
   void writable(Machine& machine);
-  // A resize or a resume: draw everything again now.
+  // A resize, a stop (the terminal handed back as at the end; the process stops) or a resume
+  // (the terminal taken over again as at the start): draw everything again now.
   void woken(Machine& machine);
   // The last picture, all of it sent, and the terminal put back.
   void finish(Machine& machine);
 
  private:
-  TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps);
+  TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps, InputFeed& feed);
+  void take_over();
+  void hand_back(Machine& machine);
   void present(Machine& machine);
   void update_restore();
 
   std::unique_ptr<TerminalDevice> device_;
   Capabilities caps_;
+  InputFeed& feed_;
   Renderer renderer_;
   FramePacer pacer_;
   uint64_t last_look_us_ = 0;

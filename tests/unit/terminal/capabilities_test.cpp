@@ -48,10 +48,12 @@ TEST(Replies, ModesFlagsAttributesAndStrings) {
   EXPECT_FALSE(parse_reply("\x1bP0+r5463\x1b\\").positive);
 }
 
-// The replies of a burst, fed into a probe.
-Probe probe_of(std::initializer_list<const char*> replies) {
+// The replies of the first burst, then of the palette test, fed into a probe.
+Probe probe_of(std::initializer_list<const char*> replies, std::initializer_list<const char*> test = {}) {
   Probe p;
   for (const char* r : replies) p.take(parse_reply(r));
+  p.testing_palette = true;
+  for (const char* r : test) p.take(parse_reply(r));
   return p;
 }
 
@@ -59,6 +61,7 @@ TEST(Capabilities, ColourStrategyFromTheRoundTrip) {
   const char* before = "\x1b]4;13;rgb:cdcd/0000/cdcd\x1b\\";
   const char* taken = "\x1b]4;13;rgb:1313/5757/9b9b\x1b\\";
   const char* da1 = "\x1b[?62c";
+  const char* unindexed = "\x1b]4;rgb:cdcd/0/cdcd\x07";  // tmux 3.3a
   struct Case {
     const char* what;
     Environment env;
@@ -66,11 +69,15 @@ TEST(Capabilities, ColourStrategyFromTheRoundTrip) {
     ColourMode mode;
   };
   const Case cases[] = {
-      {"xterm: set and read back", {"xterm-256color", "", false, false, "UTF-8"}, probe_of({before, taken, da1}), ColourMode::Palette},
+      {"xterm: set and read back", {"xterm-256color", "", false, false, "UTF-8"},
+       probe_of({before, da1}, {taken, da1}), ColourMode::Palette},
       {"tmux: answers without index", {"tmux-256color", "", true, false, "UTF-8"},
-       probe_of({"\x1b]4;rgb:cdcd/0/cdcd\x07", "\x1b]4;rgb:1313/5757/9b9b\x07", da1}), ColourMode::Palette},
+       probe_of({unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed,
+                 unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, da1},
+                {"\x1b]4;rgb:1313/5757/9b9b\x07", da1}),
+       ColourMode::Palette},
       {"Konsole: answers, ignores the set", {"xterm-256color", "truecolor", false, false, "UTF-8"},
-       probe_of({before, before, da1}), ColourMode::Direct},
+       probe_of({before, da1}, {before, da1}), ColourMode::Direct},
       {"no palette answer, COLORTERM", {"xterm-256color", "truecolor", false, false, "UTF-8"}, probe_of({da1}), ColourMode::Direct},
       {"no answer, DECRQSS keeps 24-bit", {"xterm", "", false, false, "UTF-8"},
        probe_of({"\x1bP1$r0;48:2::1:2:3m\x1b\\", da1}), ColourMode::Direct},
@@ -83,7 +90,7 @@ TEST(Capabilities, ColourStrategyFromTheRoundTrip) {
   for (const Case& c : cases) EXPECT_EQ(decide(c.env, c.probe).colour, c.mode) << c.what;
 }
 
-TEST(Capabilities, SyncKittyAndCharsets) {
+TEST(Capabilities, SyncAndKitty) {
   Environment env{"xterm-kitty", "", false, false, "UTF-8"};
   for (const auto& [reply, on] : {std::pair{"\x1b[?2026;1$y", true}, std::pair{"\x1b[?2026;2$y", true},
                                   std::pair{"\x1b[?2026;0$y", false}, std::pair{"\x1b[?2026;4$y", false}}) {
@@ -92,29 +99,77 @@ TEST(Capabilities, SyncKittyAndCharsets) {
   EXPECT_FALSE(decide(env, Probe{}).sync);
   EXPECT_TRUE(decide(env, probe_of({"\x1b[?0u"})).kitty);
   EXPECT_FALSE(decide(env, Probe{}).kitty);
+}
 
-  struct Charset {
+// The encoding is what the terminal decodes where it showed it (the cursor's column after a
+// two-byte UTF-8 character: 2 decoded as one character, 3 as two bytes, 1 shown not at all), else
+// what the locale says.
+TEST(Capabilities, CharsetFromWhatTheTerminalDecodes) {
+  struct Case {
     const char* codeset;
+    const char* column_reply;  // nullptr: no answer
     OutputCharset out;
     InputCharset in;
   };
-  for (const Charset& c : {Charset{"UTF-8", OutputCharset::Utf8, InputCharset::Utf8},
-                           Charset{"utf8", OutputCharset::Utf8, InputCharset::Utf8},
-                           Charset{"IBM437", OutputCharset::Cp437, InputCharset::Cp437},
-                           Charset{"ISO-8859-1", OutputCharset::Eight, InputCharset::Latin1},
-                           Charset{"ANSI_X3.4-1968", OutputCharset::Eight, InputCharset::Latin1}}) {
-    env.charset = c.codeset;
-    EXPECT_EQ(decide(env, Probe{}).output, c.out) << c.codeset;
-    EXPECT_EQ(decide(env, Probe{}).input, c.in) << c.codeset;
+  const Case cases[] = {
+      {"UTF-8", nullptr, OutputCharset::Utf8, InputCharset::Utf8},
+      {"utf8", nullptr, OutputCharset::Utf8, InputCharset::Utf8},
+      {"ANSI_X3.4-1968", "\x1b[?12;2R", OutputCharset::Utf8, InputCharset::Utf8},  // LC_ALL=C, UTF-8 terminal
+      {"ISO-8859-1", "\x1b[?12;2;1R", OutputCharset::Utf8, InputCharset::Utf8},     // with a page number
+      {"UTF-8", "\x1b[?12;3R", OutputCharset::Ascii, InputCharset::Latin1},         // a terminal of another set
+      {"IBM437", nullptr, OutputCharset::Cp437, InputCharset::Cp437},
+      {"IBM437", "\x1b[?1;3R", OutputCharset::Cp437, InputCharset::Cp437},
+      {"ISO-8859-1", "\x1b[?1;3R", OutputCharset::Latin1, InputCharset::Latin1},
+      {"ISO-8859-15", nullptr, OutputCharset::Latin1, InputCharset::Latin1},
+      {"ANSI_X3.4-1968", nullptr, OutputCharset::Ascii, InputCharset::Latin1},
+      {"ISO-8859-1", "\x1b[?1;1R", OutputCharset::Ascii, InputCharset::Latin1},  // high bytes not shown
+  };
+  for (const Case& c : cases) {
+    const Environment env{"xterm", "", false, false, c.codeset};
+    const Probe probe = c.column_reply ? probe_of({c.column_reply}) : Probe{};
+    const std::string what = std::string(c.codeset) + (c.column_reply ? c.column_reply + 1 : " no answer");
+    EXPECT_EQ(decide(env, probe).output, c.out) << what;
+    EXPECT_EQ(decide(env, probe).input, c.in) << what;
   }
 }
 
-TEST(Capabilities, QueriesEndWithDa1AndPutTheEntryBack) {
+// The user's palette is read whole and kept for the way out; the test on one entry puts it back
+// exactly as read, never reset to the terminal's default.
+TEST(Capabilities, PaletteReadWholeAndTheTestEntryPutBackAsItWas) {
+  const Environment env{"xterm", "", false, false, "UTF-8"};
+  const std::string q = probe_queries(env);
+  for (int i = 0; i < 16; ++i) EXPECT_NE(q.find("\x1b]4;" + std::to_string(i) + ";?\x1b\\"), std::string::npos) << i;
+  EXPECT_EQ(q.find("\x1b]104"), std::string::npos);
+  EXPECT_EQ(q.find(";rgb:"), std::string::npos);  // nothing set in the first burst
+
+  const Probe told = probe_of({"\x1b]4;1;rgb:1212/3434/5656\x1b\\", "\x1b]4;13;rgb:ab/cd/ef\x1b\\", "\x1b[?62c"});
+  const std::string test = palette_test_queries(told);
+  const size_t set = test.find("\x1b]4;13;rgb:13/57/9b\x1b\\");
+  const size_t read = test.find("\x1b]4;13;?\x1b\\");
+  const size_t back = test.find("\x1b]4;13;rgb:abab/cdcd/efef\x1b\\");
+  ASSERT_NE(set, std::string::npos) << test;
+  ASSERT_NE(read, std::string::npos) << test;
+  ASSERT_NE(back, std::string::npos) << test;
+  EXPECT_LT(set, read);
+  EXPECT_LT(read, back);
+  EXPECT_EQ(test.substr(test.size() - 3), "\x1b[c");
+  EXPECT_EQ(test.find("\x1b]104"), std::string::npos);
+  // No entry told, nothing tried.
+  EXPECT_EQ(palette_test_queries(probe_of({"\x1b[?62c"})), "");
+
+  const Capabilities caps = decide(env, told);
+  EXPECT_EQ(caps.user_palette[1], (Rgb16{0x1212, 0x3434, 0x5656}));
+  EXPECT_EQ(caps.user_palette[13], (Rgb16{0xABAB, 0xCDCD, 0xEFEF}));
+  EXPECT_FALSE(caps.user_palette[2].has_value());
+}
+
+TEST(Capabilities, QueriesEndWithDa1AndLeaveNoText) {
   const std::string q = probe_queries({"xterm", "", false, false, "UTF-8"});
   EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
-  const size_t set = q.find("\x1b]4;13;rgb:");
-  ASSERT_NE(set, std::string::npos);
-  EXPECT_GT(q.find("\x1b]104;13\x1b\\"), set);
+  // The test character is erased with its line as soon as the cursor's position is asked.
+  const size_t text = q.find("\r\xc3\xa9\x1b[?6n");
+  ASSERT_NE(text, std::string::npos);
+  EXPECT_EQ(q.find("\r\x1b[K", text), text + 8);
   // screen would print string sequences as text; the Linux console most of them.
   EXPECT_EQ(probe_queries({"screen", "", false, true, "UTF-8"}).find("\x1bP"), std::string::npos);
   EXPECT_EQ(probe_queries({"linux", "", false, false, "UTF-8"}), "\x1b[c");

@@ -87,24 +87,44 @@ class Emulator {
  private:
   static uint8_t hex(const std::string& s, size_t at) { return static_cast<uint8_t>(std::stoi(s.substr(at, 2), nullptr, 16)); }
 
-  // OSC 4 ; i ; rgb:rr/gg/bb ; ... ST and the Linux console's OSC P i rrggbb.
+  // OSC 4 ; i ; rgb:rr/gg/bb ; ... ST, OSC 104 [; i ...] ST (reset: back to not set) and the Linux
+  // console's OSC P i rrggbb. Sets and resets are taken in the order sent.
   void read_palette(const std::string& bytes) {
-    for (size_t at = bytes.find("\x1b]4;"); at != std::string::npos; at = bytes.find("\x1b]4;", at + 1)) {
-      const size_t end = bytes.find("\x1b\\", at);
-      std::string body = bytes.substr(at + 4, end - at - 4) + ";";
-      size_t p = 0;
-      while (p < body.size()) {
-        const size_t semi = body.find(';', p);
-        const int index = std::stoi(body.substr(p, semi - p));
-        const size_t colour_end = body.find(';', semi + 1);
-        const std::string colour = body.substr(semi + 1, colour_end - semi - 1);  // rgb:rr/gg/bb
-        palette_[index] = Rgb8{hex(colour, 4), hex(colour, 7), hex(colour, 10)};
-        p = colour_end + 1;
+    for (size_t at = bytes.find("\x1b]"); at != std::string::npos; at = bytes.find("\x1b]", at + 1)) {
+      if (bytes.compare(at, 4, "\x1b]4;") == 0) read_set(bytes, at);
+      else if (bytes.compare(at, 5, "\x1b]104") == 0) read_reset(bytes, at);
+      else if (bytes.compare(at, 3, "\x1b]P") == 0) {
+        const int index = std::stoi(bytes.substr(at + 3, 1), nullptr, 16);
+        palette_[index] = Rgb8{hex(bytes, at + 4), hex(bytes, at + 6), hex(bytes, at + 8)};
       }
     }
-    for (size_t at = bytes.find("\x1b]P"); at != std::string::npos; at = bytes.find("\x1b]P", at + 1)) {
-      const int index = std::stoi(bytes.substr(at + 3, 1), nullptr, 16);
-      palette_[index] = Rgb8{hex(bytes, at + 4), hex(bytes, at + 6), hex(bytes, at + 8)};
+  }
+  void read_reset(const std::string& bytes, size_t at) {
+    const size_t end = bytes.find("\x1b\\", at);
+    const std::string body = bytes.substr(at + 5, end - at - 5);
+    if (body.empty()) {
+      palette_ = {};
+      return;
+    }
+    size_t p = 1;
+    while (p < body.size()) {
+      const size_t semi = body.find(';', p);
+      palette_[std::stoi(body.substr(p, semi - p))].reset();
+      p = semi == std::string::npos ? body.size() : semi + 1;
+    }
+  }
+  void read_set(const std::string& bytes, size_t at) {
+    const size_t end = bytes.find("\x1b\\", at);
+    std::string body = bytes.substr(at + 4, end - at - 4) + ";";
+    size_t p = 0;
+    while (p < body.size()) {
+      const size_t semi = body.find(';', p);
+      const int index = std::stoi(body.substr(p, semi - p));
+      const size_t colour_end = body.find(';', semi + 1);
+      const std::string colour = body.substr(semi + 1, colour_end - semi - 1);  // rgb:rr/gg/bb or rrrr/gggg/bbbb
+      const size_t step = colour.size() > 12 ? 5 : 3;
+      palette_[index] = Rgb8{hex(colour, 4), hex(colour, 4 + step), hex(colour, 4 + 2 * step)};
+      p = colour_end + 1;
     }
   }
 
@@ -123,17 +143,11 @@ void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r, con
   int faults = 0;
   for (int row = 0; row < r.visible_rows() && faults < 5; ++row) {
     for (int col = 0; col < r.visible_cols() && faults < 5; ++col) {
-      const size_t at = (static_cast<size_t>(row) * kColumns + col) * 2;
+      const size_t at = (static_cast<size_t>(row + r.view_top()) * kColumns + col) * 2;
       const uint8_t ch = v.cells[at], attr = v.cells[at + 1];
       const char32_t want = (ch == 0 || ch == 0xFF) ? U' ' : cp437_to_unicode(ch);
       const VTermScreenCell got = e.cell(row, col);
       const std::string where = when + " at row " + std::to_string(row + 1) + " col " + std::to_string(col + 1);
-      if (e.glyph(row, col) != want) {
-        ADD_FAILURE() << where << ": glyph U+" << std::hex << static_cast<uint32_t>(e.glyph(row, col))
-                      << " wanted U+" << static_cast<uint32_t>(want);
-        ++faults;
-        continue;
-      }
       auto check = [&](const VTermColor& c, int text_colour, const char* which) {
         const Rgb8 rgb = colours[text_colour];
         bool ok = false;
@@ -162,15 +176,29 @@ void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r, con
           ++faults;
         }
       };
+      // A full block, or a half block of one colour, may be drawn as a blank of its colour.
+      const bool block = ch == 0xDB || ch == 0xDC || ch == 0xDD || ch == 0xDE || ch == 0xDF;
+      if (block && e.glyph(row, col) == U' ') {
+        check(got.bg, attr & 15, "bg");
+        if (ch != 0xDB) check(got.bg, (attr >> 4) & 7, "bg");
+        continue;
+      }
+      if (e.glyph(row, col) != want) {
+        ADD_FAILURE() << where << ": glyph U+" << std::hex << static_cast<uint32_t>(e.glyph(row, col))
+                      << " wanted U+" << static_cast<uint32_t>(want);
+        ++faults;
+        continue;
+      }
       if (want != U' ') check(got.fg, attr & 15, "fg");
       if (ch != 0xDB) check(got.bg, (attr >> 4) & 7, "bg");
     }
   }
-  const bool inside = v.cursor_row >= 1 && v.cursor_row <= r.visible_rows() && v.cursor_col >= 1 &&
+  const int cursor_row = v.cursor_row - r.view_top();
+  const bool inside = cursor_row >= 1 && cursor_row <= r.visible_rows() && v.cursor_col >= 1 &&
                       v.cursor_col <= r.visible_cols();
   EXPECT_EQ(e.cursor_visible(), v.cursor_visible && inside) << when;
   if (v.cursor_visible && inside) {
-    EXPECT_EQ(e.cursor().row, v.cursor_row - 1) << when;
+    EXPECT_EQ(e.cursor().row, cursor_row - 1) << when;
     EXPECT_EQ(e.cursor().col, v.cursor_col - 1) << when;
   }
 }
@@ -348,6 +376,45 @@ TEST_P(Strategies, SmallTerminalShowsTopLeftAndSaysWhatIsNeeded) {
   for (int row = 25; row < 30; ++row) EXPECT_EQ(wide.row_text(row), std::string(100, ' '));
 }
 
+// One row short: the view follows the rows that change and the cursor, moving as little as it
+// can, and the line says which rows it shows.
+TEST(Sizes, AShortTerminalFollowsWhereSomethingHappens) {
+  VideoState v = blank_state(25);
+  for (int row = 0; row < 25; ++row) put(v, row, 0, static_cast<uint8_t>('A' + row), 0x07);
+  v.cursor_visible = false;
+  Emulator e(24, 80);
+  Renderer r(RenderOptions{ColourMode::Direct, OutputCharset::Utf8, true, true});
+  r.resize(80, 24);
+  const auto frame = [&](const char* what) {
+    std::string out;
+    r.render(v, out);
+    e.feed(out);
+    expect_shows(e, v, r, what);
+  };
+  frame("start");
+  EXPECT_EQ(r.view_top(), 0);
+  EXPECT_NE(e.row_text(23).find("80x25 needed, this terminal is 80x24: rows 1-23 of 25 shown"), std::string::npos)
+      << e.row_text(23);
+  put(v, 5, 10, 'x', 0x0F);  // inside: the view stays
+  frame("inside");
+  EXPECT_EQ(r.view_top(), 0);
+  put(v, 24, 30, 't', 0x0A);  // a tagline on the last row: the view moves down to it
+  frame("tagline");
+  EXPECT_EQ(r.view_top(), 2);
+  EXPECT_NE(e.row_text(23).find("rows 3-25 of 25 shown"), std::string::npos) << e.row_text(23);
+  EXPECT_EQ(e.row_text(0).substr(0, 1), "C");
+  put(v, 24, 31, 'u', 0x0A);
+  put(v, 0, 40, 'y', 0x0A);  // changes inside and outside: it stays
+  frame("both");
+  EXPECT_EQ(r.view_top(), 2);
+  v.cursor_visible = true;  // the cursor comes before any change
+  v.cursor_row = 1;
+  v.cursor_col = 5;
+  put(v, 24, 32, 'v', 0x0A);
+  frame("cursor");
+  EXPECT_EQ(r.view_top(), 0);
+}
+
 TEST(Sizes, TinyTerminalsShowWhatFits) {
   VideoState v = blank_state(25);
   for (int col = 0; col < 80; ++col) put(v, 0, col, static_cast<uint8_t>('A' + col % 26), 0x4E);
@@ -368,7 +435,37 @@ TEST(Sizes, TinyTerminalsShowWhatFits) {
     expect_shows(e, v, r, what);
     if (r.too_small() && size.cols >= 5) {
       EXPECT_NE(e.row_text(size.rows - 1).find("80x25"), std::string::npos) << what;
+      // Gone at the end, leaving only the program's screen.
+      e.feed(r.restore_sequence());
+      EXPECT_EQ(e.row_text(size.rows - 1), std::string(static_cast<size_t>(size.cols), ' ')) << what;
     }
+  }
+}
+
+// Full blocks go as blanks on their colour wherever a background can have it (all but the
+// bright ones on the Linux console), and so do half blocks of one colour; half blocks of two
+// colours stay.
+TEST_P(Strategies, BlocksWithoutSeams) {
+  VideoState v = blank_state(25);
+  for (int c = 0; c < 16; ++c) {
+    put(v, 0, c, 0xDB, static_cast<uint8_t>(c));            // full block, each colour, on black
+    put(v, 1, c, 0xDB, static_cast<uint8_t>(0x70 | c));     // on light grey
+    put(v, 2, c, 0xDF, static_cast<uint8_t>((c & 7) << 4 | (c & 7)));  // upper half, one colour
+    put(v, 3, c, 0xDC, static_cast<uint8_t>(0x10 | c));     // lower half, two colours (one where c is 1)
+  }
+  Emulator e(25, 80);
+  Renderer r = make(80, 25);
+  std::string out;
+  r.render(v, out);
+  e.feed(out);
+  expect_shows(e, v, r, "blocks");
+  const bool linux_console = GetParam().colour == ColourMode::LinuxPalette;
+  for (int c = 0; c < 16; ++c) {
+    const bool blank = !linux_console || c < 8;
+    EXPECT_EQ(e.glyph(0, c), blank ? U' ' : U'\u2588') << "colour " << c;
+    EXPECT_EQ(e.glyph(1, c), blank ? U' ' : U'\u2588') << "colour " << c;
+    EXPECT_EQ(e.glyph(2, c), U' ') << "colour " << c;
+    EXPECT_EQ(e.glyph(3, c), c == 1 ? U' ' : U'\u2584') << "colour " << c;
   }
 }
 
@@ -419,7 +516,7 @@ TEST(Glyphs, NoControlByteReachesTheTerminal) {
     const char* what;
   };
   for (const Case& c : {Case{OutputCharset::Utf8, false, "utf-8"}, Case{OutputCharset::Cp437, false, "cp437"},
-                        Case{OutputCharset::Eight, true, "8-bit"}}) {
+                        Case{OutputCharset::Latin1, true, "latin-1"}, Case{OutputCharset::Ascii, true, "ascii"}}) {
     Renderer r(RenderOptions{ColourMode::Direct, c.charset, false, true});
     r.resize(80, 25);
     std::string out;
@@ -447,7 +544,7 @@ TEST(Glyphs, EveryCodeAsItsUnicodeGlyph) {
   EXPECT_EQ(e.glyph(0, 7), U'\u2022');    // 7: bullet
   EXPECT_EQ(e.glyph(0, 10), U'\u25D9');   // 10: inverse circle
   EXPECT_EQ(e.glyph(1, 127 - 80), U'\u2302');  // 127: house
-  EXPECT_EQ(e.glyph(2, 0xDB - 160), U'\u2588');
+  EXPECT_EQ(e.glyph(2, 0xDF - 160), U'\u2580');
   EXPECT_EQ(e.glyph(0, 0), U' ');
   EXPECT_EQ(e.glyph(3, 255 - 240), U' ');
   expect_shows(e, v, r, "all codes");
@@ -520,6 +617,65 @@ TEST(Restore, PutsTheTerminalBack) {
     EXPECT_EQ(s.substr(s.size() - 6), "\x1b[4;1H");
     const bool palette = mode != ColourMode::Direct;
     EXPECT_EQ(s.find(mode == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104") != std::string::npos, palette);
+  }
+}
+
+// The way out of palette mode: the picture repainted in 24-bit colours first, so that it keeps
+// its look, then exactly the entries read at start put back and the others reset by name.
+TEST(Restore, StandingPictureKeepsItsLookAndThePaletteGoesBackAsFound) {
+  VideoState v = blank_state(25);
+  std::mt19937 rng(9);
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() & 0x7F));
+  }
+  v.cursor_visible = false;
+  Emulator e(25, 80);
+  Renderer r(RenderOptions{ColourMode::Palette, OutputCharset::Utf8, true, true});
+  r.resize(80, 25);
+  std::array<std::optional<Rgb16>, 16> user{};
+  user[1] = Rgb16{0x1212, 0x3434, 0x5656};
+  user[13] = Rgb16{0xCDCD, 0, 0xCDCD};
+  r.set_user_palette(user);
+  std::string out;
+  r.render(v, out);
+  e.feed(out);
+  expect_shows(e, v, r, "palette");
+  out.clear();
+  r.repaint_in(ColourMode::Direct, v, out);
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);  // no clear: no flash of an empty screen
+  e.feed(out);
+  expect_shows(e, v, r, "repainted in 24-bit");
+  const std::string back = r.restore_sequence();
+  e.feed(back);
+  EXPECT_NE(back.find("\x1b]104;0;2;3;4;5;6;7;8;9;10;11;12;14;15\x1b\\"), std::string::npos) << back;
+  EXPECT_EQ(e.palette()[1], (Rgb8{0x12, 0x34, 0x56}));
+  EXPECT_EQ(e.palette()[13], (Rgb8{0xCD, 0, 0xCD}));
+  EXPECT_FALSE(e.palette()[4].has_value());
+}
+
+// After a stop the terminal was given back and may show anything: forgetting it, the renderer
+// sends the whole screen, the palette and the cursor state again.
+TEST(Restore, AfterForgettingTheTerminalEverythingGoesAgain) {
+  for (ColourMode mode : {ColourMode::Palette, ColourMode::Direct}) {
+    VideoState v = blank_state(25);
+    put(v, 3, 4, 'A', 0x1E);
+    put(v, 24, 79, 0xDB, 0x0C);
+    v.cursor_visible = false;
+    Emulator e(25, 80);
+    Renderer r(RenderOptions{mode, OutputCharset::Utf8, true, true});
+    r.resize(80, 25);
+    std::string out;
+    r.render(v, out);
+    e.feed(out);
+    out.clear();
+    r.repaint_in(ColourMode::Direct, v, out);
+    e.feed(out + r.restore_sequence() + "\x1b[2J\x1b[Hsomething else");
+    r.forget_terminal();
+    out.clear();
+    r.render(v, out);
+    e.feed(out);
+    EXPECT_EQ(r.options().colour, mode);
+    expect_shows(e, v, r, "after the resume");
   }
 }
 

@@ -1,0 +1,12 @@
+// platform/host/terminal/terminfo.h: what the terminfo database says about TERM.
+#pragma once
+
+#include <string>
+
+namespace pc::terminal {
+
+// Whether the terminal TERM names can move the cursor to any cell (terminfo's cup). A TERM the
+// database does not know, or none, is taken for an ANSI terminal that can.
+bool can_position_cursor(const std::string& term);
+
+}  // namespace pc::terminal
