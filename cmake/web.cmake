@@ -1,0 +1,37 @@
+# The browser build (configured with emcmake, see scripts/build-web): the three programs as
+# worker scripts on the web host, AdPlug's HSC player and OPL core built from Debian's sources,
+# and the site folder. The asset converters are a native build's (KELVRA_NATIVE_TOOLS).
+
+set(KELVRA_NATIVE_TOOLS "" CACHE PATH "bin folder of a native build of this tree (its converters)")
+if(NOT KELVRA_NATIVE_TOOLS OR NOT EXISTS ${KELVRA_NATIVE_TOOLS}/asset-compile)
+  message(FATAL_ERROR "The web build runs a native build's converters: give -DKELVRA_NATIVE_TOOLS=<build>/bin (scripts/build-web does)")
+endif()
+foreach(tool asset-compile font-convert hsc-embed hsc-compose sauce-append)
+  add_executable(${tool} IMPORTED)
+  set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${KELVRA_NATIVE_TOOLS}/${tool})
+endforeach()
+
+# JS-based exceptions: the machine ends a run by unwinding to Machine::run, and wasm exceptions
+# do not mix with ASYNCIFY in this toolchain.
+string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+# Built for size: the page's weight is what a visitor waits for.
+set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+
+include(cmake/web_adplug.cmake)
+include(cmake/assets.cmake)
+
+# The program files of the browser are scripts; the DOS program file's trailer has no place there.
+function(kelvra_append_sauce)
+endfunction()
+
+include_directories(${CMAKE_SOURCE_DIR})
+add_subdirectory(assets)
+add_subdirectory(platform/host/web)
+add_subdirectory(kit)
+add_subdirectory(appterm)
+add_subdirectory(groupintro)
+add_subdirectory(bbsintro)
+# The page runs the three from one program file (platform/host/web/web_main.cpp).
+set_target_properties(appterm groupintro bbsintro PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -1,0 +1,5 @@
+// platform/host/web/adplug_database.cpp: the player registry's song database pointer, which every
+// AdPlug player reads at construction; the browser build carries no database and no registry.
+#include <adplug/adplug.h>
+
+CAdPlugDatabase* CAdPlug::database = nullptr;

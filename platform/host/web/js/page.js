@@ -1,0 +1,205 @@
+// The page of one program: starts its worker, draws the pictures it posts at the display's
+// refresh (the latest wins), sends the keys, plays the sound behind the start gate, offers the
+// files the program writes, and toggles full screen.
+(function () {
+  'use strict';
+  const program = document.body.dataset.program;
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', {alpha: false});
+  const statusLine = document.getElementById('status');
+  const fileList = document.getElementById('files');
+  const worker = new Worker('kelvra.js', {name: program});
+
+  // What the page has done, for anyone who wants to look (the browser tests do).
+  const state = window.kelvra = {
+    program: program,
+    loadedAt: performance.now(),
+    firstPictureAt: null,
+    started: false,
+    waiting: false,
+    exitStatus: null,
+    frames: 0,
+    lastFrame: null,
+    draws: [],          // {at: rAF time, t: machine ms} of recent draws
+    files: {},          // name -> bytes (Uint8Array)
+    audio: {state: 'none', rms: 0, played: 0, reports: 0, suspends: 0},
+  };
+
+  let latest = null;    // the newest picture not yet drawn
+  let drawPending = false;
+
+  function layout() {
+    // The largest 4:3 area of the stage, whatever the picture's own size.
+    const w = stage.clientWidth, h = stage.clientHeight;
+    const scale = Math.min(w / 4, h / 3);
+    canvas.style.width = Math.floor(scale * 4) + 'px';
+    canvas.style.height = Math.floor(scale * 3) + 'px';
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+
+  function draw(now) {
+    drawPending = false;
+    const frame = latest;
+    latest = null;
+    if (!frame) return;
+    if (canvas.width !== frame.width || canvas.height !== frame.height) {
+      canvas.width = frame.width;
+      canvas.height = frame.height;
+    }
+    context.putImageData(new ImageData(new Uint8ClampedArray(frame.pixels), frame.width, frame.height), 0, 0);
+    state.frames += 1;
+    state.lastFrame = {t: frame.t, cursorOn: frame.cursorOn, width: frame.width, height: frame.height};
+    if (state.firstPictureAt === null) state.firstPictureAt = performance.now();
+    state.draws.push({at: now, t: frame.t});
+    if (state.draws.length > 600) state.draws.splice(0, state.draws.length - 600);
+  }
+
+  // ---- sound
+  let audio = null;     // {context, node}
+
+  async function startAudio() {
+    try {
+      const ctx = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
+      await ctx.audioWorklet.addModule('kelvra-audio.js');
+      const node = new AudioWorkletNode(ctx, 'kelvra-mixer', {numberOfInputs: 0, outputChannelCount: [1]});
+      node.port.onmessage = (e) => {
+        state.audio.rms = e.data.rms;
+        state.audio.played += e.data.played;
+        state.audio.reports += 1;
+      };
+      node.connect(ctx.destination);
+      audio = {context: ctx, node: node};
+      state.audio.state = ctx.state;
+      ctx.onstatechange = () => { state.audio.state = ctx.state; };
+    } catch (err) {
+      state.audio.state = 'unavailable';
+      console.warn('no sound:', err);
+    }
+  }
+
+  function playSamples(buffer) {
+    if (!audio) return;
+    if (audio.context.state === 'suspended') audio.context.resume();
+    audio.node.port.postMessage(buffer, [buffer]);
+  }
+
+  function silence() {
+    if (!audio || audio.context.state !== 'running') return;
+    // A running context costs a tenth of a core even when silent; a suspended one next to nothing.
+    audio.node.port.postMessage('flush');
+    audio.context.suspend();
+    state.audio.suspends += 1;
+  }
+
+  // ---- the start gate
+  async function passGate() {
+    if (state.started) return;
+    state.started = true;
+    document.body.classList.add('running');
+    await startAudio();
+    worker.postMessage({type: 'start'});
+  }
+
+  // ---- files
+  function offerFile(name, buffer) {
+    const bytes = new Uint8Array(buffer);
+    state.files[name] = bytes;
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    let link = document.querySelector('#files a[download="' + CSS.escape(name) + '"]');
+    if (!link) {
+      const item = document.createElement('li');
+      link = document.createElement('a');
+      link.download = name;
+      link.textContent = name;
+      item.appendChild(link);
+      item.appendChild(document.createTextNode(' (' + bytes.length + ' bytes)'));
+      fileList.appendChild(item);
+    } else {
+      URL.revokeObjectURL(link.href);
+    }
+    link.href = url;
+    document.body.classList.add('has-files');
+    link.click();
+  }
+
+  worker.onmessage = (e) => {
+    const m = e.data;
+    switch (m.type) {
+      case 'frame':
+        latest = m;
+        if (!drawPending) {
+          drawPending = true;
+          requestAnimationFrame(draw);
+        }
+        break;
+      case 'audio': playSamples(m.samples); break;
+      case 'silence': silence(); break;
+      case 'waiting': state.waiting = m.waiting; break;
+      case 'file': offerFile(m.name, m.bytes); break;
+      case 'exit':
+        state.exitStatus = m.status;
+        statusLine.textContent = program + ' ended' + (m.status ? ' with status ' + m.status : '') +
+            '. Reload the page to run it again.';
+        document.body.classList.add('ended');
+        break;
+    }
+  };
+
+  // ---- full screen
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+      return;
+    }
+    stage.requestFullscreen().then(() => {
+      // Where the browser allows it, Esc and the system's shortcuts reach the program too.
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
+    }).catch(() => {});
+  }
+  document.getElementById('fullscreen').addEventListener('click', (e) => {
+    e.stopPropagation();
+    toggleFullScreen();
+  });
+
+  // ---- keys
+  function modifiers(e) {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+        (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) |
+        (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0);
+  }
+
+  function sendKey(e, down) {
+    worker.postMessage({type: 'key', code: e.code, key: e.key, mods: modifiers(e), down: down,
+                        t: e.timeStamp, origin: performance.timeOrigin});
+  }
+
+  window.addEventListener('keydown', (e) => {
+    if (e.altKey && e.key === 'Enter') {
+      e.preventDefault();
+      if (!e.repeat) toggleFullScreen();
+      return;
+    }
+    if (!state.started) {
+      e.preventDefault();
+      if (!e.repeat) passGate();
+      return;
+    }
+    if (state.exitStatus !== null) return;
+    // The program has the keyboard: browser shortcuts stay out of its way where a page may.
+    e.preventDefault();
+    sendKey(e, true);
+  });
+  window.addEventListener('keyup', (e) => {
+    if (!state.started || state.exitStatus !== null) return;
+    e.preventDefault();
+    sendKey(e, false);
+  });
+  window.addEventListener('blur', () => worker.postMessage({type: 'blur'}));
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) worker.postMessage({type: 'blur'});
+  });
+  stage.addEventListener('click', () => passGate());
+})();

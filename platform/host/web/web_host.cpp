@@ -1,0 +1,310 @@
+// platform/host/web/web_host.cpp: the program's side of the page: deadlines slept in real time
+// (the worker's event loop runs meanwhile, through ASYNCIFY), keys delivered at the time the page
+// saw them, the picture posted at each refresh of the machine's schedule that changed it, and the
+// mixer's samples posted a little ahead of the sound card's need.
+#include "platform/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/web/gate_screen.h"
+#include "platform/host/web/web_files.h"
+#include "platform/machine.h"
+#include "platform/mixer.h"
+#include "platform/render.h"
+
+// ---- the page's side of the calls (the worker's script, js/worker_pre.js, holds the rest)
+
+EM_JS(void, kelvra_attach_input, (void* input), {
+  Module.kelvraInput = input;
+  if (input) Module.kelvraFlush();
+});
+
+// Sleeps up to ms (forever when negative); input from the page ends the sleep early.
+EM_ASYNC_JS(void, kelvra_sleep, (double ms), {
+  await new Promise(function(resolve) {
+    var timer = 0;
+    var done = function() {
+      if (timer) clearTimeout(timer);
+      Module.kelvraWake = null;
+      resolve();
+    };
+    if (ms >= 0) timer = setTimeout(done, ms);
+    Module.kelvraWake = done;
+  });
+});
+
+EM_JS(void, kelvra_post_frame, (const uint8_t* rgba, int width, int height, double machine_ms, int cursor_on), {
+  var pixels = HEAPU8.slice(rgba, rgba + width * height * 4);
+  postMessage({type: 'frame', width: width, height: height, t: machine_ms, cursorOn: !!cursor_on,
+               pixels: pixels.buffer}, [pixels.buffer]);
+});
+
+EM_JS(void, kelvra_post_audio, (const int16_t* samples, int count), {
+  var copy = HEAP16.slice(samples >> 1, (samples >> 1) + count);
+  postMessage({type: 'audio', samples: copy.buffer}, [copy.buffer]);
+});
+
+EM_JS(void, kelvra_post_silence, (), { postMessage({type: 'silence'}); });
+EM_JS(void, kelvra_post_waiting, (int waiting), { postMessage({type: 'waiting', waiting: !!waiting}); });
+EM_JS(void, kelvra_post_exit, (int status), { postMessage({type: 'exit', status: status}); });
+
+namespace pc::web {
+namespace {
+
+using terminal::RealtimeClock;
+
+// Samples are rendered this far ahead of the worker's clock, which covers a late wake-up.
+constexpr uint64_t kAudioLead_us = 60'000;
+constexpr uint64_t kAudioBlock_us = 20'000;  // a wait with sound playing is cut into such steps
+constexpr uint64_t kSilenceBeforeQuiet = Mixer::kRateHz;  // a second of zeros: the page may suspend
+
+// The adapter's blink counter at machine time t: the cursor turns over every 8 refreshes,
+// blinking characters every 16.
+BlinkPhase blink_phase_at(uint64_t t_us, uint64_t refresh_period_ns) {
+  const uint64_t n = t_us * 1000 / std::max<uint64_t>(refresh_period_ns, 1);
+  return {(n / 16) % 2 == 0, (n / 8) % 2 == 0};
+}
+
+bool picture_blinks(const VideoState& v) {
+  if (v.cursor_visible) return true;
+  for (int i = 0; i < kColumns * v.rows; ++i) {
+    if (v.cells[static_cast<size_t>(i) * 2 + 1] & 0x80) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct WebHost::State {
+  PageInput input;
+  RealtimeClock clock;
+  bool started = false;
+  bool waiting_posted = false;
+  uint64_t next_refresh_us = 0;
+  uint64_t published_generation = 0;
+  BlinkPhase published_phase;
+  RgbImage rgb;
+  std::vector<uint8_t> rgba;
+  // Sound
+  uint64_t audio_origin_us = 0;
+  uint64_t samples_sent = 0;
+  uint64_t silent_run = 0;        // zero samples in a row
+  bool quiet = false;             // the page was told the sound is silent
+  std::vector<int16_t> samples;
+  FileWatch files;
+};
+
+std::unique_ptr<WebHost> open_web_host() { return std::make_unique<WebHost>(); }
+
+WebHost::WebHost() : state_(std::make_unique<State>()) { kelvra_attach_input(&state_->input); }
+
+WebHost::~WebHost() { kelvra_attach_input(nullptr); }
+
+namespace {
+
+void post_picture(const VideoState& video, BlinkPhase phase, uint64_t machine_us, RgbImage& rgb,
+                  std::vector<uint8_t>& rgba) {
+  render_video(video, phase, rgb);
+  const size_t pixels = static_cast<size_t>(rgb.width) * rgb.height;
+  rgba.resize(pixels * 4);
+  for (size_t i = 0; i < pixels; ++i) {
+    rgba[i * 4] = rgb.pixels[i * 3];
+    rgba[i * 4 + 1] = rgb.pixels[i * 3 + 1];
+    rgba[i * 4 + 2] = rgb.pixels[i * 3 + 2];
+    rgba[i * 4 + 3] = 0xFF;
+  }
+  kelvra_post_frame(rgba.data(), rgb.width, rgb.height, static_cast<double>(machine_us) / 1000.0,
+                    phase.cursor_on ? 1 : 0);
+}
+
+// Machine time minus the worker's monotonic time, for placing the page's stamps on the clock.
+int64_t machine_offset_us(const RealtimeClock& clock) {
+  return static_cast<int64_t>(clock.machine_now()) - static_cast<int64_t>(RealtimeClock::monotonic_us());
+}
+
+void deliver(Machine& machine, PageInput& input, const RealtimeClock& clock, uint64_t upto_us) {
+  const int64_t offset = machine_offset_us(clock);
+  while (!input.keys.empty()) {
+    const TimedKey& key = input.keys.front();
+    const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
+    if (at > static_cast<int64_t>(upto_us)) break;
+    machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
+    for (uint8_t code : key.effect.port) machine.keyboard_port_write(code);
+    if (key.effect.delivery == KeyDelivery::Keystroke) machine.queue_keystroke(key.effect.ascii, key.effect.scan);
+    if (key.effect.delivery == KeyDelivery::CtrlBreak) machine.queue_ctrl_break();
+    input.keys.pop_front();
+  }
+}
+
+}  // namespace
+
+void WebHost::run_gate(std::string_view program) {
+  State& s = *state_;
+  post_picture(gate_screen(program), {}, 0, s.rgb, s.rgba);
+  while (!s.input.started) kelvra_sleep(-1);
+  s.input.keys.clear();  // the key that opened the gate is the page's, not the program's
+}
+
+// Renders the samples due by now plus the lead and posts them; a second of silence is told to
+// the page once, and nothing more is posted until a sample sounds again.
+static void pump_audio(WebHost::State& s, Mixer& mixer) {
+  const uint64_t elapsed = RealtimeClock::monotonic_us() - s.audio_origin_us + kAudioLead_us;
+  const uint64_t due = elapsed * Mixer::kRateHz / 1'000'000;
+  if (due <= s.samples_sent) return;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(due - s.samples_sent, Mixer::kRateHz));
+  s.samples_sent = due;
+  s.samples.resize(n);
+  mixer.render(s.samples.data(), n);
+  const bool all_zero = std::all_of(s.samples.begin(), s.samples.end(), [](int16_t v) { return v == 0; });
+  if (!all_zero) {
+    s.silent_run = 0;
+    s.quiet = false;
+  } else {
+    s.silent_run += n;
+  }
+  if (s.quiet) return;
+  kelvra_post_audio(s.samples.data(), static_cast<int>(n));
+  if (s.silent_run >= kSilenceBeforeQuiet) {
+    s.quiet = true;
+    kelvra_post_silence();
+  }
+}
+
+namespace {
+
+void start(WebHost::State& s, Machine& machine) {
+  if (s.started) return;
+  s.started = true;
+  machine.mixer().set_free_running(true);
+  s.clock.start(machine.now_us());
+  s.audio_origin_us = RealtimeClock::monotonic_us();
+  s.next_refresh_us = machine.next_retrace_start_us(machine.now_us());
+  s.published_generation = machine.video_generation() - 1;
+  machine.set_trace(&s.files);
+}
+
+// When the blink counter next turns the cursor over after machine time t.
+uint64_t next_blink_change_us(uint64_t t_us, uint64_t refresh_period_ns) {
+  const uint64_t period = std::max<uint64_t>(refresh_period_ns, 1);
+  const uint64_t n = t_us * 1000 / period;
+  return ((n / 8 + 1) * 8 * period + 999) / 1000;
+}
+
+// At each refresh of the machine's schedule that has passed, the picture as it stands then,
+// when it changed or its blink phase turned over.
+void refresh(WebHost::State& s, Machine& machine, uint64_t upto_us) {
+  if (upto_us < s.next_refresh_us) return;
+  const VideoState& video = machine.video();
+  const BlinkPhase phase = blink_phase_at(upto_us, machine.refresh_period_ns());
+  const bool blink_turned = picture_blinks(video) && (phase.cursor_on != s.published_phase.cursor_on ||
+                                                      phase.characters_on != s.published_phase.characters_on);
+  if (machine.video_generation() != s.published_generation || blink_turned) {
+    s.published_generation = machine.video_generation();
+    s.published_phase = phase;
+    post_picture(video, phase, upto_us, s.rgb, s.rgba);
+  }
+  s.next_refresh_us = machine.next_retrace_start_us(upto_us);
+}
+
+void set_waiting(WebHost::State& s, bool waiting) {
+  if (s.waiting_posted == waiting) return;
+  s.waiting_posted = waiting;
+  kelvra_post_waiting(waiting ? 1 : 0);
+}
+
+// Sleeps until machine time until_us at the latest; input ends it early.
+void sleep_until(const RealtimeClock& clock, uint64_t until_us) {
+  const uint64_t now = clock.machine_now();
+  if (until_us <= now) return;
+  kelvra_sleep(static_cast<double>(until_us - now) / 1000.0);
+}
+
+}  // namespace
+
+void WebHost::advance_to(Machine& machine, uint64_t deadline_us) {
+  State& s = *state_;
+  start(s, machine);
+  set_waiting(s, false);
+  s.files.check();
+  s.clock.limit_lag(deadline_us);
+  for (;;) {
+    const uint64_t now = s.clock.machine_now();
+    const uint64_t upto = std::min(now, deadline_us);
+    deliver(machine, s.input, s.clock, upto);
+    refresh(s, machine, upto);
+    pump_audio(s, machine.mixer());
+    if (now >= deadline_us) break;
+    uint64_t until = std::min(deadline_us, s.next_refresh_us);
+    if (!s.quiet) until = std::min(until, now + kAudioBlock_us);
+    sleep_until(s.clock, until);
+  }
+  machine.set_clock_us(deadline_us);
+}
+
+void WebHost::wait_for_key(Machine& machine) {
+  State& s = *state_;
+  start(s, machine);
+  s.files.check();
+  for (;;) {
+    const uint64_t now = std::max(s.clock.machine_now(), machine.now_us());
+    deliver(machine, s.input, s.clock, now);
+    refresh(s, machine, now);
+    pump_audio(s, machine.mixer());
+    if (machine.key_waiting()) break;
+    set_waiting(s, true);
+    // With nothing changing on the screen and nothing sounding, only input can wake the program.
+    uint64_t until = UINT64_MAX;
+    if (machine.video_generation() != s.published_generation) {
+      until = s.next_refresh_us;
+    } else if (picture_blinks(machine.video())) {
+      until = next_blink_change_us(now, machine.refresh_period_ns());
+    }
+    if (!s.quiet) until = std::min(until, now + kAudioBlock_us);
+    if (until == UINT64_MAX) {
+      kelvra_sleep(-1);
+    } else {
+      sleep_until(s.clock, until);
+    }
+  }
+  set_waiting(s, false);
+}
+
+void WebHost::program_ended(Machine& machine, int status) {
+  State& s = *state_;
+  start(s, machine);
+  s.files.check();
+  const VideoState& video = machine.video();
+  post_picture(video, blink_phase_at(machine.now_us(), machine.refresh_period_ns()), machine.now_us(), s.rgb, s.rgba);
+  kelvra_post_silence();
+  kelvra_post_exit(status);
+}
+
+}  // namespace pc::web
+
+// ---- the entries the page's messages call (js/worker_pre.js), each with the input it attached
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_key_event(void* input, const char* code, const char* key, int mods, int down,
+                                        double age_ms) {
+  auto& in = *static_cast<pc::web::PageInput*>(input);
+  const uint64_t now = pc::terminal::RealtimeClock::monotonic_us();
+  const uint64_t age = static_cast<uint64_t>(std::max(0.0, age_ms) * 1000.0);
+  const uint64_t at = now - std::min(now, age);
+  const auto effects = down ? in.keyboard.key_down(code, key, static_cast<uint8_t>(mods)) : in.keyboard.key_up(code);
+  for (const auto& e : effects) in.keys.push_back({at, e});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_release_keys(void* input) {
+  auto& in = *static_cast<pc::web::PageInput*>(input);
+  const uint64_t now = pc::terminal::RealtimeClock::monotonic_us();
+  for (const auto& e : in.keyboard.release_all()) in.keys.push_back({now, e});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_start(void* input) { static_cast<pc::web::PageInput*>(input)->started = true; }
+
+}
