@@ -1,5 +1,5 @@
-# The browser build (configured with emcmake, see scripts/build-web): the three programs as
-# worker scripts on the web host, AdPlug's HSC player and OPL core built from Debian's sources,
+# The browser build (configured with emcmake, see scripts/build-web): the three programs in one
+# worker script on the web host, AdPlug's HSC player and OPL core built from Debian's sources,
 # and the site folder. The asset converters are a native build's (KELVRA_NATIVE_TOOLS).
 
 set(KELVRA_NATIVE_TOOLS "" CACHE PATH "bin folder of a native build of this tree (its converters)")
@@ -35,3 +35,25 @@ add_subdirectory(groupintro)
 add_subdirectory(bbsintro)
 # The page runs the three from one program file (platform/host/web/web_main.cpp).
 set_target_properties(appterm groupintro bbsintro PROPERTIES EXCLUDE_FROM_ALL TRUE)
+
+# The browser tests: the site in the system's chromium through puppeteer-core, whose pinned
+# version (tests/web/package-lock.json) npm installs into the build tree.
+enable_testing()
+set(web_tests ${CMAKE_SOURCE_DIR}/tests/web)
+set(web_modules ${CMAKE_BINARY_DIR}/web-tests)
+add_custom_command(OUTPUT ${web_modules}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_tests}/package.json ${web_tests}/package-lock.json ${web_modules}/
+  COMMAND npm ci --no-audit --no-fund --loglevel=error
+  WORKING_DIRECTORY ${web_modules}
+  DEPENDS ${web_tests}/package.json ${web_tests}/package-lock.json
+  COMMENT "Installing the browser tests' npm packages"
+  VERBATIM)
+file(MAKE_DIRECTORY ${web_modules})
+add_custom_target(web_test_modules ALL DEPENDS ${web_modules}/node_modules/.package-lock.json)
+foreach(name appterm screens page bbsintro)
+  add_test(NAME web_${name} COMMAND node --test ${web_tests}/${name}.test.js)
+  set_tests_properties(web_${name} PROPERTIES LABELS web TIMEOUT 400
+    ENVIRONMENT "KELVRA_SITE=${CMAKE_BINARY_DIR}/site;KELVRA_BIN=${KELVRA_NATIVE_TOOLS};NODE_PATH=${web_modules}/node_modules")
+endforeach()
+# Frame gaps against the display's refresh want the machine to themselves.
+set_tests_properties(web_bbsintro PROPERTIES RUN_SERIAL TRUE)

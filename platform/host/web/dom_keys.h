@@ -40,6 +40,7 @@ class DomKeyboard {
   std::vector<KeyEffect> key_up(std::string_view code);
   // Every key still down comes up (the page lost the focus: no key may stick).
   std::vector<KeyEffect> release_all();
+  size_t held() const { return held_.size(); }
   // Whether the page should keep the event from the browser (a key the PC has).
   static bool known(std::string_view code);
 

@@ -23,7 +23,7 @@ struct GateStyle {
 constexpr GateStyle kStyles[] = {
     {"appterm", "kELVRA aPPLiCATiON gENERATOR", 0x19, 0x10, 0x1F, 0x1B},
     {"groupintro", "kELVRA - iN zORB wE tRUST", 0x0A, 0x00, 0x0B, 0x02},
-    {"bbsintro", "cOBALT dEN - kELVRA wHQ", 0x19, 0x10, 0x1F, 0x1B},
+    {"bbsintro", "cOBALT dEN - kELVRA wHQ", 0x1B, 0x10, 0x1F, 0x17},
 };
 
 constexpr int kLeft = 19;   // 0-based columns and rows of the box

@@ -49,7 +49,12 @@ EM_JS(void, kelvra_post_audio, (const int16_t* samples, int count), {
 });
 
 EM_JS(void, kelvra_post_silence, (), { postMessage({type: 'silence'}); });
-EM_JS(void, kelvra_post_waiting, (int waiting), { postMessage({type: 'waiting', waiting: !!waiting}); });
+EM_JS(void, kelvra_post_waiting, (int waiting, double keystrokes), {
+  postMessage({type: 'waiting', waiting: !!waiting, keystrokes: keystrokes});
+});
+EM_JS(void, kelvra_post_keyboard, (int held, int last_port), {
+  postMessage({type: 'keyboard', held: held, lastPort: last_port});
+});
 EM_JS(void, kelvra_post_exit, (int status), { postMessage({type: 'exit', status: status}); });
 
 namespace pc::web {
@@ -126,8 +131,15 @@ int64_t machine_offset_us(const RealtimeClock& clock) {
   return static_cast<int64_t>(clock.machine_now()) - static_cast<int64_t>(RealtimeClock::monotonic_us());
 }
 
+// The machine time at which a key falls due.
+uint64_t due_us(const TimedKey& key, const RealtimeClock& clock) {
+  return static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(key.monotonic_us) + machine_offset_us(clock)));
+}
+
+// Keys that happened up to machine time upto_us, each at its own time.
 void deliver(Machine& machine, PageInput& input, const RealtimeClock& clock, uint64_t upto_us) {
   const int64_t offset = machine_offset_us(clock);
+  const bool any = !input.keys.empty();
   while (!input.keys.empty()) {
     const TimedKey& key = input.keys.front();
     const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
@@ -136,8 +148,12 @@ void deliver(Machine& machine, PageInput& input, const RealtimeClock& clock, uin
     for (uint8_t code : key.effect.port) machine.keyboard_port_write(code);
     if (key.effect.delivery == KeyDelivery::Keystroke) machine.queue_keystroke(key.effect.ascii, key.effect.scan);
     if (key.effect.delivery == KeyDelivery::CtrlBreak) machine.queue_ctrl_break();
+    if (key.effect.delivery != KeyDelivery::PortOnly) ++input.keystrokes;
+    if (!key.effect.port.empty()) input.last_port = key.effect.port.back();
     input.keys.pop_front();
   }
+  // The page shows what the keyboard holds (and its tests look at it).
+  if (any) kelvra_post_keyboard(static_cast<int>(input.keyboard.held()), input.last_port);
 }
 
 }  // namespace
@@ -205,7 +221,7 @@ void refresh(WebHost::State& s, Machine& machine, uint64_t upto_us) {
   if (machine.video_generation() != s.published_generation || blink_turned) {
     s.published_generation = machine.video_generation();
     s.published_phase = phase;
-    post_picture(video, phase, upto_us, s.rgb, s.rgba);
+    post_picture(video, phase, machine.now_us(), s.rgb, s.rgba);
   }
   s.next_refresh_us = machine.next_retrace_start_us(upto_us);
 }
@@ -213,7 +229,7 @@ void refresh(WebHost::State& s, Machine& machine, uint64_t upto_us) {
 void set_waiting(WebHost::State& s, bool waiting) {
   if (s.waiting_posted == waiting) return;
   s.waiting_posted = waiting;
-  kelvra_post_waiting(waiting ? 1 : 0);
+  kelvra_post_waiting(waiting ? 1 : 0, static_cast<double>(s.input.keystrokes));
 }
 
 // Sleeps until machine time until_us at the latest; input ends it early.
@@ -240,6 +256,7 @@ void WebHost::advance_to(Machine& machine, uint64_t deadline_us) {
     if (now >= deadline_us) break;
     uint64_t until = std::min(deadline_us, s.next_refresh_us);
     if (!s.quiet) until = std::min(until, now + kAudioBlock_us);
+    if (!s.input.keys.empty()) until = std::min(until, due_us(s.input.keys.front(), s.clock));
     sleep_until(s.clock, until);
   }
   machine.set_clock_us(deadline_us);
@@ -264,6 +281,7 @@ void WebHost::wait_for_key(Machine& machine) {
       until = next_blink_change_us(now, machine.refresh_period_ns());
     }
     if (!s.quiet) until = std::min(until, now + kAudioBlock_us);
+    if (!s.input.keys.empty()) until = std::min(until, due_us(s.input.keys.front(), s.clock));
     if (until == UINT64_MAX) {
       kelvra_sleep(-1);
     } else {
@@ -277,8 +295,8 @@ void WebHost::program_ended(Machine& machine, int status) {
   State& s = *state_;
   start(s, machine);
   s.files.check();
-  const VideoState& video = machine.video();
-  post_picture(video, blink_phase_at(machine.now_us(), machine.refresh_period_ns()), machine.now_us(), s.rgb, s.rgba);
+  // The last picture stands, cursor shown, as a screenshot of the end would show it.
+  post_picture(machine.video(), {}, machine.now_us(), s.rgb, s.rgba);
   kelvra_post_silence();
   kelvra_post_exit(status);
 }
@@ -294,8 +312,12 @@ EMSCRIPTEN_KEEPALIVE void web_key_event(void* input, const char* code, const cha
   auto& in = *static_cast<pc::web::PageInput*>(input);
   const uint64_t now = pc::terminal::RealtimeClock::monotonic_us();
   const uint64_t age = static_cast<uint64_t>(std::max(0.0, age_ms) * 1000.0);
-  const uint64_t at = now - std::min(now, age);
+  uint64_t at = now - std::min(now, age);
+  if (!in.keys.empty()) at = std::max(at, in.keys.back().monotonic_us);  // in order, never back
+  // A key comes up no sooner than a program polling port 0x60 at each refresh can see it down.
+  if (!down) at = std::max(at, in.last_down_us + pc::web::kMinHold_us);
   const auto effects = down ? in.keyboard.key_down(code, key, static_cast<uint8_t>(mods)) : in.keyboard.key_up(code);
+  if (down && !effects.empty()) in.last_down_us = at;
   for (const auto& e : effects) in.keys.push_back({at, e});
 }
 

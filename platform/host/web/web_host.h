@@ -17,11 +17,17 @@ struct TimedKey {
   KeyEffect effect;
 };
 
+// The shortest time a key stays down on port 0x60, however quickly the page saw it come up.
+constexpr uint64_t kMinHold_us = 50'000;
+
 // What the page hands the worker between two of its sleeps; filled by the exported entries.
 struct PageInput {
   DomKeyboard keyboard;
   std::deque<TimedKey> keys;
   bool started = false;       // the gate was passed
+  uint64_t keystrokes = 0;    // delivered to the BIOS queue (or as the break key) so far
+  uint8_t last_port = 0;      // the last code that reached port 0x60
+  uint64_t last_down_us = 0;  // when the last key went down, on the worker's clock
 };
 
 class WebHost;

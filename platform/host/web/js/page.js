@@ -17,13 +17,16 @@
     loadedAt: performance.now(),
     firstPictureAt: null,
     started: false,
-    waiting: false,
+    waiting: false,     // the program waits for a key
+    keystrokes: 0,      // keystrokes the program has been given
+    keyboard: {held: 0, lastPort: 0},
     exitStatus: null,
     frames: 0,
     lastFrame: null,
+    posted: null,       // the newest picture the worker posted: machine time, arrival, count
     draws: [],          // {at: rAF time, t: machine ms} of recent draws
     files: {},          // name -> bytes (Uint8Array)
-    audio: {state: 'none', rms: 0, played: 0, reports: 0, suspends: 0},
+    audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0},
   };
 
   let latest = null;    // the newest picture not yet drawn
@@ -67,6 +70,7 @@
       const node = new AudioWorkletNode(ctx, 'kelvra-mixer', {numberOfInputs: 0, outputChannelCount: [1]});
       node.port.onmessage = (e) => {
         state.audio.rms = e.data.rms;
+        state.audio.peak = Math.max(state.audio.peak, e.data.rms);
         state.audio.played += e.data.played;
         state.audio.reports += 1;
       };
@@ -129,6 +133,7 @@
     const m = e.data;
     switch (m.type) {
       case 'frame':
+        state.posted = {t: m.t, at: performance.now(), count: (state.posted ? state.posted.count : 0) + 1};
         latest = m;
         if (!drawPending) {
           drawPending = true;
@@ -137,7 +142,11 @@
         break;
       case 'audio': playSamples(m.samples); break;
       case 'silence': silence(); break;
-      case 'waiting': state.waiting = m.waiting; break;
+      case 'waiting':
+        state.waiting = m.waiting;
+        state.keystrokes = m.keystrokes;
+        break;
+      case 'keyboard': state.keyboard = {held: m.held, lastPort: m.lastPort}; break;
       case 'file': offerFile(m.name, m.bytes); break;
       case 'exit':
         state.exitStatus = m.status;

@@ -1,0 +1,64 @@
+// appterm in the page: a whole application typed in real time, and the break key in a field.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./harness.js');
+
+let env;
+before(async () => { env = await h.start(); });
+after(async () => { await env.close(); });
+
+// What each read of the program gets: the menu's keys, then one answer per field.
+const kMenu = ['ArrowDown', 'ArrowDown', 'Enter'];
+const kAnswers = ['Zed', 'Zed Smith', '19', '', 'Main St 1', '555-0199', '555-0123', '5', 'ANSI', '4',
+                  '2 days', 'I draw.', '', '', ''];
+const kScript = '<Down><Down><Enter>' + kAnswers.map((a) => a + '<Enter>').join('');
+
+// Sends keys once the program waits with every key before them taken.
+async function typeWhenAsked(page, sent, keys) {
+  await h.until(page, (n) => window.kelvra.waiting && window.kelvra.keystrokes === n, 60000, sent);
+  for (const key of keys) {
+    if (key.length === 1) await page.keyboard.type(key);
+    else await page.keyboard.press(key);
+  }
+  return sent + keys.length;
+}
+
+test('an artist application typed in real time gives the same file and end screen as headless-run', async () => {
+  const page = await h.open(env, 'appterm');
+  await h.passGate(page);
+  let sent = 0;
+  for (const key of kMenu) sent = await typeWhenAsked(page, sent, [key]);
+  for (const answer of kAnswers) sent = await typeWhenAsked(page, sent, [...answer.split(''), 'Enter']);
+  await h.until(page, () => window.kelvra.exitStatus !== null, 90000);
+
+  const ref = path.join(env.dir, 'ref');
+  fs.mkdirSync(ref);
+  const endRef = path.join(env.dir, 'end.png');
+  assert.equal(h.headlessRun('appterm', ['--cwd', ref, '--keys', kScript, '--shot-end', endRef], env.dir).status, 0);
+  const file = await page.evaluate(() => Array.from(window.kelvra.files['ARTIST.APP'] || []));
+  assert.deepEqual(Buffer.from(file), fs.readFileSync(path.join(ref, 'ARTIST.APP')));
+  // The download stays on the page under the file's own name.
+  assert.equal(await page.$eval('#files a', (a) => a.download + ' ' + a.href.startsWith('blob:')), 'ARTIST.APP true');
+
+  const end = path.join(env.dir, 'end-web.png');
+  await h.canvasShot(page, end);
+  assert.equal(h.differingPixels(end, endRef), 0);
+  assert.equal(await page.evaluate(() => window.kelvra.exitStatus), 0);
+  assert.deepEqual(page.errors, []);
+});
+
+test('Ctrl-C in the handle field ends the run with 130 and writes no file', async () => {
+  const page = await h.open(env, 'appterm');
+  await h.passGate(page);
+  await typeWhenAsked(page, 0, ['Enter']);  // Coder
+  await h.until(page, () => window.kelvra.waiting && window.kelvra.keystrokes === 1, 60000);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Control');
+  await h.until(page, () => window.kelvra.exitStatus !== null, 10000);
+  assert.equal(await page.evaluate(() => window.kelvra.exitStatus), 130);
+  assert.deepEqual(await page.evaluate(() => Object.keys(window.kelvra.files)), []);
+});

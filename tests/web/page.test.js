@@ -1,0 +1,52 @@
+// The page around the program: the start gate, full screen, and a focus loss releasing keys.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const h = require('./harness.js');
+
+let env;
+before(async () => { env = await h.start(); });
+after(async () => { await env.close(); });
+
+test('the gate stands, in each program\'s colours, until a key or a click', async () => {
+  const shots = [];
+  for (const program of ['appterm', 'bbsintro']) {
+    const page = await h.open(env, program);
+    // A while later the program has still not started: one picture, the gate's.
+    await new Promise((resolve) => setTimeout(resolve, 700));
+    assert.deepEqual(await page.evaluate(() => [window.kelvra.started, window.kelvra.frames, window.kelvra.lastFrame.t]),
+                     [false, 1, 0]);
+    const shot = path.join(env.dir, program + '-gate.png');
+    await h.canvasShot(page, shot);
+    shots.push(shot);
+    await page.keyboard.press('KeyQ');
+    await h.until(page, () => window.kelvra.started && window.kelvra.lastFrame.t > 0, 20000);
+    await page.close();
+  }
+  assert.ok(h.differingPixels(shots[0], shots[1]) > 100);
+});
+
+test('full screen from the button and back with Alt+Enter; the picture keeps 4:3', async () => {
+  const page = await h.open(env, 'groupintro');
+  await page.click('#fullscreen');
+  await h.until(page, () => document.fullscreenElement && document.fullscreenElement.id === 'stage', 5000);
+  const box = await page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight, window.innerWidth, window.innerHeight]);
+  assert.ok(Math.abs(box[0] / box[1] - 4 / 3) < 0.01, 'canvas ' + box);
+  assert.ok(box[0] <= box[2] && box[1] <= box[3] && (box[0] >= box[2] - 4 || box[1] >= box[3] - 4), 'fills ' + box);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await h.until(page, () => !document.fullscreenElement, 5000);
+});
+
+test('a focus loss releases the keys held down', async () => {
+  const page = await h.open(env, 'bbsintro');
+  await h.passGate(page);
+  await page.keyboard.down('ShiftLeft');
+  await h.until(page, () => window.kelvra.keyboard.held === 1 && window.kelvra.keyboard.lastPort === 0x2A, 5000);
+  const other = await env.browser.newPage();
+  await other.bringToFront();
+  await h.until(page, () => window.kelvra.keyboard.held === 0 && window.kelvra.keyboard.lastPort === 0xAA, 5000);
+  await other.close();
+});

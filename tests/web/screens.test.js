@@ -1,0 +1,57 @@
+// The page's pictures are headless-run's at the same moments, pixel for pixel.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const h = require('./harness.js');
+
+let env;
+before(async () => { env = await h.start(); });
+after(async () => { await env.close(); });
+
+test('appterm menu: the key that opens the gate is not the program\'s', async () => {
+  const page = await h.open(env, 'appterm');
+  await page.keyboard.press('ArrowDown');  // would move the highlight if it reached the program
+  await h.until(page, () => window.kelvra.started && window.kelvra.waiting);
+  const web = path.join(env.dir, 'menu-web.png');
+  await h.canvasShot(page, web);
+  const ref = path.join(env.dir, 'menu.png');
+  assert.equal(h.headlessRun('appterm', ['--shot-end', ref], env.dir).status, 125);
+  assert.equal(h.differingPixels(web, ref), 0);
+  assert.deepEqual(page.errors, []);
+});
+
+test('groupintro: the tagline at a moment of its bounce, and the end with the credits', async () => {
+  const page = await h.open(env, 'groupintro');
+  await h.passGate(page);
+  await h.until(page, () => window.kelvra.lastFrame.t > 6000, 20000);
+  const web = path.join(env.dir, 'tagline-web.png');
+  const t = await h.canvasShot(page, web);
+  const ref = path.join(env.dir, 'tagline.png');
+  const at = Math.ceil(t);
+  h.headlessRun('groupintro', ['--shot', at + ':' + ref, '--max-ms', String(at + 10)], env.dir);
+  assert.equal(h.differingPixels(web, ref), 0, 'tagline at ' + t + ' ms');
+
+  await page.keyboard.press('KeyX');
+  await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
+  const end = path.join(env.dir, 'end-web.png');
+  await h.canvasShot(page, end);
+  const endRef = path.join(env.dir, 'end.png');
+  assert.equal(h.headlessRun('groupintro', ['--keys', '@6000x', '--shot-end', endRef], env.dir).status, 0);
+  assert.equal(h.differingPixels(end, endRef), 0);
+  assert.equal(await page.evaluate(() => window.kelvra.exitStatus), 0);
+});
+
+test('bbsintro: the credits on the screen after a key', async () => {
+  const page = await h.open(env, 'bbsintro');
+  await h.passGate(page);
+  await h.until(page, () => window.kelvra.lastFrame.t > 2000, 20000);
+  await page.keyboard.press('Space');
+  await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
+  const web = path.join(env.dir, 'credits-web.png');
+  await h.canvasShot(page, web);
+  const ref = path.join(env.dir, 'credits.png');
+  assert.equal(h.headlessRun('bbsintro', ['--keys', '@3000 ', '--shot-end', ref], env.dir).status, 0);
+  assert.equal(h.differingPixels(web, ref), 0);
+  assert.equal(await page.evaluate(() => window.kelvra.exitStatus), 0);
+});
