@@ -33,6 +33,7 @@ test('an artist application typed in real time gives the same file and end scree
   for (const key of kMenu) sent = await typeWhenAsked(page, sent, [key]);
   for (const answer of kAnswers) sent = await typeWhenAsked(page, sent, [...answer.split(''), 'Enter']);
   await h.until(page, () => window.kelvra.exitStatus !== null, 90000);
+  await h.standing(page);
 
   const ref = path.join(env.dir, 'ref');
   fs.mkdirSync(ref);

@@ -57,6 +57,14 @@ function until(page, fn, timeout, ...args) {
   return page.waitForFunction(fn, {timeout: timeout || 30000, polling: 20}, ...args);
 }
 
+// Until the program waits for a key (or has ended) and the canvas shows its newest picture: a
+// picture appears at the refresh after the program drew it, and on the canvas at the display's.
+function standing(page, timeout) {
+  return until(page, () => (window.kelvra.exitStatus !== null ||
+                            (window.kelvra.waiting && performance.now() - window.kelvra.waitingSince > 100)) &&
+                           window.kelvra.settled(), timeout || 60000);
+}
+
 // The canvas exactly as drawn (it holds the picture's own pixels), as a PNG file; with the
 // machine time of the picture.
 async function canvasShot(page, file) {
@@ -78,4 +86,4 @@ function differingPixels(a, b) {
   return Number(run.stderr.trim().split(/\s/)[0]);
 }
 
-module.exports = {start, open, passGate, until, canvasShot, headlessRun, differingPixels};
+module.exports = {start, open, passGate, until, standing, canvasShot, headlessRun, differingPixels};

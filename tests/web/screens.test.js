@@ -12,7 +12,8 @@ after(async () => { await env.close(); });
 test('appterm menu: the key that opens the gate is not the program\'s', async () => {
   const page = await h.open(env, 'appterm');
   await page.keyboard.press('ArrowDown');  // would move the highlight if it reached the program
-  await h.until(page, () => window.kelvra.started && window.kelvra.waiting);
+  await h.until(page, () => window.kelvra.started);
+  await h.standing(page);
   const web = path.join(env.dir, 'menu-web.png');
   await h.canvasShot(page, web);
   const ref = path.join(env.dir, 'menu.png');
@@ -24,7 +25,7 @@ test('appterm menu: the key that opens the gate is not the program\'s', async ()
 test('groupintro: the tagline at a moment of its bounce, and the end with the credits', async () => {
   const page = await h.open(env, 'groupintro');
   await h.passGate(page);
-  await h.until(page, () => window.kelvra.lastFrame.t > 6000, 20000);
+  await h.until(page, () => window.kelvra.lastFrame.t > 6000 && window.kelvra.settled(), 20000);
   const web = path.join(env.dir, 'tagline-web.png');
   const t = await h.canvasShot(page, web);
   const ref = path.join(env.dir, 'tagline.png');
@@ -34,6 +35,7 @@ test('groupintro: the tagline at a moment of its bounce, and the end with the cr
 
   await page.keyboard.press('KeyX');
   await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
+  await h.standing(page);
   const end = path.join(env.dir, 'end-web.png');
   await h.canvasShot(page, end);
   const endRef = path.join(env.dir, 'end.png');
@@ -48,6 +50,7 @@ test('bbsintro: the credits on the screen after a key', async () => {
   await h.until(page, () => window.kelvra.lastFrame.t > 2000, 20000);
   await page.keyboard.press('Space');
   await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
+  await h.standing(page);
   const web = path.join(env.dir, 'credits-web.png');
   await h.canvasShot(page, web);
   const ref = path.join(env.dir, 'credits.png');

@@ -18,6 +18,7 @@
     firstPictureAt: null,
     started: false,
     waiting: false,     // the program waits for a key
+    waitingSince: 0,
     keystrokes: 0,      // keystrokes the program has been given
     keyboard: {held: 0, lastPort: 0},
     exitStatus: null,
@@ -42,6 +43,10 @@
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
   layout();
+
+  // Whether the newest picture posted is the one on the canvas.
+  state.settled = () => !drawPending && state.posted !== null && state.lastFrame !== null &&
+      state.lastFrame.t === state.posted.t;
 
   function draw(now) {
     drawPending = false;
@@ -143,6 +148,7 @@
       case 'audio': playSamples(m.samples); break;
       case 'silence': silence(); break;
       case 'waiting':
+        if (m.waiting && !state.waiting) state.waitingSince = performance.now();
         state.waiting = m.waiting;
         state.keystrokes = m.keystrokes;
         break;
