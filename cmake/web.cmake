@@ -28,7 +28,7 @@ endfunction()
 
 include_directories(${CMAKE_SOURCE_DIR})
 add_subdirectory(assets)
-add_subdirectory(platform/host/web)
+add_subdirectory(platform)
 add_subdirectory(kit)
 add_subdirectory(appterm)
 add_subdirectory(groupintro)
