@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/mixer.h"
 #include "platform/render.h"
+#include "platform/render_output.h"
 
 // ---- the page's side of the calls (the worker's script, js/worker_pre.js, holds the rest)
 
@@ -37,10 +38,13 @@ EM_ASYNC_JS(void, kelvra_sleep, (double ms), {
   });
 });
 
-EM_JS(void, kelvra_post_frame, (const uint8_t* rgba, int width, int height, double machine_ms, int cursor_on), {
-  var pixels = HEAPU8.slice(rgba, rgba + width * height * 4);
+// The rectangles of the picture that changed, their pixels packed one after the other.
+EM_JS(void, kelvra_post_frame, (const uint32_t* pixels, int pixel_count, const int32_t* rects, int rect_count,
+                               int width, int height, double machine_ms, int cursor_on), {
+  var bytes = HEAPU8.slice(pixels, pixels + pixel_count * 4);
+  var boxes = HEAP32.slice(rects >> 2, (rects >> 2) + rect_count * 4);
   postMessage({type: 'frame', width: width, height: height, t: machine_ms, cursorOn: !!cursor_on,
-               pixels: pixels.buffer}, [pixels.buffer]);
+               pixels: bytes.buffer, rects: boxes.buffer}, [bytes.buffer, boxes.buffer]);
 });
 
 EM_JS(void, kelvra_post_audio, (const int16_t* samples, int count), {
@@ -92,8 +96,13 @@ struct WebHost::State {
   uint64_t next_refresh_us = 0;
   uint64_t published_generation = 0;
   BlinkPhase published_phase;
-  RgbImage rgb;
-  std::vector<uint8_t> rgba;
+  // The picture as the page has it, kept up to date by the window's renderer.
+  OutputRenderer renderer;
+  std::vector<uint32_t> picture;
+  int picture_w = 0;
+  int picture_h = 0;
+  std::vector<uint32_t> changed_pixels;
+  std::vector<int32_t> changed_rects;
   // Sound
   uint64_t audio_origin_us = 0;
   uint64_t samples_sent = 0;
@@ -111,18 +120,32 @@ WebHost::~WebHost() { kelvra_attach_input(nullptr); }
 
 namespace {
 
-void post_picture(const VideoState& video, BlinkPhase phase, uint64_t machine_us, RgbImage& rgb,
-                  std::vector<uint8_t>& rgba) {
-  render_video(video, phase, rgb);
-  const size_t pixels = static_cast<size_t>(rgb.width) * rgb.height;
-  rgba.resize(pixels * 4);
-  for (size_t i = 0; i < pixels; ++i) {
-    rgba[i * 4] = rgb.pixels[i * 3];
-    rgba[i * 4 + 1] = rgb.pixels[i * 3 + 1];
-    rgba[i * 4 + 2] = rgb.pixels[i * 3 + 2];
-    rgba[i * 4 + 3] = 0xFF;
+// Canvas pixels: red, green, blue, alpha bytes in memory order.
+constexpr OutputFormat kCanvasFormat{0, 8, 16, 0xFF000000u};
+
+// Brings the page's picture up to video at phase: only the rectangles that changed are posted.
+void post_picture(WebHost::State& s, const VideoState& video, BlinkPhase phase, uint64_t machine_us) {
+  const int w = picture_width(video);
+  const int h = picture_height(video);
+  if (w != s.picture_w || h != s.picture_h) {
+    s.picture_w = w;
+    s.picture_h = h;
+    s.picture.assign(static_cast<size_t>(w) * h, 0);
+    s.renderer.set_output(w, h, OutputPlacement{{0, 0, w, h}, 1, 1}, kCanvasFormat);
   }
-  kelvra_post_frame(rgba.data(), rgb.width, rgb.height, static_cast<double>(machine_us) / 1000.0,
+  const std::vector<OutputRect>& rects = s.renderer.draw(video, phase, OutputBuffer{s.picture.data(), w, w, h});
+  if (rects.empty()) return;
+  s.changed_pixels.clear();
+  s.changed_rects.clear();
+  for (const OutputRect& r : rects) {
+    s.changed_rects.insert(s.changed_rects.end(), {r.x, r.y, r.w, r.h});
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const uint32_t* row = &s.picture[static_cast<size_t>(y) * w + r.x];
+      s.changed_pixels.insert(s.changed_pixels.end(), row, row + r.w);
+    }
+  }
+  kelvra_post_frame(s.changed_pixels.data(), static_cast<int>(s.changed_pixels.size()), s.changed_rects.data(),
+                    static_cast<int>(rects.size()), w, h, static_cast<double>(machine_us) / 1000.0,
                     phase.cursor_on ? 1 : 0);
 }
 
@@ -160,14 +183,16 @@ void deliver(Machine& machine, PageInput& input, const RealtimeClock& clock, uin
 
 void WebHost::run_gate(std::string_view program) {
   State& s = *state_;
-  post_picture(gate_screen(program), {}, 0, s.rgb, s.rgba);
+  post_picture(s, gate_screen(program), {}, 0);
   while (!s.input.started) kelvra_sleep(-1);
   s.input.keys.clear();  // the key that opened the gate is the page's, not the program's
 }
 
+namespace {
+
 // Renders the samples due by now plus the lead and posts them; a second of silence is told to
 // the page once, and nothing more is posted until a sample sounds again.
-static void pump_audio(WebHost::State& s, Mixer& mixer) {
+void pump_audio(WebHost::State& s, Mixer& mixer) {
   const uint64_t elapsed = RealtimeClock::monotonic_us() - s.audio_origin_us + kAudioLead_us;
   const uint64_t due = elapsed * Mixer::kRateHz / 1'000'000;
   if (due <= s.samples_sent) return;
@@ -189,8 +214,6 @@ static void pump_audio(WebHost::State& s, Mixer& mixer) {
     kelvra_post_silence();
   }
 }
-
-namespace {
 
 void start(WebHost::State& s, Machine& machine) {
   if (s.started) return;
@@ -221,7 +244,7 @@ void refresh(WebHost::State& s, Machine& machine, uint64_t upto_us) {
   if (machine.video_generation() != s.published_generation || blink_turned) {
     s.published_generation = machine.video_generation();
     s.published_phase = phase;
-    post_picture(video, phase, machine.now_us(), s.rgb, s.rgba);
+    post_picture(s, video, phase, machine.now_us());
   }
   s.next_refresh_us = machine.next_retrace_start_us(upto_us);
 }
@@ -296,7 +319,7 @@ void WebHost::program_ended(Machine& machine, int status) {
   start(s, machine);
   s.files.check();
   // The last picture stands, cursor shown, as a screenshot of the end would show it.
-  post_picture(machine.video(), {}, machine.now_us(), s.rgb, s.rgba);
+  post_picture(s, machine.video(), {}, machine.now_us());
   kelvra_post_silence();
   kelvra_post_exit(status);
 }

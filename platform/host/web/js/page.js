@@ -30,7 +30,9 @@
     audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0},
   };
 
-  let latest = null;    // the newest picture not yet drawn
+  // The picture as the worker has posted it; the rectangles not yet on the canvas.
+  let image = null;
+  let dirty = null;     // {x0, y0, x1, y1}
   let drawPending = false;
 
   function layout() {
@@ -48,20 +50,39 @@
   state.settled = () => !drawPending && state.posted !== null && state.lastFrame !== null &&
       state.lastFrame.t === state.posted.t;
 
-  function draw(now) {
-    drawPending = false;
-    const frame = latest;
-    latest = null;
-    if (!frame) return;
-    if (canvas.width !== frame.width || canvas.height !== frame.height) {
+  // Each posted change goes into the picture at once, so none is lost when two come within one
+  // display refresh; the canvas takes the newest at the next refresh.
+  function take(frame) {
+    if (!image || image.width !== frame.width || image.height !== frame.height) {
+      image = new ImageData(frame.width, frame.height);
       canvas.width = frame.width;
       canvas.height = frame.height;
     }
-    context.putImageData(new ImageData(new Uint8ClampedArray(frame.pixels), frame.width, frame.height), 0, 0);
+    const pixels = new Uint8ClampedArray(frame.pixels);
+    const rects = new Int32Array(frame.rects);
+    let at = 0;
+    for (let i = 0; i < rects.length; i += 4) {
+      const x = rects[i], y = rects[i + 1], w = rects[i + 2], h = rects[i + 3];
+      for (let row = 0; row < h; ++row) {
+        image.data.set(pixels.subarray(at, at + w * 4), ((y + row) * image.width + x) * 4);
+        at += w * 4;
+      }
+      if (!dirty) dirty = {x0: x, y0: y, x1: x + w, y1: y + h};
+      dirty = {x0: Math.min(dirty.x0, x), y0: Math.min(dirty.y0, y),
+               x1: Math.max(dirty.x1, x + w), y1: Math.max(dirty.y1, y + h)};
+    }
+    state.pending = {t: frame.t, cursorOn: frame.cursorOn, width: frame.width, height: frame.height};
+  }
+
+  function draw(now) {
+    drawPending = false;
+    if (!dirty) return;
+    context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    dirty = null;
     state.frames += 1;
-    state.lastFrame = {t: frame.t, cursorOn: frame.cursorOn, width: frame.width, height: frame.height};
+    state.lastFrame = state.pending;
     if (state.firstPictureAt === null) state.firstPictureAt = performance.now();
-    state.draws.push({at: now, t: frame.t});
+    state.draws.push({at: now, t: state.lastFrame.t});
     if (state.draws.length > 600) state.draws.splice(0, state.draws.length - 600);
   }
 
@@ -139,7 +160,7 @@
     switch (m.type) {
       case 'frame':
         state.posted = {t: m.t, at: performance.now(), count: (state.posted ? state.posted.count : 0) + 1};
-        latest = m;
+        take(m);
         if (!drawPending) {
           drawPending = true;
           requestAnimationFrame(draw);
