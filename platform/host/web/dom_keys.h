@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/pc_keys.h"
 
 namespace pc::web {
 
@@ -23,23 +23,21 @@ constexpr uint8_t kDomAlt = 4;
 constexpr uint8_t kDomAltGraph = 8;  // picks characters; not Alt
 constexpr uint8_t kDomNumLock = 16;
 
-// What one event does to the machine, in order: codes reach port 0x60, then (delivery
-// Keystroke) ascii and scan join the BIOS queue, or (CtrlBreak) the break key is pressed.
-struct KeyEffect {
-  std::vector<uint8_t> port;
-  KeyDelivery delivery = KeyDelivery::PortOnly;
-  uint8_t ascii = 0;
-  uint8_t scan = 0;
-  bool operator==(const KeyEffect&) const = default;
+// A key going down (Machine::press_key) or coming up (Machine::release_key). The modifier keys
+// are keys of their own here: PcKey::held is never set.
+struct KeyChange {
+  PcKey key;
+  bool release = false;
+  bool operator==(const KeyChange&) const = default;
 };
 
 class DomKeyboard {
  public:
   // A keydown (repeats included) with KeyboardEvent.code, .key and the modifiers.
-  std::vector<KeyEffect> key_down(std::string_view code, std::string_view key, uint8_t mods);
-  std::vector<KeyEffect> key_up(std::string_view code);
+  std::vector<KeyChange> key_down(std::string_view code, std::string_view key, uint8_t mods);
+  std::vector<KeyChange> key_up(std::string_view code);
   // Every key still down comes up (the page lost the focus: no key may stick).
-  std::vector<KeyEffect> release_all();
+  std::vector<KeyChange> release_all();
   size_t held() const { return held_.size(); }
   // Whether the page should keep the event from the browser (a key the PC has).
   static bool known(std::string_view code);

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/host/terminal/realtime_clock.h"
+#include "platform/host/realtime/realtime_clock.h"
 #include "platform/host/web/gate_screen.h"
 #include "platform/host/web/web_files.h"
 #include "platform/machine.h"
@@ -63,8 +63,6 @@ EM_JS(void, kelvra_post_exit, (int status), { postMessage({type: 'exit', status:
 
 namespace pc::web {
 namespace {
-
-using terminal::RealtimeClock;
 
 // Samples are rendered this far ahead of the worker's clock, which covers a late wake-up.
 constexpr uint64_t kAudioLead_us = 60'000;
@@ -168,11 +166,15 @@ void deliver(Machine& machine, PageInput& input, const RealtimeClock& clock, uin
     const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
     if (at > static_cast<int64_t>(upto_us)) break;
     machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
-    for (uint8_t code : key.effect.port) machine.keyboard_port_write(code);
-    if (key.effect.delivery == KeyDelivery::Keystroke) machine.queue_keystroke(key.effect.ascii, key.effect.scan);
-    if (key.effect.delivery == KeyDelivery::CtrlBreak) machine.queue_ctrl_break();
-    if (key.effect.delivery != KeyDelivery::PortOnly) ++input.keystrokes;
-    if (!key.effect.port.empty()) input.last_port = key.effect.port.back();
+    const PcKey& k = key.change.key;
+    if (key.change.release) {
+      machine.release_key(k);
+      if (break_codes(k).count != 0) input.last_port = break_codes(k).back();
+    } else {
+      machine.press_key(k);
+      if (k.typed != Typed::Nothing) ++input.keystrokes;
+      if (make_codes(k).count != 0) input.last_port = make_codes(k).back();
+    }
     input.keys.pop_front();
   }
   // The page shows what the keyboard holds (and its tests look at it).
@@ -333,21 +335,22 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_key_event(void* input, const char* code, const char* key, int mods, int down,
                                         double age_ms) {
   auto& in = *static_cast<pc::web::PageInput*>(input);
-  const uint64_t now = pc::terminal::RealtimeClock::monotonic_us();
+  const uint64_t now = pc::RealtimeClock::monotonic_us();
   const uint64_t age = static_cast<uint64_t>(std::max(0.0, age_ms) * 1000.0);
   uint64_t at = now - std::min(now, age);
   if (!in.keys.empty()) at = std::max(at, in.keys.back().monotonic_us);  // in order, never back
-  // A key comes up no sooner than a program polling port 0x60 at each refresh can see it down.
-  if (!down) at = std::max(at, in.last_down_us + pc::web::kMinHold_us);
-  const auto effects = down ? in.keyboard.key_down(code, key, static_cast<uint8_t>(mods)) : in.keyboard.key_up(code);
-  if (down && !effects.empty()) in.last_down_us = at;
-  for (const auto& e : effects) in.keys.push_back({at, e});
+  // A key comes up no sooner than the hold time after it went down, so that a program polling
+  // port 0x60 at each refresh sees it down, however quickly the page saw it come up.
+  if (!down) at = std::max(at, in.last_down_us + pc::kKeyHold_us);
+  const auto changes = down ? in.keyboard.key_down(code, key, static_cast<uint8_t>(mods)) : in.keyboard.key_up(code);
+  if (down && !changes.empty()) in.last_down_us = at;
+  for (const auto& c : changes) in.keys.push_back({at, c});
 }
 
 EMSCRIPTEN_KEEPALIVE void web_release_keys(void* input) {
   auto& in = *static_cast<pc::web::PageInput*>(input);
-  const uint64_t now = pc::terminal::RealtimeClock::monotonic_us();
-  for (const auto& e : in.keyboard.release_all()) in.keys.push_back({now, e});
+  const uint64_t now = pc::RealtimeClock::monotonic_us();
+  for (const auto& c : in.keyboard.release_all()) in.keys.push_back({now, c});
 }
 
 EMSCRIPTEN_KEEPALIVE void web_start(void* input) { static_cast<pc::web::PageInput*>(input)->started = true; }

@@ -14,11 +14,8 @@ namespace pc::web {
 
 struct TimedKey {
   uint64_t monotonic_us = 0;  // when the page saw it, on the worker's clock
-  KeyEffect effect;
+  KeyChange change;
 };
-
-// The shortest time a key stays down on port 0x60, however quickly the page saw it come up.
-constexpr uint64_t kMinHold_us = 50'000;
 
 // What the page hands the worker between two of its sleeps; filled by the exported entries.
 struct PageInput {

@@ -22,20 +22,20 @@ struct Ev {
 Ev down(const char* code, const char* key, uint8_t mods = 0) { return {true, code, key, mods}; }
 Ev up(const char* code) { return {false, code, "", 0}; }
 
-// Effects as "1D" port codes, "=03/2E" a keystroke (ascii/scan), "=BREAK"; joined by |.
-std::string describe(const std::vector<KeyEffect>& effects) {
+// Changes as "1D" port codes, "=03/2E" a keystroke (ascii/scan), "=BREAK"; joined by |.
+std::string describe(const std::vector<KeyChange>& changes) {
   std::string out;
   char buf[16];
-  for (const KeyEffect& e : effects) {
+  for (const KeyChange& c : changes) {
     std::string one;
-    for (uint8_t c : e.port) {
-      std::snprintf(buf, sizeof buf, "%s%02X", one.empty() ? "" : " ", c);
+    for (uint8_t code : c.release ? break_codes(c.key) : make_codes(c.key)) {
+      std::snprintf(buf, sizeof buf, "%s%02X", one.empty() ? "" : " ", code);
       one += buf;
     }
-    if (e.delivery == KeyDelivery::Keystroke) {
-      std::snprintf(buf, sizeof buf, "%s=%02X/%02X", one.empty() ? "" : " ", e.ascii, e.scan);
+    if (!c.release && c.key.typed == Typed::Keystroke) {
+      std::snprintf(buf, sizeof buf, "%s=%02X/%02X", one.empty() ? "" : " ", c.key.stroke.ascii, c.key.stroke.scan);
       one += buf;
-    } else if (e.delivery == KeyDelivery::CtrlBreak) {
+    } else if (!c.release && c.key.typed == Typed::Break) {
       one += one.empty() ? "=BREAK" : " =BREAK";
     }
     out += (out.empty() ? "" : "|") + one;
