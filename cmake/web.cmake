@@ -57,3 +57,16 @@ foreach(name appterm screens page bbsintro)
 endforeach()
 # Frame gaps against the display's refresh want the machine to themselves.
 set_tests_properties(web_bbsintro PROPERTIES RUN_SERIAL TRUE)
+
+# The web build's AdPlug plays the intro tune sample for sample as Debian's native library does
+# (through hsc-compose of the native build), fade included.
+add_executable(mixer_pcm ${web_tests}/mixer_pcm.cpp)
+target_link_libraries(mixer_pcm PRIVATE kelvra_sound)
+target_link_options(mixer_pcm PRIVATE -sENVIRONMENT=node -sNODERAWFS -sALLOW_MEMORY_GROWTH -fexceptions)
+set(intro_module ${CMAKE_BINARY_DIR}/assets/bbsintro/intro_song.hsc)
+add_dependencies(mixer_pcm intro_song_data)
+add_test(NAME web_mixer_pcm_as_native COMMAND sh -c
+  "node \"$1\" \"$2\" 12 8 web.raw && \"$3\" \"$2\" --wav native.wav --seconds 12 --fade-at 8 && cmp -i 44:0 native.wav web.raw"
+  mixer_pcm $<TARGET_FILE:mixer_pcm> ${intro_module} ${KELVRA_NATIVE_TOOLS}/hsc-compose)
+# node's own fetch would take the path of the .wasm for a URL.
+set_tests_properties(web_mixer_pcm_as_native PROPERTIES LABELS web ENVIRONMENT NODE_OPTIONS=--no-experimental-fetch)
