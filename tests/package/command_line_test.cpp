@@ -26,16 +26,16 @@ class CommandLineTest : public ::testing::TestWithParam<AnswerCase> {};
 // the option, with the project's version.
 TEST_P(CommandLineTest, AnswersAndEndsWithStatusZero) {
   const AnswerCase& c = GetParam();
-  program_test::TestFolder folder("command-line-");
-  program_test::ToolRedirect redirect;
+  test_support::TestFolder folder("command-line-");
+  test_support::ToolRedirect redirect;
   redirect.out = folder / "out.txt";
   redirect.err = folder / "err.txt";
-  const int status = program_test::run_program(std::string(KELVRA_BIN_DIR) + "/" + c.binary, c.args, redirect);
+  const int status = test_support::run_program(std::string(KELVRA_BIN_DIR) + "/" + c.binary, c.args, redirect);
   EXPECT_EQ(status, 0);
-  const std::string out = program_test::read_file(redirect.out);
+  const std::string out = test_support::read_file(redirect.out);
   EXPECT_THAT(out, StartsWith(c.out_starts));
   EXPECT_THAT(out, HasSubstr(KELVRA_VERSION));
-  EXPECT_EQ(program_test::read_file(redirect.err), "");
+  EXPECT_EQ(test_support::read_file(redirect.err), "");
 }
 
 const std::string kVersionLine = std::string(" (Kelvra) ") + KELVRA_VERSION + "\n";
@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"headless-run", {"--version"}, "headless-run" + kVersionLine}));
 
 TEST(CommandLineFailure, AnUnwritableStandardOutputIsReported) {
-  program_test::TestFolder folder("command-line-");
-  program_test::ToolRedirect redirect;
+  test_support::TestFolder folder("command-line-");
+  test_support::ToolRedirect redirect;
   redirect.out = "/dev/full";
   redirect.err = folder / "err.txt";
-  EXPECT_EQ(program_test::run_program(std::string(KELVRA_BIN_DIR) + "/groupintro", {"--version"}, redirect), 1);
-  EXPECT_THAT(program_test::read_file(redirect.err), StartsWith("standard output: "));
+  EXPECT_EQ(test_support::run_program(std::string(KELVRA_BIN_DIR) + "/groupintro", {"--version"}, redirect), 1);
+  EXPECT_THAT(test_support::read_file(redirect.err), StartsWith("standard output: "));
 }
 
 }  // namespace

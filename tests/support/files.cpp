@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace program_test {
+namespace test_support {
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -18,4 +18,4 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-}  // namespace program_test
+}  // namespace test_support

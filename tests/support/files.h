@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-namespace program_test {
+namespace test_support {
 
 // The file's bytes; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
-}  // namespace program_test
+}  // namespace test_support

@@ -12,7 +12,7 @@
 #include "tests/support/files.h"
 #include "tests/support/trace_events.h"
 
-namespace program_test {
+namespace test_support {
 
 namespace fs = std::filesystem;
 
@@ -103,4 +103,4 @@ uint64_t HeadlessRunFixture::trace_time_us(const std::string& event, const std::
   return UINT64_MAX;
 }
 
-}  // namespace program_test
+}  // namespace test_support

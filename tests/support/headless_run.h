@@ -11,7 +11,7 @@
 
 #include "tests/support/test_folder.h"
 
-namespace program_test {
+namespace test_support {
 
 // The built tool.
 std::filesystem::path headless_run_tool();
@@ -59,4 +59,4 @@ class HeadlessRunFixture : public ::testing::Test {
   std::optional<TestFolder> folder_;
 };
 
-}  // namespace program_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace program_test {
+namespace test_support {
 
 namespace fs = std::filesystem;
 
@@ -33,4 +33,4 @@ TestFolder::~TestFolder() {
   fs::remove_all(path_, ignored);
 }
 
-}  // namespace program_test
+}  // namespace test_support

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace program_test {
+namespace test_support {
 
 class TestFolder {
  public:
@@ -21,4 +21,4 @@ class TestFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace program_test
+}  // namespace test_support

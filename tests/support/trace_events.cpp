@@ -1,4 +1,4 @@
-// trace_events.cpp: trace files parsed line by line, and events picked by name.
+// trace_events.cpp: trace files parsed line by line, events recorded, and events picked by name.
 #include "tests/support/trace_events.h"
 
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "tests/support/files.h"
 
-namespace program_test {
+namespace test_support {
 
 std::vector<TraceLine> read_trace(const std::filesystem::path& path) {
   std::vector<TraceLine> lines;
@@ -24,12 +24,20 @@ std::vector<TraceLine> read_trace(const std::filesystem::path& path) {
   return lines;
 }
 
-std::vector<const Event*> named(const std::vector<Event>& events, const std::string& name) {
-  std::vector<const Event*> out;
+std::ostream& operator<<(std::ostream& out, const Event& e) {
+  return out << "{" << e.t_us << " us, " << e.name << ", " << e.fields << "}";
+}
+
+std::vector<Event> named(const std::vector<Event>& events, std::string_view name) {
+  std::vector<Event> out;
   for (const Event& e : events) {
-    if (e.name == name) out.push_back(&e);
+    if (e.name == name) out.push_back(e);
   }
   return out;
 }
 
-}  // namespace program_test
+void TraceRecorder::event(uint64_t t_us, std::string_view name, std::string_view fields) {
+  events.push_back({t_us, std::string(name), std::string(fields)});
+}
+
+}  // namespace test_support

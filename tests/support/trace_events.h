@@ -1,15 +1,16 @@
-// trace_events.h: a program's trace as a test reads it: from headless-run's file or caught in this process.
+// trace_events.h: a program's trace as a test reads it: from headless-run's file or recorded in this process.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/trace.h"
 
-namespace program_test {
+namespace test_support {
 
 // One line of a trace file (JSON lines: "t" in milliseconds, "ev" the event's name).
 struct TraceLine {
@@ -26,21 +27,21 @@ struct Event {
   uint64_t t_us = 0;
   std::string name;
   std::string fields;
+  bool operator==(const Event&) const = default;
 };
-
-// A machine's trace kept as events, in order.
-class RecordingTrace : public pc::Trace {
- public:
-  explicit RecordingTrace(std::vector<Event>& events) : events_(events) {}
-  void event(uint64_t t_us, std::string_view name, std::string_view fields) override {
-    events_.push_back({t_us, std::string(name), std::string(fields)});
-  }
-
- private:
-  std::vector<Event>& events_;
-};
+std::ostream& operator<<(std::ostream& out, const Event& e);
 
 // The events of this name, in order.
-std::vector<const Event*> named(const std::vector<Event>& events, const std::string& name);
+std::vector<Event> named(const std::vector<Event>& events, std::string_view name);
 
-}  // namespace program_test
+// The trace recorder of the suites: a machine's trace kept as events, in order.
+class TraceRecorder : public pc::Trace {
+ public:
+  void event(uint64_t t_us, std::string_view name, std::string_view fields) override;
+  std::vector<Event> named(std::string_view name) const { return test_support::named(events, name); }
+  int count(std::string_view name) const { return static_cast<int>(named(name).size()); }
+
+  std::vector<Event> events;
+};
+
+}  // namespace test_support

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedWriteTest,
 TEST(ApplicationFileSignal, EndingSignalDuringTheWriteRemovesTheTemporaryFile) {
   const fs::path strace = "/usr/bin/strace";
   if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed";
-  if (program_test::run_program(strace, {"-o", "/dev/null", "/bin/true"}, {}) != 0) {
+  if (test_support::run_program(strace, {"-o", "/dev/null", "/bin/true"}, {}) != 0) {
     GTEST_SKIP() << "tracing is not allowed here";
   }
   for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM}) {

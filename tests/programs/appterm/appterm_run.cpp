@@ -95,24 +95,24 @@ RunResult RunFolder::run(const RunOptions& options) const {
     args.push_back(trace_path.string());
   }
 
-  program_test::ToolRedirect redirect;
+  test_support::ToolRedirect redirect;
   redirect.err = err_path;
   redirect.file_size_limit = options.file_size_limit;
   RunResult result;
   if (options.through.empty()) {
-    result.status = program_test::run_headless(args, redirect);
+    result.status = test_support::run_headless(args, redirect);
   } else {
     std::vector<std::string> through(options.through.begin() + 1, options.through.end());
-    through.push_back(program_test::headless_run_tool().string());
+    through.push_back(test_support::headless_run_tool().string());
     through.insert(through.end(), args.begin(), args.end());
-    result.status = program_test::run_program(options.through[0], through, redirect);
+    result.status = test_support::run_program(options.through[0], through, redirect);
   }
   result.err = read_file(err_path);
   for (const fs::path& path : shot_paths) {
     if (fs::exists(path)) result.shots.push_back(read_screen(path));
   }
   if (options.end_shot && fs::exists(end_path)) result.end = read_screen(end_path);
-  if (options.trace && fs::exists(trace_path)) result.trace = program_test::read_trace(trace_path);
+  if (options.trace && fs::exists(trace_path)) result.trace = test_support::read_trace(trace_path);
   return result;
 }
 

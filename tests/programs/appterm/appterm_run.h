@@ -30,7 +30,7 @@ struct Screen {
   std::string text(int row, int first, int last) const;
 };
 
-using TraceEvent = program_test::TraceLine;
+using TraceEvent = test_support::TraceLine;
 
 struct RunResult {
   int status = -1;
@@ -66,12 +66,12 @@ class RunFolder {
   std::vector<std::string> entries() const;
 
  private:
-  program_test::TestFolder root_;  // holds cwd_ and the outputs, so that the outputs stay out of it
+  test_support::TestFolder root_;  // holds cwd_ and the outputs, so that the outputs stay out of it
   std::filesystem::path cwd_;
 };
 
-using program_test::read_file;
-using program_test::write_file;
+using test_support::read_file;
+using test_support::write_file;
 
 // Text made literal in the key syntax: '@', '<', '\' and digits (which could run on from a
 // time) get a backslash.

@@ -134,11 +134,11 @@ TEST(Credits, MusicStopsAbruptlyWhenTheCreditsBegin) {
   const uint64_t start = run.mode_set_us(3);
   ASSERT_NE(start, UINT64_MAX);
   std::vector<std::string> calls;
-  for (const Event* e : run.named("music")) {
-    calls.push_back(e->fields);
+  for (const Event& e : run.named("music")) {
+    calls.push_back(e.fields);
     if (calls.size() > 2) {
-      EXPECT_GE(e->t_us, start);
-      EXPECT_LT(e->t_us, start + 100) << "fade, stop and release come at once: " << e->fields;
+      EXPECT_GE(e.t_us, start);
+      EXPECT_LT(e.t_us, start + 100) << "fade, stop and release come at once: " << e.fields;
     }
   }
   ASSERT_EQ(calls.size(), 5u);
@@ -148,7 +148,7 @@ TEST(Credits, MusicStopsAbruptlyWhenTheCreditsBegin) {
   }
   const auto exits = run.named("exit");
   ASSERT_EQ(exits.size(), 1u);
-  EXPECT_EQ(exits[0]->fields, "\"status\":0");
+  EXPECT_EQ(exits[0].fields, "\"status\":0");
 }
 
 class TempFile {

@@ -12,7 +12,7 @@
 
 namespace {
 
-class HeadlessRunTest : public program_test::HeadlessRunFixture {
+class HeadlessRunTest : public test_support::HeadlessRunFixture {
  protected:
   HeadlessRunTest() : HeadlessRunFixture("bbsintro") {}
 };

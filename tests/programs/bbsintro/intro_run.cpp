@@ -2,33 +2,9 @@
 #include "tests/programs/bbsintro/intro_run.h"
 
 #include "bbsintro/bbsintro.h"
-#include "platform/trace.h"
+#include "tests/support/scripted_host.h"
 
 namespace bbsintro_test {
-
-namespace {
-
-// The headless host, with keys pressed on port 0x60 only at given times besides its key script.
-class PortScriptHost : public pc::HeadlessHost {
- public:
-  explicit PortScriptHost(std::vector<PortWrite> writes) : writes_(std::move(writes)) {}
-  void advance_to(pc::Machine& machine, uint64_t deadline_us) override {
-    while (next_ < writes_.size() && writes_[next_].t_us <= deadline_us) {
-      HeadlessHost::advance_to(machine, writes_[next_].t_us);
-      const pc::PcKey key = pc::port_key(writes_[next_].key);
-      machine.press_key(key);
-      if (writes_[next_].tapped) machine.release_key(key);
-      ++next_;
-    }
-    HeadlessHost::advance_to(machine, deadline_us);
-  }
-
- private:
-  std::vector<PortWrite> writes_;
-  size_t next_ = 0;
-};
-
-}  // namespace
 
 uint64_t retrace_us(uint64_t mode_set_us, uint64_t n, uint64_t refresh_mHz) {
   return mode_set_us + n * 1'000'000'000ULL / refresh_mHz;
@@ -51,20 +27,18 @@ uint64_t RunResult::mode_set_us(int mode, int n) const {
   return UINT64_MAX;
 }
 
-std::vector<const Event*> RunResult::named(const std::string& name) const {
-  return program_test::named(events, name);
-}
+std::vector<Event> RunResult::named(const std::string& name) const { return test_support::named(events, name); }
 
 RunResult run_intro(const RunOptions& options) {
   RunResult result;
-  PortScriptHost host(options.port_writes);
-  program_test::add_key_script(host, options.keys);
+  test_support::ScriptedHost host;
+  host.add_script(options.keys);
+  for (const PortWrite& w : options.port_writes) host.press_on_port(w.key, w.t_us, w.tapped);
   for (uint64_t t : options.shots_us) host.add_shot(t);
   host.set_time_limit_us(options.limit_us);
-  host.set_message_sink([&](const std::string& line) { result.messages.push_back(line); });
 
   pc::Machine machine(host);
-  program_test::RecordingTrace trace(result.events);
+  test_support::TraceRecorder trace;
   machine.set_trace(&trace);
   if (options.stdout_fd >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, options.stdout_fd);
   result.status = machine.run(bbsintro::program_main);
@@ -73,6 +47,8 @@ RunResult run_intro(const RunOptions& options) {
   result.end_video = host.end_capture().video;
   result.end_us = host.end_time_us();
   result.keystroke_left_queued = machine.key_waiting();
+  result.events = trace.events;
+  result.messages = host.messages();
   return result;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless/headless_host.h"
+#include "tests/support/scripted_host.h"
 #include "platform/machine.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/trace_events.h"
@@ -20,7 +20,7 @@ uint64_t frame_shown_us(uint64_t k);
 // The frame whose work was under way at time t (the last retrace at or before t).
 uint64_t frame_at_us(uint64_t t_us);
 
-using program_test::Event;
+using test_support::Event;
 
 // A key that goes down at a machine time with no keystroke, only its codes on the keyboard
 // controller's port; released at the same instant, it is a tap that no frame can see.
@@ -50,13 +50,13 @@ struct RunResult {
 
   // Machine time of the n-th (from 0) mode set to `mode`; UINT64_MAX when there is none.
   uint64_t mode_set_us(int mode, int n = 0) const;
-  std::vector<const Event*> named(const std::string& name) const;
+  std::vector<Event> named(const std::string& name) const;
 };
 
 RunResult run_intro(const RunOptions& options);
 
-using program_test::attr_at;
-using program_test::char_at;
-using program_test::row_text;
+using test_support::attr_at;
+using test_support::char_at;
+using test_support::row_text;
 
 }  // namespace bbsintro_test

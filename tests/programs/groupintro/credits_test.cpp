@@ -41,7 +41,7 @@ TEST(Credits, OnTheScreenTheLinesKeepTheColoursTheTaglineLeftAndTheCursorEndsBel
     ASSERT_EQ(run.status, 0);
     const auto out = run.named("stdout");
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0]->t_us, written_us);
+    EXPECT_EQ(out[0].t_us, written_us);
     ASSERT_EQ(run.shots.size(), 1u);
     EXPECT_EQ(run.shots[0].video.dac[63], (std::array<uint8_t, 3>{1, 1, 1})) << "one step up from black";
     EXPECT_EQ(row_text(run.shots[0].video, 1, 1, 30), kLine1);

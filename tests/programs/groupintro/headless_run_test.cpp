@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HeadlessRunTest : public program_test::HeadlessRunFixture {
+class HeadlessRunTest : public test_support::HeadlessRunFixture {
  protected:
   HeadlessRunTest() : HeadlessRunFixture("groupintro") {}
 };
@@ -39,7 +39,7 @@ TEST_F(HeadlessRunTest, CreditsThatCannotBeWrittenAreReportedWithStatusOne) {
 TEST(ProgramFile, EndsWithTheGroupsTrailer) {
   const fs::path program = fs::path(KELVRA_BIN_DIR) / "groupintro";
   ASSERT_TRUE(fs::exists(program)) << program;
-  const std::string file = program_test::read_file(program);
+  const std::string file = test_support::read_file(program);
   const std::vector<uint8_t> data(file.begin(), file.end());
   ASSERT_GT(data.size(), sauce::kRecordSize + 1);
   const size_t record_at = data.size() - sauce::kRecordSize;

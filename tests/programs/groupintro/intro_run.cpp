@@ -5,21 +5,9 @@
 
 #include "groupintro/groupintro.h"
 #include "platform/pc.h"
-#include "platform/trace.h"
+#include "tests/support/scripted_host.h"
 
 namespace groupintro_test {
-
-namespace {
-
-std::vector<unsigned>* leftover = nullptr;
-
-// The program after the intro: takes whatever is already waiting, without waiting itself.
-int drain_keys() {
-  while (dos_key_waiting()) leftover->push_back(dos_read_key());
-  return 0;
-}
-
-}  // namespace
 
 uint64_t fade_start_us(int n, uint64_t tagline_us) {
   // Fades 0-9 before the tagline, with the waits after fades 1, 3 and 5; 10-13 after it, with
@@ -33,21 +21,18 @@ uint64_t fade_start_us(int n, uint64_t tagline_us) {
   return t;
 }
 
-std::vector<const Event*> RunResult::named(const std::string& name) const {
-  return program_test::named(events, name);
-}
+std::vector<Event> RunResult::named(const std::string& name) const { return test_support::named(events, name); }
 
 RunResult run_intro(const RunOptions& options) {
   RunResult result;
-  pc::HeadlessHost host;
-  program_test::add_key_script(host, options.keys);
+  test_support::ScriptedHost host;
+  host.add_script(options.keys);
   host.set_time_limit_us(60'000'000);
-  host.set_message_sink([](const std::string& line) { ADD_FAILURE() << line; });
 
   pc::Machine machine(host);
   if (options.prompt != nullptr) machine.run(options.prompt);
   for (uint64_t t : options.shots_us) host.add_shot(t);  // after the prompt, which would take them
-  program_test::RecordingTrace trace(result.events);
+  test_support::TraceRecorder trace;
   machine.set_trace(&trace);
   if (options.stdout_fd >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, options.stdout_fd);
   const uint64_t start_us = machine.now_us();
@@ -56,10 +41,13 @@ RunResult run_intro(const RunOptions& options) {
   result.shots = host.captures();
   result.end_video = host.end_capture().video;
   result.end_us = machine.now_us();
+  result.events = trace.events;
   machine.set_trace(nullptr);
-  leftover = &result.codes_left;
-  machine.run(drain_keys);
-  leftover = nullptr;
+  for (const std::string& line : host.messages()) ADD_FAILURE() << line;
+  // The program after the intro: takes whatever is already waiting, without waiting itself.
+  test_support::run_as_program(machine, [&] {
+    while (dos_key_waiting()) result.codes_left.push_back(dos_read_key());
+  });
   return result;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless/headless_host.h"
+#include "tests/support/scripted_host.h"
 #include "platform/machine.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/trace_events.h"
@@ -36,7 +36,7 @@ constexpr uint64_t tagline_us_for_key(uint64_t key_us) {
 // Start of fade n (0-13) of a run whose tagline ran for `tagline_us`.
 uint64_t fade_start_us(int n, uint64_t tagline_us);
 
-using program_test::Event;
+using test_support::Event;
 
 struct RunOptions {
   std::string keys;                  // headless-run key script
@@ -54,7 +54,7 @@ struct RunResult {
   // What the next program would find: every code DOS still hands out without waiting.
   std::vector<unsigned> codes_left;
 
-  std::vector<const Event*> named(const std::string& name) const;
+  std::vector<Event> named(const std::string& name) const;
 };
 
 RunResult run_intro(const RunOptions& options);
@@ -62,8 +62,8 @@ RunResult run_intro(const RunOptions& options);
 // A key script: these keys going down at t_us (whole milliseconds), e.g. "@6000x".
 std::string keys_at(uint64_t t_us, const std::string& keys = "x");
 
-using program_test::attr_at;
-using program_test::char_at;
-using program_test::row_text;
+using test_support::attr_at;
+using test_support::char_at;
+using test_support::row_text;
 
 }  // namespace groupintro_test

@@ -178,7 +178,7 @@ TEST(SlideShow, TakesTheWaitsTheFadesAndTheTaglineFramesUpToTheKey) {
     ASSERT_EQ(run.status, 0);
     const auto reads = run.named("key");
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0]->t_us, c.key_read_us);
+    EXPECT_EQ(reads[0].t_us, c.key_read_us);
     EXPECT_EQ(run.end_us, c.end_us);
     EXPECT_EQ(run.end_us, c.key_read_us + kAfterTagline_us);
   }

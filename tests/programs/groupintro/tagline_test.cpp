@@ -71,10 +71,10 @@ TEST(Tagline, TakesOneKeyAndLeavesTheRestForWhatRunsNext) {
     ASSERT_EQ(run.status, 0);
     const auto reads = run.named("key");
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0]->t_us, kTaglineStart_us) << "read at the first check";
+    EXPECT_EQ(reads[0].t_us, kTaglineStart_us) << "read at the first check";
     const char key = c.keys[c.keys.find_first_not_of("@0123456789")];
     const unsigned first = key == '<' ? 0u : static_cast<unsigned char>(key);
-    EXPECT_EQ(reads[0]->fields, std::string("\"code\":").append(std::to_string(first)));
+    EXPECT_EQ(reads[0].fields, std::string("\"code\":").append(std::to_string(first)));
     EXPECT_EQ(run.codes_left, c.left);
     // Nothing of the tagline was drawn: row 25 stays blank through the white fade.
     for (const auto& shot : run.shots) {

@@ -33,7 +33,7 @@ struct Result {
   std::string err;
 };
 
-using program_test::read_file;
+using test_support::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -50,11 +50,11 @@ class RunnerTest : public ::testing::Test {
 
   // Runs binary with args, standard output and error captured in files of the test's folder.
   Result run_binary(const std::string& binary, const std::vector<std::string>& args) {
-    program_test::ToolRedirect redirect;
+    test_support::ToolRedirect redirect;
     redirect.out = path("run.out");
     redirect.err = path("run.err");
     Result result;
-    result.status = program_test::run_program(binary, args, redirect);
+    result.status = test_support::run_program(binary, args, redirect);
     result.out = read_file(redirect.out);
     result.err = read_file(redirect.err);
     return result;
@@ -71,7 +71,7 @@ class RunnerTest : public ::testing::Test {
     return lines_of(read_file(path("log")));
   }
 
-  std::optional<program_test::TestFolder> folder_;
+  std::optional<test_support::TestFolder> folder_;
 };
 
 // ---- exit statuses and the messages that go with them
@@ -328,9 +328,9 @@ TEST_F(RunnerTest, StdoutReplacesAFileWritesThroughALinkAndIntoADevice) {
 // headless-run ended by a signal mid-run: the old file of --stdout stays, its temporary file goes.
 TEST_F(RunnerTest, SignalMidRunLeavesTheStdoutFileAsItWas) {
   std::ofstream(path("keep.txt")) << "precious\n";
-  program_test::ToolRedirect redirect;
+  test_support::ToolRedirect redirect;
   redirect.err = path("run.err");
-  const int pid = program_test::start_program(
+  const int pid = test_support::start_program(
       KELVRA_TEST_RUNNER, {"forever", "--max-ms", "100000000000", "--stdout", path("keep.txt").string()}, redirect);
   ASSERT_GT(pid, 0);
   // Running once the temporary file is there.
@@ -347,7 +347,7 @@ TEST_F(RunnerTest, SignalMidRunLeavesTheStdoutFileAsItWas) {
   }
   EXPECT_EQ(temporary_files(), 1);
   ::kill(pid, SIGTERM);
-  EXPECT_EQ(program_test::wait_program(pid), 128 + SIGTERM);
+  EXPECT_EQ(test_support::wait_program(pid), 128 + SIGTERM);
   EXPECT_EQ(read_file(path("keep.txt")), "precious\n");
   EXPECT_EQ(temporary_files(), 0);
 }

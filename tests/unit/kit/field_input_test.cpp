@@ -98,9 +98,9 @@ const EditCase edit_cases[] = {
 TEST_F(KitTest, FieldEditorCases) {
   for (const EditCase& c : edit_cases) {
     SCOPED_TRACE(c.name);
-    host = ScriptHost{};
-    trace = RecordingTrace{};
-    for (const Key& key : c.keys) host.press(key.ascii, key.scan);
+    host = test_support::ScriptedHost{};
+    trace = test_support::TraceRecorder{};
+    for (const Key& key : c.keys) host.type(key.ascii, key.scan);
     char buffer[32];
     std::memset(buffer, 0x5A, sizeof buffer);
     bool cursor_visible = false;
@@ -129,9 +129,9 @@ TEST_F(KitTest, FieldEditorCases) {
 }
 
 TEST_F(KitTest, CtrlJMovesDownARowAndCounts) {
-  host.press('\n', 0x24);
-  host.press('x', 0x2D);
-  host.press(kEnter.ascii, kEnter.scan);
+  host.type('\n', 0x24);
+  host.type('x', 0x2D);
+  host.type(kEnter.ascii, kEnter.scan);
   char buffer[8] = {};
   run([&] {
     draw_field(Variant::Field, 0);
@@ -148,11 +148,11 @@ TEST_F(KitTest, CtrlJMovesDownARowAndCounts) {
 // While it waits for a key the cursor is hidden, and the dot of a deleted character stands.
 TEST_F(KitTest, HandleWhileWaitingForKeys) {
   host.keep_snapshots = true;
-  host.press('a', 0x1E, 1000);
-  host.press('b', 0x30, 2000);
-  host.press(8, 0x0E, 3000);
-  host.press('c', 0x2E, 4000);
-  host.press(13, 0x1C, 5000);
+  host.type('a', 0x1E, 1);
+  host.type('b', 0x30, 2);
+  host.type(8, 0x0E, 3);
+  host.type('c', 0x2E, 4);
+  host.type(13, 0x1C, 5);
   char buffer[21];
   run([&] {
     draw_field(Variant::Handle, 1);
@@ -165,14 +165,14 @@ TEST_F(KitTest, HandleWhileWaitingForKeys) {
   size_t b_shown = waits.size();
   for (size_t i = 0; i < waits.size(); i++) {
     EXPECT_FALSE(waits[i].cursor_visible) << i;
-    if (b_shown == waits.size() && cell_char(waits[i], kCol + 1, kRow) == 'b') b_shown = i;
+    if (b_shown == waits.size() && char_at(waits[i], kCol + 1, kRow) == 'b') b_shown = i;
   }
   ASSERT_LT(b_shown + 1, waits.size()) << "never waited with b on screen and after it";
   const pc::VideoState& deleted = waits[b_shown + 1];
-  EXPECT_EQ(cell_char(deleted, kCol + 1, kRow), '.');
-  EXPECT_EQ(cell_attr(deleted, kCol + 1, kRow), 0x10);
+  EXPECT_EQ(char_at(deleted, kCol + 1, kRow), '.');
+  EXPECT_EQ(attr_at(deleted, kCol + 1, kRow), 0x10);
   EXPECT_EQ(deleted.cursor_col, kCol + 1);
-  EXPECT_EQ(cell_char(deleted, kCol, kRow), 'a');
+  EXPECT_EQ(char_at(deleted, kCol, kRow), 'a');
   EXPECT_GE(machine->now_us(), 5000u);
 }
 
@@ -184,7 +184,7 @@ TEST_F(KitTest, FieldEditorNeverWritesPastWidth) {
   const uint8_t arrows[] = {72, 75, 77, 80, 0x3B, 0x53};
   for (int trial = 0; trial < 150; trial++) {
     SCOPED_TRACE(trial);
-    host = ScriptHost{};
+    host = test_support::ScriptedHost{};
     int16_t width = (int16_t)(trial % 13);
     Variant variant = trial % 2 == 0 ? Variant::Handle : Variant::Field;
     std::string expected;
@@ -193,16 +193,16 @@ TEST_F(KitTest, FieldEditorNeverWritesPastWidth) {
       int roll = percent(random);
       std::vector<uint8_t> codes;
       if (roll < 25) {
-        host.press(8, 0x0E);
+        host.type(8, 0x0E);
         codes.push_back(8);
       } else if (roll < 35) {
         uint8_t scan = arrows[random() % 6];
-        host.press(roll < 30 ? 0 : 0xE0, scan);
+        host.type(roll < 30 ? 0 : 0xE0, scan);
         codes = {0, scan};
       } else {
         uint8_t code = (uint8_t)byte(random);
         if (code == 3 || code == 13 || code == 0xE0) code = 'k';  // break key, Enter, extended prefix
-        host.press(code, 0x25);
+        host.type(code, 0x25);
         codes.push_back(code);
       }
       for (uint8_t code : codes) {
@@ -213,7 +213,7 @@ TEST_F(KitTest, FieldEditorNeverWritesPastWidth) {
         }
       }
     }
-    host.press(kEnter.ascii, kEnter.scan);
+    host.type(kEnter.ascii, kEnter.scan);
     std::vector<char> storage((size_t)width + 1 + 16, (char)0xA5);
     int status = run([&] {
       draw_field(variant, 0);
@@ -242,17 +242,17 @@ TEST_F(KitTest, BreakKeyInAFieldEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host = ScriptHost{};
-    host.press('a', 0x1E);
-    host.press('b', 0x30);
-    host.press(8, 0x0E);
+    host = test_support::ScriptedHost{};
+    host.type('a', 0x1E);
+    host.type('b', 0x30);
+    host.type(8, 0x0E);
     if (c.ctrl_break) {
-      host.press_break(5000);
+      host.press_break(5);
     } else {
-      host.press(3, 0x2E, 5000);
+      host.type(3, 0x2E, 5);
     }
-    host.press('b', 0x30, 6000);
-    host.press(13, 0x1C, 7000);
+    host.type('b', 0x30, 6);
+    host.type(13, 0x1C, 7);
     char buffer[21];
     std::memset(buffer, 0x5A, sizeof buffer);
     bool returned = false;

@@ -1,10 +1,9 @@
-// tests/unit/kit/kit_fixture.h: a machine with a scripted host, and screen helpers, for the kit's tests.
+// tests/unit/kit/kit_fixture.h: a machine on the suites' scripted host, and screen helpers, for the kit's tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,56 +11,14 @@
 #include <vector>
 
 #include "assets/screen_image.h"
-#include "platform/host/host.h"
 #include "platform/machine.h"
-#include "platform/trace.h"
+#include "tests/support/screen_cells.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/trace_events.h"
 
 namespace kit_test {
 
-// Status with which the host ends a run that asks for a key the script does not have.
-constexpr int kOutOfKeys = 222;
-
-struct ScriptKey {
-  uint64_t at_us = 0;      // machine time at which the key is pressed
-  pc::PcKey key;           // a keystroke or the break, with no codes on port 0x60
-};
-
-// One hand-over of time to the host: a wait of the program, or port time settled in a batch.
-struct Advance {
-  uint64_t from_us = 0;      // the machine clock when the host was called
-  uint64_t deadline_us = 0;
-};
-
-// Jumps the clock to every deadline at once; delivers scripted keys when they fall due or when
-// the program waits for one; ends the run when the script is used up and a key is wanted.
-class ScriptHost : public pc::Host {
- public:
-  void press(uint8_t ascii, uint8_t scan = 0, uint64_t at_us = 0);
-  void press_text(const std::string& text, uint64_t at_us = 0);
-  void press_break(uint64_t at_us = 0);
-
-  void advance_to(pc::Machine& machine, uint64_t deadline_us) override;
-  void wait_for_key(pc::Machine& machine) override;
-  void program_ended(pc::Machine& machine, int status) override;
-
-  bool keep_snapshots = false;  // copy the adapter's state at every advance, as `advances` goes
-  std::vector<Advance> advances;
-  std::vector<pc::VideoState> snapshots;
-  std::vector<pc::VideoState> key_wait_snapshots;  // state whenever the program waits for a key
-  int ended_status = -1;
-
- private:
-  void deliver(pc::Machine& machine, const ScriptKey& key);
-  std::deque<ScriptKey> script_;
-};
-
-// Keeps the names of the machine's trace events.
-class RecordingTrace : public pc::Trace {
- public:
-  void event(uint64_t t_us, std::string_view name, std::string_view fields) override;
-  int count(std::string_view name) const;
-  std::vector<std::string> names;
-};
+using test_support::Advance;
 
 // The kit's static state as at program start.
 void reset_kit_state();
@@ -78,14 +35,13 @@ class KitTest : public ::testing::Test {
   // Characters of row from column `from` to `to`, inclusive.
   std::string text(int row, int from, int to) const;
 
-  ScriptHost host;
-  RecordingTrace trace;
+  test_support::ScriptedHost host;
+  test_support::TraceRecorder trace;
   std::unique_ptr<pc::Machine> machine;
 };
 
-// Cells of a video state (1-based column, row).
-uint8_t cell_char(const pc::VideoState& v, int col, int row);
-uint8_t cell_attr(const pc::VideoState& v, int col, int row);
+using test_support::attr_at;
+using test_support::char_at;
 
 // A picture whose every cell differs from its neighbours' and from other patterns' cells.
 template <int Rows>

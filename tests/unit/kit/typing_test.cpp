@@ -13,7 +13,7 @@ namespace {
 
 // The lengths of the waits seen by the host, in ms (no port traffic runs in these effects, so every
 // advance is a wait).
-std::vector<uint64_t> waits_ms(const ScriptHost& host) {
+std::vector<uint64_t> waits_ms(const test_support::ScriptedHost& host) {
   std::vector<uint64_t> ms;
   for (const Advance& w : host.advances) ms.push_back((w.deadline_us - w.from_us) / 1000);
   return ms;
@@ -44,7 +44,7 @@ TEST_F(KitTest, TypeHumanPausesAfterEachCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host = ScriptHost{};
+    host = test_support::ScriptedHost{};
     uint8_t attribute = 0;
     uint32_t seed = 0;
     bool cursor_visible = false;
@@ -84,15 +84,15 @@ TEST_F(KitTest, TypeHumanDrawsBeforeEachPause) {
   for (size_t w = 0; w < host.snapshots.size(); w++) {
     SCOPED_TRACE(w);
     EXPECT_EQ(host.snapshots[w].cursor_col, 5 + shown[w]);
-    EXPECT_EQ(cell_attr(host.snapshots[w], 5 + shown[w] - 1, 16), 0x09);
-    EXPECT_EQ(cell_attr(host.snapshots[w], 5 + shown[w], 16), 0x07);
+    EXPECT_EQ(attr_at(host.snapshots[w], 5 + shown[w] - 1, 16), 0x09);
+    EXPECT_EQ(attr_at(host.snapshots[w], 5 + shown[w], 16), 0x07);
   }
 }
 
 TEST_F(KitTest, TypeHumanRepeatsAcrossRuns) {
   std::vector<uint64_t> first;
   for (int round = 0; round < 2; round++) {
-    host = ScriptHost{};
+    host = test_support::ScriptedHost{};
     run([&] {
       console_goto(5, 17);
       type_human(9, "Tell me why you want to join us, and keep it short.");
@@ -120,7 +120,7 @@ TEST_F(KitTest, TypeAndEraseWipesAndReturns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host = ScriptHost{};
+    host = test_support::ScriptedHost{};
     host.keep_snapshots = true;
     uint64_t elapsed_us = 0;
     bool cursor_visible = false;
@@ -214,7 +214,7 @@ TEST_F(MarqueeTest, ScrollsTheGreetingAcrossRow14) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host = ScriptHost{};
+    host = test_support::ScriptedHost{};
     Seen seen = step_to(c.calls);
     EXPECT_EQ(seen.pos, c.pos);
     EXPECT_EQ(seen.row, c.row);

@@ -63,7 +63,7 @@ TEST_F(DosTest, StdoutToTheScreenKeepsEachCellsAttribute) {
   EXPECT_EQ(video().cursor_col, 6);
   EXPECT_EQ(video().cursor_row, 2);
   EXPECT_EQ(trace.named("stdout"),
-            (std::vector<TraceEvent>{{0, "stdout", "\"text\":\"Hi\\r\\nthere\\u0007\""}}));
+            (std::vector<Event>{{0, "stdout", "\"text\":\"Hi\\r\\nthere\\u0007\""}}));
   EXPECT_EQ(trace.named("bell").size(), 1u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(DosTest, CreateWriteCloseKeepsTheBytesAndTracesTheFile) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(contents("ARTIST.APP"), "new\r\n") << "create empties an existing file";
   EXPECT_EQ(trace.named("file"),
-            (std::vector<TraceEvent>{{0, "file", "\"name\":\"ARTIST.APP\",\"size\":5"}}));
+            (std::vector<Event>{{0, "file", "\"name\":\"ARTIST.APP\",\"size\":5"}}));
 }
 
 // The safe way to replace a file: a temporary of a unique name, then a rename over the old one.
@@ -172,14 +172,13 @@ TEST_F(DosTest, ATempNameAlreadyTakenIsPassedOver) {
   write_file(made, "someone else's");
   std::string next;
   pc::Machine again(host);
-  program_body() = [&] {
+  test_support::run_as_program(again, [&] {
     char name[16];
     const int h = dos_create_temp(name, sizeof name);
     ASSERT_GE(h, 0);
     dos_close(h);
     next = name;
-  };
-  again.run(&run_body);
+  });
   EXPECT_NE(next, made);
   EXPECT_EQ(contents(made), "someone else's");
 }
@@ -259,8 +258,8 @@ TEST_F(DosTest, ExitEndsTheProgramAtOnceWithItsStatus) {
   });
   EXPECT_EQ(status, 3);
   EXPECT_FALSE(went_on);
-  EXPECT_EQ(host.ended_status(), 3);
-  EXPECT_EQ(trace.named("exit"), (std::vector<TraceEvent>{{0, "exit", "\"status\":3"}}));
+  EXPECT_EQ(host.ended_status, 3);
+  EXPECT_EQ(trace.named("exit"), (std::vector<Event>{{0, "exit", "\"status\":3"}}));
 }
 
 TEST_F(DosTest, TheEntrysReturnValueIsTheStatus) {
@@ -269,7 +268,7 @@ TEST_F(DosTest, TheEntrysReturnValueIsTheStatus) {
     return 5;
   });
   EXPECT_EQ(status, 5);
-  EXPECT_EQ(trace.named("exit"), (std::vector<TraceEvent>{{5000, "exit", "\"status\":5"}}));
+  EXPECT_EQ(trace.named("exit"), (std::vector<Event>{{5000, "exit", "\"status\":5"}}));
 }
 
 TEST_F(DosTest, FilesLeftOpenAreClosedWhenTheProgramEnds) {

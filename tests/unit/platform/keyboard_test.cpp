@@ -1,4 +1,5 @@
 // tests/unit/platform/keyboard_test.cpp: BIOS queue, DOS key calls, the break key and port 0x60.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,10 +13,10 @@ namespace {
 class KeyboardTest : public ::testing::Test, public MachineFixture {};
 
 TEST_F(KeyboardTest, DosReadGivesExtendedKeysAsZeroThenTheScanCode) {
-  host.add_key(0, 0, 0x48);      // Up
-  host.add_key(0, 0xE0, 0x50);   // grey Down
-  host.add_key(0, 0xE0, 0);      // the character 0xE0 typed on the numeric pad
-  host.add_key(0, 'a', 0x1E);
+  host.type(0, 0x48);      // Up
+  host.type(0xE0, 0x50);   // grey Down
+  host.type(0xE0, 0);      // the character 0xE0 typed on the numeric pad
+  host.type('a', 0x1E);
   std::vector<uint8_t> codes;
   run([&] {
     for (int i = 0; i < 6; ++i) codes.push_back(dos_read_key());
@@ -26,8 +27,8 @@ TEST_F(KeyboardTest, DosReadGivesExtendedKeysAsZeroThenTheScanCode) {
 }
 
 TEST_F(KeyboardTest, BiosReadGivesScanAndAsciiTogether) {
-  host.add_key(0, 0xE0, 0x50);
-  host.add_key(0, 'Q', 0x10);
+  host.type(0xE0, 0x50);
+  host.type('Q', 0x10);
   std::vector<uint16_t> codes;
   run([&] {
     codes.push_back(bios_read_key());
@@ -38,7 +39,7 @@ TEST_F(KeyboardTest, BiosReadGivesScanAndAsciiTogether) {
 
 // The status tests look without taking; a DOS test also sees the second half of an extended key.
 TEST_F(KeyboardTest, StatusTestsDoNotConsume) {
-  host.add_key(0, 0, 0x3B);  // F1
+  host.type(0, 0x3B);  // F1
   std::vector<bool> seen;
   run([&] {
     seen.push_back(bios_key_waiting());
@@ -53,7 +54,7 @@ TEST_F(KeyboardTest, StatusTestsDoNotConsume) {
 }
 
 TEST_F(KeyboardTest, CtrlCThroughTheReadIsJustCode3) {
-  host.add_key(0, 3, 0x2E);
+  host.type(3, 0x2E);
   uint8_t code = 0;
   const int status = run([&] { code = dos_read_key(); });
   EXPECT_EQ(status, 0);
@@ -72,11 +73,11 @@ class BreakKeyTest : public KeyboardTest, public ::testing::WithParamInterface<B
 // A field waiting with dos_key_waiting; the break key ends the program at once with 130.
 TEST_P(BreakKeyTest, EndsTheProgramAtTheStatusTestAndTakesTheKey) {
   if (GetParam().ctrl_break) {
-    host.add_break(2000);
+    host.press_break(2);
   } else {
-    host.add_key(2000, 3, 0x2E);
+    host.type(3, 0x2E, 2);
   }
-  host.add_key(3000, 'x', 0x2D);
+  host.type('x', 0x2D, 3);
   bool went_on = false;
   const int status = run([&] {
     while (!dos_key_waiting()) {
@@ -84,7 +85,7 @@ TEST_P(BreakKeyTest, EndsTheProgramAtTheStatusTestAndTakesTheKey) {
     went_on = true;
   });
   EXPECT_EQ(status, 130) << GetParam().what;
-  EXPECT_EQ(host.ended_status(), 130);
+  EXPECT_EQ(host.ended_status, 130);
   EXPECT_FALSE(went_on);
   EXPECT_FALSE(machine.key_waiting()) << "the break key was taken";
   EXPECT_EQ(machine.now_us(), 2000u);
@@ -95,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BreakKeyTest,
                                            BreakCase{"Ctrl-Break", true}));
 
 TEST_F(KeyboardTest, ABreakBehindAnotherKeyWaitsItsTurn) {
-  host.add_key(0, 'a', 0x1E);
-  host.add_key(0, 3, 0x2E);
+  host.type('a', 0x1E);
+  host.type(3, 0x2E);
   uint8_t first = 0;
   const int status = run([&] {
     EXPECT_TRUE(dos_key_waiting());
@@ -109,8 +110,8 @@ TEST_F(KeyboardTest, ABreakBehindAnotherKeyWaitsItsTurn) {
 }
 
 TEST_F(KeyboardTest, CtrlBreakEmptiesTheQueueAsTheBiosDoes) {
-  host.add_key(0, 'a', 0x1E);
-  host.add_break(0);
+  host.type('a', 0x1E);
+  host.press_break();
   uint16_t code = 0xFFFF;
   run([&] {
     delay_ms(1);
@@ -122,7 +123,7 @@ TEST_F(KeyboardTest, CtrlBreakEmptiesTheQueueAsTheBiosDoes) {
 
 // An empty test costs a BIOS poll's time; spinning on it lets the host wait for the key.
 TEST_F(KeyboardTest, AnEmptyPollTakesTimeAndASpinWaitsForTheHost) {
-  host.add_key(5'000'000, 13, 0x1C);
+  host.type(13, 0x1C, 5000);
   bool first = true;
   uint64_t after_first = 0;
   uint64_t when_seen = 0;
@@ -139,7 +140,7 @@ TEST_F(KeyboardTest, AnEmptyPollTakesTimeAndASpinWaitsForTheHost) {
 }
 
 TEST_F(KeyboardTest, AReadOnAnEmptyQueueWaitsForTheNextKey) {
-  host.add_key(750'000, 'z', 0x2C);
+  host.type('z', 0x2C, 750);
   uint64_t when = 0;
   run([&] {
     dos_read_key();
@@ -148,17 +149,21 @@ TEST_F(KeyboardTest, AReadOnAnEmptyQueueWaitsForTheNextKey) {
   EXPECT_EQ(when, 750'000u);
 }
 
+// As headless-run ends such a run: its status and its message.
 TEST_F(KeyboardTest, WaitingLoopsEndWhenTheHostEndsTheRun) {
   for (auto wait : {+[] { while (!dos_key_waiting()) {} }, +[] { while (!bios_key_waiting()) {} },
                     +[] { bios_read_key(); }, +[] { dos_read_key(); }}) {
-    EXPECT_EQ(run(wait), ScriptHost::kNoMoreKeys);
+    EXPECT_EQ(run(wait), pc::HeadlessHost::kStatusKeysExhausted);
+    ASSERT_FALSE(host.messages().empty());
+    EXPECT_THAT(host.messages().back(), ::testing::HasSubstr("waits for a key"));
   }
+  EXPECT_EQ(host.messages().size(), 4u);
 }
 
 // Keys pressed meanwhile wait in the queue in their order for the next read.
 TEST_F(KeyboardTest, KeysPressedDuringAWaitStayQueuedInOrder) {
-  host.add_key(10'000, 'h', 0x23);
-  host.add_key(20'000, 'i', 0x17);
+  host.type('h', 0x23, 10);
+  host.type('i', 0x17, 20);
   std::vector<uint8_t> codes;
   run([&] {
     delay_ms(100);

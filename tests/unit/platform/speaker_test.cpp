@@ -35,8 +35,8 @@ TEST_F(SpeakerTest, TonesAreTracedAtTheirTimes) {
     delay_ms(30);
     speaker_off();
   });
-  EXPECT_EQ(trace.named("tone"), (std::vector<TraceEvent>{{0, "tone", "\"hz\":1200"}}));
-  EXPECT_EQ(trace.named("tone_off"), (std::vector<TraceEvent>{{30000, "tone_off", ""}}));
+  EXPECT_EQ(trace.named("tone"), (std::vector<Event>{{0, "tone", "\"hz\":1200"}}));
+  EXPECT_EQ(trace.named("tone_off"), (std::vector<Event>{{30000, "tone_off", ""}}));
   EXPECT_TRUE(sounds(0, 30));
   EXPECT_TRUE(silent(40, 100));
 }
@@ -64,7 +64,7 @@ TEST_F(SpeakerTest, AfterTheBellTheProgramsToneGoesOn) {
 }
 
 TEST_F(SpeakerTest, TheBellEndsOnTimeWhileTheProgramWaitsForAKey) {
-  host.add_key(2'000'000, 'k', 0x25);
+  host.type('k', 0x25, 2000);
   run([] {
     console_put_char(7);
     dos_read_key();

@@ -27,7 +27,7 @@ TEST_F(TimingTest, ManyWaitsAddUpExactly) {
 
 // Time spent in port traffic or waiting for a key comes on top of the waits, never off them.
 TEST_F(TimingTest, TimeSpentOutsideWaitsIsNotGivenBack) {
-  host.add_key(1'000'000, 'k', 0x25);
+  host.type('k', 0x25, 1000);
   std::vector<uint64_t> seen;
   run([&] {
     delay_ms(1);

@@ -72,7 +72,7 @@ TEST_P(ModeSetTest, ResetsScreenCursorFontAndDac) {
   EXPECT_EQ(video().dac[7], (std::array<uint8_t, 3>{42, 42, 42}));
   EXPECT_EQ(attribute_after, 0x1E) << "the mode set leaves the console's colours alone";
   EXPECT_EQ(trace.named("mode"),
-            (std::vector<TraceEvent>{{5, "mode", "\"mode\":" + std::to_string(m.mode)}}))
+            (std::vector<Event>{{5, "mode", "\"mode\":" + std::to_string(m.mode)}}))
       << "after the 5 us of DAC traffic";
 }
 
@@ -152,7 +152,7 @@ TEST_F(VideoBiosTest, FontUploadReplacesTheGivenGlyphsOfBlockZeroOnly) {
   EXPECT_EQ(std::memcmp(&video().font['A' * 32], standard_font_8x16 + 'A' * 16, 16), 0);
   EXPECT_EQ(std::memcmp(&video().font[253 * 32], standard_font_8x16 + 253 * 16, 16), 0);
   EXPECT_GT(machine.video_generation(), before);
-  EXPECT_EQ(trace.named("font"), (std::vector<TraceEvent>{{0, "font", "\"count\":2"}}));
+  EXPECT_EQ(trace.named("font"), (std::vector<Event>{{0, "font", "\"count\":2"}}));
 }
 
 TEST_F(VideoBiosTest, AFullFontUploadThenAModeSetGivesTheStandardSetBack) {

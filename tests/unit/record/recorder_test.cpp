@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless/headless_host.h"
+#include "tests/support/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/render.h"
@@ -42,8 +42,7 @@ struct Recording {
 
 Recording record_run(int (*entry)(), record::RecordSettings settings, const std::vector<uint64_t>& shot_ms = {}) {
   Recording out;
-  pc::HeadlessHost host;
-  host.set_message_sink([](const std::string&) {});
+  test_support::ScriptedHost host;
   for (uint64_t ms : shot_ms) host.add_shot(ms * 1000);
   record::GifRecorder recorder(settings);
   host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) { recorder.refresh(m, t_us); });

@@ -5,30 +5,17 @@
 #include <vector>
 
 #include "assets/bbsintro_assets.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/mixer.h"
 #include "platform/pc.h"
-#include "platform/trace.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/trace_events.h"
 #include "tests/unit/sound/signal.h"
 
 namespace {
 
 using namespace sound_test;
 
-struct Event {
-  uint64_t t_us;
-  std::string name, fields;
-  bool operator==(const Event&) const = default;
-};
-
-class Recorder : public pc::Trace {
- public:
-  void event(uint64_t t_us, std::string_view name, std::string_view fields) override {
-    if (name == "music") events.push_back({t_us, std::string(name), std::string(fields)});
-  }
-  std::vector<Event> events;
-};
+using test_support::Event;
 
 // The intro's use of the player: started, left to play, then faded, stopped and released at once.
 // Port traffic before the start takes time (1 us an access) that the start comes after.
@@ -48,15 +35,14 @@ int play_and_sign_off() {
 struct HeardRun {
   int status = -1;
   std::vector<int16_t> audio;
-  Recorder trace;
+  test_support::TraceRecorder trace;
 };
 
 HeardRun run_heard(int (*program)()) {
   HeardRun r;
-  pc::HeadlessHost host;
-  host.capture_audio(&r.audio);
+  test_support::ScriptedHost host;
   pc::Machine machine(host);
-  machine.mixer().set_capture(&r.audio);
+  host.capture_audio(machine, &r.audio);
   machine.set_trace(&r.trace);
   r.status = machine.run(program);
   return r;
@@ -66,13 +52,11 @@ TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
   HeardRun r = run_heard(play_and_sign_off);
   EXPECT_EQ(r.status, 0);
   const std::vector<int16_t>& audio = r.audio;
-  const Recorder& trace = r.trace;
-
   const std::vector<Event> expected = {
       {0, "music", "\"call\":\"options\""},       {10, "music", "\"call\":\"start\""},
       {3'000'010, "music", "\"call\":\"fade\""},  {3'000'010, "music", "\"call\":\"stop\""},
       {3'000'010, "music", "\"call\":\"release\""}};
-  EXPECT_EQ(trace.events, expected);
+  EXPECT_EQ(r.trace.named("music"), expected);
 
   ASSERT_GE(audio.size(), 4u * 44100);
   EXPECT_GT(rms(slice(audio, 0.5, 2.5)), 300);  // the tune plays beside the wait
@@ -92,8 +76,7 @@ TEST(MusicCalls, StartWithoutAModuleIsSilence) {
   HeardRun r = run_heard(start_then_start_nothing);
   EXPECT_EQ(r.status, 0);
   const std::vector<int16_t>& audio = r.audio;
-  const Recorder& trace = r.trace;
-  EXPECT_EQ(trace.events.size(), 2u);
+  EXPECT_EQ(r.trace.named("music").size(), 2u);
   ASSERT_GE(audio.size(), 2u * 44100);
   EXPECT_GT(rms(slice(audio, 0.2, 0.7)), 300);
   EXPECT_EQ(peak(slice(audio, 1.0, 1.0)), 0);
