@@ -1,17 +1,20 @@
-// platform/host/null/null_host.cpp: the null host: sleeps until deadlines, feeds stdin as keys.
+// platform/host/null/null_host.cpp: the null host's side of the real-time loop: standard input
+// read as keys, nothing presented.
 #include "platform/host/null/null_host.h"
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <deque>
 #include <optional>
-#include <vector>
 
 #include "platform/host/null/stdin_keys.h"
+#include "platform/host/realtime/ppoll_timeout.h"
+#include "platform/host/realtime/realtime_loop.h"
 #include "platform/machine.h"
 #include "platform/mixer.h"
 
@@ -19,98 +22,86 @@ namespace pc {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Behind its deadlines by more than this (a stopped process, a slow machine), the host lets
-// the lost time go instead of rushing through the waits to catch up.
-constexpr uint64_t kMaxLag_us = 250'000;
-
-class NullHost final : public Host {
+class NullHost final : public Host, private RealtimeIo {
  public:
-  explicit NullHost(int input_fd) : input_fd_(input_fd), origin_(Clock::now()) {}
+  explicit NullHost(int input_fd) : input_fd_(input_fd) {}
 
-  void advance_to(Machine& machine, uint64_t deadline_us) override {
-    start(machine);
-    const uint64_t now = real_us();
-    if (now > deadline_us + kMaxLag_us) {
-      origin_ += std::chrono::microseconds(now - deadline_us);
-    }
-    // Input is looked at on every advance, even one that is already late.
-    for (;;) {
-      release_due(machine, deadline_us);
-      const uint64_t real = real_us();
-      uint64_t until = deadline_us;
-      if (release_at_ && *release_at_ < until) until = *release_at_;
-      if (wait_input(until - std::min(until, real))) read_input(machine, deadline_us);
-      if (real_us() >= deadline_us) break;
-    }
-    press_break_at_end(machine);
-    release_due(machine, deadline_us);
-    machine.set_clock_us(deadline_us);
-  }
+  void advance_to(Machine& machine, uint64_t deadline_us) override { loop_.advance_to(machine, deadline_us); }
 
   void wait_for_key(Machine& machine) override {
-    start(machine);
     if (break_pressed_) machine.end_run(kBreakStatus);
-    while (!machine.key_waiting()) {
-      press_break_at_end(machine);
-      if (machine.key_waiting()) break;
-      const uint64_t real = real_us();
-      const std::optional<uint64_t> wait = release_at_
-          ? std::optional<uint64_t>(*release_at_ - std::min(*release_at_, real)) : std::nullopt;
-      if (wait_input(wait)) {
-        read_input(machine, UINT64_MAX);
-      } else if (release_at_) {
-        machine.set_clock_us(*release_at_);
-        release_due(machine, *release_at_);
-      }
-    }
+    loop_.wait_for_key(machine);
   }
 
   void program_ended(Machine&, int) override {}
 
  private:
-  void start(Machine& machine) {
-    if (started_) return;
-    started_ = true;
-    // No sound device: the mixer runs free and nobody asks it for samples.
-    machine.mixer().set_free_running(true);
+  struct ReadKey {
+    uint64_t t_us = 0;  // machine time it was read
+    PcKey key;
+  };
+
+  // ---- RealtimeIo
+  // No sound device: the mixer runs free and nobody asks it for samples.
+  void start(Machine& machine) override { machine.mixer().set_free_running(true); }
+
+  // Input is looked at on every step, even of a wait that is already late.
+  bool deliver(Machine& machine, uint64_t upto_us, uint64_t) override {
+    if (poll_input(0)) read_input();
+    bool keystroke = false;
+    for (;;) {
+      const uint64_t release_us = release_at_.value_or(UINT64_MAX);
+      const uint64_t press_us = read_.empty() ? UINT64_MAX : read_.front().t_us;
+      const uint64_t next = std::min(release_us, press_us);
+      if (next > upto_us) break;
+      if (next > machine.now_us()) machine.set_clock_us(next);
+      if (release_us <= press_us) {
+        release(machine);
+      } else {
+        press(machine, read_.front().key);
+        read_.pop_front();
+        keystroke = true;
+      }
+    }
+    if (input_ended_ && read_.empty() && !break_pressed_ && !machine.key_waiting()) {
+      break_pressed_ = true;
+      std::fprintf(stderr, "%s: no keyboard: standard input has ended, so the break key ends the program\n",
+                   program_invocation_short_name);
+      // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
+      // program watching the port for a key going down would never see.
+      press(machine, PcKey{Key::None, kCtrl, Typed::Break, {}});
+      keystroke = true;
+    }
+    return keystroke;
   }
 
-  uint64_t real_us() const {
-    const auto elapsed = Clock::now() - origin_;
-    return static_cast<uint64_t>(
-        std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+  void present(Machine&, uint64_t) override {}
+
+  uint64_t next_due_us(const Machine&) const override {
+    return std::min(release_at_.value_or(UINT64_MAX), read_.empty() ? UINT64_MAX : read_.front().t_us);
+  }
+
+  void wait(Machine&, std::optional<uint64_t> timeout_us) override {
+    if (poll_input(timeout_us)) read_input();
   }
 
   // Waits up to timeout_us (forever without one) for input; true when there is some to read.
-  bool wait_input(std::optional<uint64_t> timeout_us) {
+  bool poll_input(std::optional<uint64_t> timeout_us) {
+    timespec limit{};
     if (input_ended_) {
-      if (!timeout_us) return false;
-      sleep_us(*timeout_us);
+      if (timeout_us) ::ppoll(nullptr, 0, ppoll_timeout(timeout_us, limit), nullptr);
       return false;
     }
     pollfd fd{input_fd_, POLLIN, 0};
-    timespec limit{};
-    if (timeout_us) {
-      limit.tv_sec = static_cast<time_t>(*timeout_us / 1'000'000);
-      limit.tv_nsec = static_cast<long>(*timeout_us % 1'000'000) * 1000;
-    }
-    const int n = ::ppoll(&fd, 1, timeout_us ? &limit : nullptr, nullptr);
-    if (n < 0) return false;  // a signal: the caller looks at the time again
-    if (n == 0) return false;
+    const int n = ::ppoll(&fd, 1, ppoll_timeout(timeout_us, limit), nullptr);
+    if (n <= 0) return false;  // time is up, or a signal: the loop looks at the time again
     if ((fd.revents & (POLLIN | POLLHUP)) != 0) return true;
     input_ended_ = true;  // POLLNVAL, POLLERR: no input to be had
     return false;
   }
 
-  static void sleep_us(uint64_t us) {
-    timespec limit{static_cast<time_t>(us / 1'000'000), static_cast<long>(us % 1'000'000) * 1000};
-    ::ppoll(nullptr, 0, &limit, nullptr);
-  }
-
-  // Reads what is there and delivers it at the real time of reading, within the wait.
-  void read_input(Machine& machine, uint64_t deadline_us) {
+  // Reads what is there; the keys go down at the time of reading.
+  void read_input() {
     uint8_t bytes[256];
     const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
     if (n < 0) {
@@ -121,9 +112,8 @@ class NullHost final : public Host {
       input_ended_ = true;
       return;
     }
-    const uint64_t at = std::min(std::max(real_us(), machine.now_us()), deadline_us);
-    machine.set_clock_us(at);
-    for (const PcKey& key : decoder_.feed({bytes, static_cast<size_t>(n)})) press(machine, key);
+    const uint64_t now = loop_.clock().machine_now();
+    for (const PcKey& key : decoder_.feed({bytes, static_cast<size_t>(n)})) read_.push_back({now, key});
   }
 
   void press(Machine& machine, const PcKey& key) {
@@ -138,31 +128,14 @@ class NullHost final : public Host {
     release_at_.reset();
   }
 
-  void release_due(Machine& machine, uint64_t t_us) {
-    if (release_at_ && *release_at_ <= t_us) {
-      machine.set_clock_us(*release_at_);
-      release(machine);
-    }
-  }
-
-  void press_break_at_end(Machine& machine) {
-    if (!input_ended_ || break_pressed_ || machine.key_waiting()) return;
-    break_pressed_ = true;
-    std::fprintf(stderr, "%s: no keyboard: standard input has ended, so the break key ends the program\n",
-                 program_invocation_short_name);
-    // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
-    // program watching the port for a key going down would never see.
-    press(machine, PcKey{Key::None, kCtrl, Typed::Break, {}});
-  }
-
   int input_fd_;
-  Clock::time_point origin_;
-  bool started_ = false;
   bool input_ended_ = false;
   bool break_pressed_ = false;
   StdinKeyDecoder decoder_;
+  std::deque<ReadKey> read_;
   PcKey held_{};
   std::optional<uint64_t> release_at_;
+  RealtimeLoop loop_{*this};
 };
 
 }  // namespace

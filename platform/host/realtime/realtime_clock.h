@@ -19,16 +19,19 @@ class RealtimeClock {
     return static_cast<uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
   }
 
+  // Tests give a clock of their own.
+  explicit RealtimeClock(uint64_t (*wall_us)() = &RealtimeClock::monotonic_us) : wall_us_(wall_us) {}
+
   // Ties machine time machine_us to now.
   void start(uint64_t machine_us) {
-    origin_wall_us_ = monotonic_us();
+    origin_wall_us_ = wall_us_();
     origin_machine_us_ = machine_us;
     started_ = true;
   }
   bool started() const { return started_; }
 
   // The machine time that corresponds to now.
-  uint64_t machine_now() const { return origin_machine_us_ + (monotonic_us() - origin_wall_us_); }
+  uint64_t machine_now() const { return origin_machine_us_ + (wall_us_() - origin_wall_us_); }
 
   // Called with the deadline the program waits for: drops time the program will not get back.
   void limit_lag(uint64_t deadline_us) {
@@ -37,6 +40,7 @@ class RealtimeClock {
   }
 
  private:
+  uint64_t (*wall_us_)();
   uint64_t origin_wall_us_ = 0;
   uint64_t origin_machine_us_ = 0;
   bool started_ = false;

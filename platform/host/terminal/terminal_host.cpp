@@ -1,5 +1,5 @@
-// platform/host/terminal/terminal_host.cpp: deadlines slept in real time, refreshes presented on
-// the machine's schedule, keys read meanwhile.
+// platform/host/terminal/terminal_host.cpp: the terminal's side of the real-time loop: keys read
+// from the terminal, refreshes presented on it.
 #include "platform/host/terminal/terminal_host.h"
 
 #include <poll.h>
@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/host/realtime/ppoll_timeout.h"
+#include "platform/host/realtime/realtime_loop.h"
 #include "platform/host/terminal/input_feed.h"
-#include "platform/host/realtime/realtime_clock.h"
 #include "platform/host/terminal/terminal_screen.h"
 #include "platform/host/terminal/terminfo.h"
 #include "platform/machine.h"
@@ -22,7 +23,7 @@ namespace {
 using terminal::InputFeed;
 using terminal::TerminalScreen;
 
-class TerminalHost final : public Host {
+class TerminalHost final : public Host, private RealtimeIo {
  public:
   explicit TerminalHost(const terminal::Environment& env)
       : feed_(terminal::decide(env, {}).input, false) {}
@@ -32,78 +33,40 @@ class TerminalHost final : public Host {
     return screen_ != nullptr;
   }
 
-  void advance_to(Machine& machine, uint64_t deadline_us) override {
-    start(machine);
-    clock_.limit_lag(deadline_us);
-    if (can_run_ahead(machine, deadline_us)) {
-      machine.set_clock_us(deadline_us);
-      return;
-    }
-    for (;;) {
-      const uint64_t now = clock_.machine_now();
-      feed_.expire(now);
-      feed_.deliver(machine, std::min(now, deadline_us));
-      screen_->refresh(machine, now);
-      if (now >= deadline_us) break;
-      wait(machine, std::min({deadline_us, feed_.next_event_us(), feed_.next_expiry_us(),
-                              screen_->next_refresh_us(machine)}));
-    }
-    if (machine.now_us() < deadline_us) machine.set_clock_us(deadline_us);
-  }
-
-  void wait_for_key(Machine& machine) override {
-    start(machine);
-    for (;;) {
-      const uint64_t now = std::max(clock_.machine_now(), machine.now_us());
-      feed_.expire(now);
-      const bool key = feed_.deliver(machine, now);
-      screen_->refresh(machine, now);
-      if (key || machine.key_waiting()) return;
-      wait(machine, std::min({feed_.next_event_us(), feed_.next_expiry_us(),
-                              screen_->next_refresh_us(machine)}));
-    }
-  }
-
+  void advance_to(Machine& machine, uint64_t deadline_us) override { loop_.advance_to(machine, deadline_us); }
+  void wait_for_key(Machine& machine) override { loop_.wait_for_key(machine); }
   void program_ended(Machine& machine, int) override { screen_->finish(machine); }
 
  private:
+  // ---- RealtimeIo
+  // No sound device here: the mixer runs free and nobody asks it for samples.
+  void start(Machine& machine) override { machine.mixer().set_free_running(true); }
+
+  bool deliver(Machine& machine, uint64_t upto_us, uint64_t now_us) override {
+    feed_.expire(now_us);
+    return feed_.deliver(machine, upto_us);
+  }
+
+  void present(Machine& machine, uint64_t now_us) override { screen_->refresh(machine, now_us); }
+
+  uint64_t next_due_us(const Machine& machine) const override {
+    return std::min({feed_.next_event_us(), feed_.next_expiry_us(), screen_->next_refresh_us(machine)});
+  }
+
   // A short wait before anything is due in real time (a refresh to show, a key event, an Esc
-  // timeout) need not sleep: nothing of it can be seen. The program runs up to kRunAhead_us
-  // ahead of the wall clock, and the next wait with something due sleeps until it on time.
-  // Saves the wake-ups of bbsintro's microsecond pauses between two refreshes.
-  bool can_run_ahead(Machine& machine, uint64_t deadline_us) {
-    static constexpr uint64_t kRunAhead_us = 20'000;
-    const uint64_t now = clock_.machine_now();
-    if (deadline_us <= now || deadline_us - now > kRunAhead_us) return false;
-    if (screen_->output_pending()) return false;
-    return std::min({feed_.next_event_us(), feed_.next_expiry_us(), screen_->next_refresh_us(machine)}) > deadline_us;
-  }
+  // timeout) need not sleep: nothing of it can be seen. Saves the wake-ups of bbsintro's
+  // microsecond pauses between two refreshes.
+  uint64_t run_ahead_us() const override { return screen_->output_pending() ? 0 : 20'000; }
 
-  void start(Machine& machine) {
-    if (clock_.started()) return;
-    clock_.start(machine.now_us());
-    // No sound device here: the mixer runs free and nobody asks it for samples.
-    machine.mixer().set_free_running(true);
-  }
-
-  // Sleeps until machine time until_us (UINT64_MAX: until something happens), handling input,
-  // room for output and wake-ups that come first.
-  void wait(Machine& machine, uint64_t until_us) {
-    const uint64_t now = clock_.machine_now();
+  // Sleeps, handling input, room for output and wake-ups that come first.
+  void wait(Machine& machine, std::optional<uint64_t> timeout_us) override {
     timespec limit{};
-    timespec* timeout = nullptr;
-    if (until_us != UINT64_MAX) {
-      const uint64_t us = until_us > now ? until_us - now : 0;
-      limit.tv_sec = static_cast<time_t>(us / 1'000'000);
-      limit.tv_nsec = static_cast<long>(us % 1'000'000) * 1000;
-      timeout = &limit;
-    }
     pollfd fds[2] = {{screen_->fd(), 0, 0}, {screen_->wake_fd(), POLLIN, 0}};
     if (!input_gone_) fds[0].events |= POLLIN;
     if (screen_->output_pending()) fds[0].events |= POLLOUT;
     if (fds[0].events == 0) fds[0].fd = -1;
-    const int n = ::ppoll(fds, 2, timeout, nullptr);
-    if (n <= 0) return;  // time is up, or a signal: the caller looks at the clock again
+    const int n = ::ppoll(fds, 2, ppoll_timeout(timeout_us, limit), nullptr);
+    if (n <= 0) return;  // time is up, or a signal: the loop looks at the clock again
     if (fds[0].revents & POLLIN) read_input();
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) input_gone_ = true;
     if (fds[0].revents & POLLOUT) screen_->writable(machine);
@@ -114,7 +77,7 @@ class TerminalHost final : public Host {
     uint8_t bytes[1024];
     const ssize_t n = ::read(screen_->fd(), bytes, sizeof bytes);
     if (n > 0) {
-      feed_.push(bytes, static_cast<size_t>(n), clock_.machine_now());
+      feed_.push(bytes, static_cast<size_t>(n), loop_.clock().machine_now());
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
       input_gone_ = true;  // the terminal hung up
     }
@@ -122,7 +85,7 @@ class TerminalHost final : public Host {
 
   InputFeed feed_;
   std::unique_ptr<TerminalScreen> screen_;
-  RealtimeClock clock_;
+  RealtimeLoop loop_{*this};
   bool input_gone_ = false;
 };
 

@@ -1,12 +1,12 @@
-// platform/host/window/window_host.cpp: the program's side of the window: deadlines slept in
-// real time, keys delivered at the time they happened, the picture handed over at each refresh
-// of the machine's own schedule, and the end held until the user has seen it.
+// platform/host/window/window_host.cpp: the window's side of the real-time loop: keys delivered
+// at the time they happened, the picture handed over at each refresh of the machine's own
+// schedule, and the end held until the user has seen it.
 #include "platform/host/window/window_host.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/host/realtime/realtime_clock.h"
+#include "platform/host/realtime/realtime_loop.h"
 #include "platform/host/window/audio_out.h"
 #include "platform/host/window/display.h"
 #include "platform/host/window/mailbox.h"
@@ -18,8 +18,7 @@ namespace {
 
 using window::Mailbox;
 
-
-class WindowHost final : public Host {
+class WindowHost final : public Host, private RealtimeIo {
  public:
   bool open() {
     display_ = window::Display::open(mailbox_);
@@ -31,43 +30,13 @@ class WindowHost final : public Host {
     display_.reset();
   }
 
-  void advance_to(Machine& machine, uint64_t deadline_us) override {
-    start(machine);
-    clock_.limit_lag(deadline_us);
-    for (;;) {
-      const uint64_t now = clock_.machine_now();
-      const uint64_t upto = std::min(now, deadline_us);
-      deliver(machine, upto);
-      if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
-      refresh(machine, upto);
-      if (now >= deadline_us) break;
-      uint64_t until = deadline_us;
-      if (machine.video_generation() != published_generation_) until = std::min(until, next_refresh_us_);
-      wait(until);
-    }
-    machine.set_clock_us(deadline_us);
-  }
-
-  void wait_for_key(Machine& machine) override {
-    start(machine);
-    for (;;) {
-      const uint64_t now = std::max(clock_.machine_now(), machine.now_us());
-      deliver(machine, now);
-      if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
-      refresh(machine, now);
-      if (machine.key_waiting()) return;
-      if (machine.video_generation() != published_generation_) {
-        wait(next_refresh_us_);
-      } else {
-        mailbox_.wait_for_input();
-      }
-    }
-  }
+  void advance_to(Machine& machine, uint64_t deadline_us) override { loop_.advance_to(machine, deadline_us); }
+  void wait_for_key(Machine& machine) override { loop_.wait_for_key(machine); }
 
   // The picture stays until the user has seen it, unless the user ended the run (a close, the
   // break key).
   void program_ended(Machine& machine, int status) override {
-    start(machine);
+    loop_.start(machine);
     publish(machine);
     audio_.close();
     if (mailbox_.closed() || status == kBreakStatus) return;
@@ -77,40 +46,58 @@ class WindowHost final : public Host {
   }
 
  private:
-  void start(Machine& machine) {
-    if (clock_.started()) return;
+  // ---- RealtimeIo
+  void start(Machine& machine) override {
     machine.mixer().set_free_running(true);
     audio_.open(machine.mixer());
-    clock_.start(machine.now_us());
     next_refresh_us_ = machine.next_retrace_start_us(machine.now_us());
+  }
+
+  // Keys that happened up to machine time upto_us, each at its own time.
+  bool deliver(Machine& machine, uint64_t upto_us, uint64_t) override {
+    const int64_t offset = machine_offset_us();
+    const int64_t bound = static_cast<int64_t>(upto_us) - offset;
+    bool keystroke = false;
+    if (bound >= 0) {
+      for (const window::TimedKey& key : mailbox_.take_keys(static_cast<uint64_t>(bound))) {
+        const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
+        machine.set_clock_us(
+            std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
+        if (key.change.release) {
+          machine.release_key(key.change.key);
+        } else {
+          machine.press_key(key.change.key);
+          keystroke = keystroke || key.change.key.typed != Typed::Nothing;
+        }
+      }
+    }
+    if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
+    return keystroke;
+  }
+
+  // At each refresh of the machine's schedule that has passed, the picture as it stands then.
+  void present(Machine& machine, uint64_t now_us) override {
+    if (now_us < next_refresh_us_) return;
+    if (machine.video_generation() != published_generation_) publish(machine);
+    next_refresh_us_ = machine.next_retrace_start_us(now_us);
+  }
+
+  uint64_t next_due_us(const Machine& machine) const override {
+    return machine.video_generation() != published_generation_ ? next_refresh_us_ : UINT64_MAX;
+  }
+
+  // Sleeps, or less when input comes first.
+  void wait(Machine&, std::optional<uint64_t> timeout_us) override {
+    if (!timeout_us) {
+      mailbox_.wait_for_input();
+    } else if (*timeout_us > 0) {
+      mailbox_.wait_until(Mailbox::Clock::now() + std::chrono::microseconds(*timeout_us));
+    }
   }
 
   // Machine time minus monotonic time, for placing the window system's stamps on the clock.
   int64_t machine_offset_us() const {
-    return static_cast<int64_t>(clock_.machine_now()) - static_cast<int64_t>(RealtimeClock::monotonic_us());
-  }
-
-  // Keys that happened up to machine time upto_us, each at its own time.
-  void deliver(Machine& machine, uint64_t upto_us) {
-    const int64_t offset = machine_offset_us();
-    const int64_t bound = static_cast<int64_t>(upto_us) - offset;
-    if (bound < 0) return;
-    for (const window::TimedKey& key : mailbox_.take_keys(static_cast<uint64_t>(bound))) {
-      const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
-      machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
-      if (key.change.release) {
-        machine.release_key(key.change.key);
-      } else {
-        machine.press_key(key.change.key);
-      }
-    }
-  }
-
-  // At each refresh of the machine's schedule that has passed, the picture as it stands then.
-  void refresh(Machine& machine, uint64_t upto_us) {
-    if (upto_us < next_refresh_us_) return;
-    if (machine.video_generation() != published_generation_) publish(machine);
-    next_refresh_us_ = machine.next_retrace_start_us(upto_us);
+    return static_cast<int64_t>(loop_.clock().machine_now()) - static_cast<int64_t>(RealtimeClock::monotonic_us());
   }
 
   void publish(Machine& machine) {
@@ -118,17 +105,10 @@ class WindowHost final : public Host {
     if (mailbox_.publish(machine.video(), machine.refresh_period_ns())) display_->wake();
   }
 
-  // Sleeps until machine time until_us, or less when input comes first.
-  void wait(uint64_t until_us) {
-    const uint64_t now = clock_.machine_now();
-    if (until_us <= now) return;
-    mailbox_.wait_until(Mailbox::Clock::now() + std::chrono::microseconds(until_us - now));
-  }
-
   Mailbox mailbox_;
   std::unique_ptr<window::Display> display_;
   window::AudioOut audio_;
-  RealtimeClock clock_;
+  RealtimeLoop loop_{*this};
   uint64_t next_refresh_us_ = 0;
   uint64_t published_generation_ = 0;
 };
