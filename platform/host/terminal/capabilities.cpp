@@ -136,6 +136,7 @@ Capabilities decide(const Environment& env, const Probe& probe) {
   else if (linux_console) caps.colour = ColourMode::LinuxPalette;
   else if (direct) caps.colour = ColourMode::Direct;
   else caps.colour = ColourMode::Indexed256;
+  caps.scroll_up_down = !linux_console && !env.screen;
   caps.standing_colour = direct ? ColourMode::Direct : ColourMode::Indexed256;
   caps.user_palette = probe.palette;
   return caps;

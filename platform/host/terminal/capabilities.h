@@ -54,6 +54,7 @@ struct Capabilities {
   std::array<std::optional<Rgb16>, 16> user_palette;
   bool sync = false;
   bool kitty = false;
+  bool scroll_up_down = true;  // SU and SD: not on the Linux console, nor (to be safe) in screen
   OutputCharset output = OutputCharset::Utf8;
   InputCharset input = InputCharset::Utf8;
   bool tmux = false;

@@ -51,13 +51,22 @@ void InputFeed::add(const TermKey& key, uint64_t t_us) {
   const auto pc = pc_key_of(key);
   if (!pc) return;
   const bool modifier_only = pc->typed == Typed::Nothing;
+  const auto same_key = [&](const PcKey& held) { return held.key == pc->key; };
   if (key.action == KeyAction::Release) {
-    if (terminal_releases_) insert({t_us, *pc, true});
+    if (!terminal_releases_) return;
+    insert({t_us, *pc, true});
+    std::erase_if(held_, same_key);
     return;
   }
   if (modifier_only && !terminal_releases_) return;
   insert({t_us, *pc, false});
   if (!terminal_releases_) insert({t_us + kKeyHold_us, *pc, true});
+  else if (std::none_of(held_.begin(), held_.end(), same_key)) held_.push_back(*pc);
+}
+
+void InputFeed::release_held(uint64_t t_us) {
+  for (const PcKey& key : held_) insert({t_us, key, true});
+  held_.clear();
 }
 
 // Keeps time order: a release queued for an earlier key may fall after a later press.

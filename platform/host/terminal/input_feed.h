@@ -36,6 +36,10 @@ class InputFeed {
   // terminal program (no DOS program of ours means anything by it).
   void on_stop_key(std::function<void()> handler) { stop_handler_ = std::move(handler); }
 
+  // The keys the terminal reported down and not yet up come up at t_us: their releases were lost
+  // while the terminal was handed back (a stop).
+  void release_held(uint64_t t_us);
+
   // Bytes read at machine time t_us.
   void push(const uint8_t* bytes, size_t size, uint64_t t_us);
   // Called when the input has stood still until t_us: resolves a partial sequence whose timeout
@@ -60,6 +64,7 @@ class InputFeed {
   std::vector<uint8_t> buffer_;
   uint64_t partial_since_us_ = 0;
   std::deque<KeyEvent> events_;  // in time order
+  std::vector<PcKey> held_;      // with terminal releases: down and not yet reported up
   std::function<void(std::string_view)> reply_handler_;
   std::function<void()> stop_handler_;
 };

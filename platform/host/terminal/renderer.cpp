@@ -381,10 +381,10 @@ void Renderer::emit_scroll(Model& m, int top, int bottom, int shift, std::string
   out += 'r';
   m.row = m.col = 0;  // setting the margins homes the cursor
   const int n = std::abs(shift);
-  if (options_.colour != ColourMode::LinuxPalette) {
+  if (options_.scroll_up_down) {
     relative(out, n, shift > 0 ? 'S' : 'T');  // scroll up or down, the cursor where it is
   } else if (shift > 0) {
-    // The Linux console has no SU/SD: line feeds at the bottom margin, reverse index at the top.
+    // Line feeds at the bottom margin, reverse index at the top.
     move_to(m, bottom, 0, out);
     out.append(static_cast<size_t>(n), '\n');
   } else {

@@ -26,6 +26,7 @@ struct RenderOptions {
   OutputCharset charset = OutputCharset::Utf8;
   bool sync = false;    // wrap frames in synchronized output
   bool scroll = true;   // send moved blocks as scrolls, text moved along a row as deletes/inserts
+  bool scroll_up_down = true;  // the terminal has SU and SD (the Linux console has not)
 };
 
 // A cell as the terminal shows it: the CP437 code (0 and 255 as 32) and the colours in the

@@ -69,7 +69,7 @@ TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, const Cap
     : device_(std::move(device)),
       caps_(caps),
       feed_(feed),
-      renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true}),
+      renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true, caps.scroll_up_down}),
       pacer_([fd = device_->fd()](const char* data, size_t size) -> ssize_t {
         const ssize_t n = ::write(fd, data, size);
         if (n >= 0) return n;
@@ -139,6 +139,7 @@ void TerminalScreen::woken(Machine& machine) {
   }
   if (why == 0) return;
   if (why & TerminalDevice::kResumed) {
+    feed_.release_held(machine.now_us());
     take_over();
   } else {
     int cols = 80, rows = 25;

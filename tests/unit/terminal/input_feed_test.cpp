@@ -108,6 +108,27 @@ TEST_F(Feed, RepliesGoToTheirHandlerNeverToTheKeyboard) {
   EXPECT_EQ(queue().size(), 1u);
 }
 
+// Ctrl-Z, as a legacy byte or a kitty report, stops the program and never reaches it; a key held
+// when the terminal was handed back comes up when the program runs again.
+TEST_F(Feed, CtrlZStopsAndHeldKeysComeUpAfterTheStop) {
+  for (const bool kitty : {false, true}) {
+    SCOPED_TRACE(kitty ? "kitty" : "legacy");
+    InputFeed f(InputCharset::Utf8, kitty);
+    int stops = 0;
+    f.on_stop_key([&] { ++stops; });
+    push(f, kitty ? "\x1b[57442;5u\x1b[122;5u\x1b[122;5:3u" : "\x1a", 1'000);  // Ctrl down, Z down, Z up
+    f.deliver(machine_, 200'000);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(queue().empty());
+    if (kitty) {
+      EXPECT_EQ(port(), 0x1D);  // Ctrl is down on the port; its release is lost with the terminal
+      f.release_held(300'000);
+      f.deliver(machine_, 300'000);
+      EXPECT_EQ(port(), 0x9D);
+    }
+  }
+}
+
 TEST_F(Feed, CtrlCIsAKeyAndCtrlBreakTheBreak) {
   InputFeed f(InputCharset::Utf8, true);
   push(f, "\x03", 0);

@@ -208,12 +208,14 @@ struct Strategy {
   ColourMode colour;
   bool scroll;
   bool sync;
+  bool scroll_up_down = true;
 };
 
 class Strategies : public testing::TestWithParam<Strategy> {
  protected:
   Renderer make(int cols, int rows) {
-    Renderer r(RenderOptions{GetParam().colour, OutputCharset::Utf8, GetParam().sync, GetParam().scroll});
+    Renderer r(RenderOptions{GetParam().colour, OutputCharset::Utf8, GetParam().sync, GetParam().scroll,
+                             GetParam().scroll_up_down});
     r.resize(cols, rows);
     return r;
   }
@@ -471,6 +473,7 @@ TEST_P(Strategies, BlocksWithoutSeams) {
 
 const Strategy kStrategies[] = {
     {"palette", ColourMode::Palette, true, true},
+    {"palette_line_feeds", ColourMode::Palette, true, true, false},
     {"linux_palette", ColourMode::LinuxPalette, true, false},
     {"direct", ColourMode::Direct, true, true},
     {"direct_no_scroll", ColourMode::Direct, false, false},
