@@ -1,7 +1,7 @@
-// platform/host/web/web_host.cpp: the program's side of the page: deadlines slept in real time
-// (the worker's event loop runs meanwhile, through ASYNCIFY), keys delivered at the time the page
-// saw them, the picture posted at each refresh of the machine's schedule that changed it, and the
-// mixer's samples posted a little ahead of the sound card's need.
+// platform/host/web/web_host.cpp: the page's side of the real-time loop: sleeps through ASYNCIFY
+// (the worker's event loop runs meanwhile), keys delivered at the time the page saw them, the
+// picture posted at each refresh of the machine's schedule that changed it, and the mixer's
+// samples posted a little ahead of the sound card's need.
 #include "platform/host/web/web_host.h"
 
 #include <emscripten.h>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/host/realtime/realtime_clock.h"
+#include "platform/host/realtime/realtime_loop.h"
 #include "platform/host/web/gate_screen.h"
 #include "platform/host/web/web_files.h"
 #include "platform/machine.h"
@@ -86,10 +86,10 @@ bool picture_blinks(const VideoState& v) {
 
 }  // namespace
 
-struct WebHost::State {
+struct WebHost::State final : RealtimeIo {
   PageInput input;
-  RealtimeClock clock;
-  bool started = false;
+  RealtimeLoop loop{*this};
+  bool waiting_for_key = false;   // inside Host::wait_for_key
   bool waiting_posted = false;
   uint64_t next_refresh_us = 0;
   uint64_t published_generation = 0;
@@ -108,6 +108,12 @@ struct WebHost::State {
   bool quiet = false;             // the page was told the sound is silent
   std::vector<int16_t> samples;
   FileWatch files;
+
+  void start(Machine& machine) override;
+  bool deliver(Machine& machine, uint64_t upto_us, uint64_t now_us) override;
+  void present(Machine& machine, uint64_t now_us) override;
+  uint64_t next_due_us(const Machine& machine) const override;
+  void wait(Machine& machine, std::optional<uint64_t> timeout_us) override;
 };
 
 std::unique_ptr<WebHost> open_web_host() { return std::make_unique<WebHost>(); }
@@ -157,30 +163,6 @@ uint64_t due_us(const TimedKey& key, const RealtimeClock& clock) {
   return static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(key.monotonic_us) + machine_offset_us(clock)));
 }
 
-// Keys that happened up to machine time upto_us, each at its own time.
-void deliver(Machine& machine, PageInput& input, const RealtimeClock& clock, uint64_t upto_us) {
-  const int64_t offset = machine_offset_us(clock);
-  const bool any = !input.keys.empty();
-  while (!input.keys.empty()) {
-    const TimedKey& key = input.keys.front();
-    const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
-    if (at > static_cast<int64_t>(upto_us)) break;
-    machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
-    const PcKey& k = key.change.key;
-    if (key.change.release) {
-      machine.release_key(k);
-      if (break_codes(k).count != 0) input.last_port = break_codes(k).back();
-    } else {
-      machine.press_key(k);
-      if (k.typed != Typed::Nothing) ++input.keystrokes;
-      if (make_codes(k).count != 0) input.last_port = make_codes(k).back();
-    }
-    input.keys.pop_front();
-  }
-  // The page shows what the keyboard holds (and its tests look at it).
-  if (any) kelvra_post_keyboard(static_cast<int>(input.keyboard.held()), input.last_port);
-}
-
 }  // namespace
 
 void WebHost::run_gate(std::string_view program) {
@@ -217,17 +199,6 @@ void pump_audio(WebHost::State& s, Mixer& mixer) {
   }
 }
 
-void start(WebHost::State& s, Machine& machine) {
-  if (s.started) return;
-  s.started = true;
-  machine.mixer().set_free_running(true);
-  s.clock.start(machine.now_us());
-  s.audio_origin_us = RealtimeClock::monotonic_us();
-  s.next_refresh_us = machine.next_retrace_start_us(machine.now_us());
-  s.published_generation = machine.video_generation() - 1;
-  machine.set_trace(&s.files);
-}
-
 // When the blink counter next turns the cursor over after machine time t.
 uint64_t next_blink_change_us(uint64_t t_us, uint64_t refresh_period_ns) {
   const uint64_t period = std::max<uint64_t>(refresh_period_ns, 1);
@@ -235,90 +206,103 @@ uint64_t next_blink_change_us(uint64_t t_us, uint64_t refresh_period_ns) {
   return ((n / 8 + 1) * 8 * period + 999) / 1000;
 }
 
-// At each refresh of the machine's schedule that has passed, the picture as it stands then,
-// when it changed or its blink phase turned over.
-void refresh(WebHost::State& s, Machine& machine, uint64_t upto_us) {
-  if (upto_us < s.next_refresh_us) return;
-  const VideoState& video = machine.video();
-  const BlinkPhase phase = blink_phase_at(upto_us, machine.refresh_period_ns());
-  const bool blink_turned = picture_blinks(video) && (phase.cursor_on != s.published_phase.cursor_on ||
-                                                      phase.characters_on != s.published_phase.characters_on);
-  if (machine.video_generation() != s.published_generation || blink_turned) {
-    s.published_generation = machine.video_generation();
-    s.published_phase = phase;
-    post_picture(s, video, phase, machine.now_us());
-  }
-  s.next_refresh_us = machine.next_retrace_start_us(upto_us);
-}
-
-void set_waiting(WebHost::State& s, bool waiting) {
-  if (s.waiting_posted == waiting) return;
-  s.waiting_posted = waiting;
-  kelvra_post_waiting(waiting ? 1 : 0, static_cast<double>(s.input.keystrokes));
-}
-
-// Sleeps until machine time until_us at the latest; input ends it early.
-void sleep_until(const RealtimeClock& clock, uint64_t until_us) {
-  const uint64_t now = clock.machine_now();
-  if (until_us <= now) return;
-  kelvra_sleep(static_cast<double>(until_us - now) / 1000.0);
-}
-
 }  // namespace
 
-void WebHost::advance_to(Machine& machine, uint64_t deadline_us) {
-  State& s = *state_;
-  start(s, machine);
-  set_waiting(s, false);
-  s.files.check();
-  s.clock.limit_lag(deadline_us);
-  for (;;) {
-    const uint64_t now = s.clock.machine_now();
-    const uint64_t upto = std::min(now, deadline_us);
-    deliver(machine, s.input, s.clock, upto);
-    refresh(s, machine, upto);
-    pump_audio(s, machine.mixer());
-    if (now >= deadline_us) break;
-    uint64_t until = std::min(deadline_us, s.next_refresh_us);
-    if (!s.quiet) until = std::min(until, now + kAudioBlock_us);
-    if (!s.input.keys.empty()) until = std::min(until, due_us(s.input.keys.front(), s.clock));
-    sleep_until(s.clock, until);
-  }
-  machine.set_clock_us(deadline_us);
+void WebHost::State::start(Machine& machine) {
+  machine.mixer().set_free_running(true);
+  audio_origin_us = RealtimeClock::monotonic_us();
+  next_refresh_us = machine.next_retrace_start_us(machine.now_us());
+  published_generation = machine.video_generation() - 1;
+  machine.set_trace(&files);
 }
+
+// Keys that happened up to machine time upto_us, each at its own time.
+bool WebHost::State::deliver(Machine& machine, uint64_t upto_us, uint64_t) {
+  files.check();
+  const RealtimeClock& clock = loop.clock();
+  const int64_t offset = machine_offset_us(clock);
+  const bool any = !input.keys.empty();
+  bool typed = false;
+  while (!input.keys.empty()) {
+    const TimedKey& key = input.keys.front();
+    const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
+    if (at > static_cast<int64_t>(upto_us)) break;
+    machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
+    const PcKey& k = key.change.key;
+    if (key.change.release) {
+      machine.release_key(k);
+      if (break_codes(k).count != 0) input.last_port = break_codes(k).back();
+    } else {
+      machine.press_key(k);
+      if (k.typed != Typed::Nothing) {
+        ++input.keystrokes;
+        typed = true;
+      }
+      if (make_codes(k).count != 0) input.last_port = make_codes(k).back();
+    }
+    input.keys.pop_front();
+  }
+  // The page shows what the keyboard holds (and its tests look at it).
+  if (any) kelvra_post_keyboard(static_cast<int>(input.keyboard.held()), input.last_port);
+  return typed;
+}
+
+// At each refresh of the machine's schedule that has passed, the picture as it stands then,
+// when it changed or its blink phase turned over; and the sound due by now.
+void WebHost::State::present(Machine& machine, uint64_t now_us) {
+  pump_audio(*this, machine.mixer());
+  if (now_us < next_refresh_us) return;
+  const VideoState& video = machine.video();
+  const BlinkPhase phase = blink_phase_at(now_us, machine.refresh_period_ns());
+  const bool blink_turned = picture_blinks(video) && (phase.cursor_on != published_phase.cursor_on ||
+                                                      phase.characters_on != published_phase.characters_on);
+  if (machine.video_generation() != published_generation || blink_turned) {
+    published_generation = machine.video_generation();
+    published_phase = phase;
+    post_picture(*this, video, phase, machine.now_us());
+  }
+  next_refresh_us = machine.next_retrace_start_us(now_us);
+}
+
+// A changed picture at the next refresh, the cursor's next turn, the next block of sound, the
+// next key; with none of them only the page can wake the program.
+uint64_t WebHost::State::next_due_us(const Machine& machine) const {
+  const RealtimeClock& clock = loop.clock();
+  uint64_t due = UINT64_MAX;
+  if (machine.video_generation() != published_generation) {
+    due = next_refresh_us;
+  } else if (picture_blinks(machine.video())) {
+    due = std::max(next_refresh_us, next_blink_change_us(clock.machine_now(), machine.refresh_period_ns()));
+  }
+  if (!quiet) due = std::min(due, clock.machine_now() + kAudioBlock_us);
+  if (!input.keys.empty()) due = std::min(due, due_us(input.keys.front(), clock));
+  return due;
+}
+
+void WebHost::State::wait(Machine&, std::optional<uint64_t> timeout_us) {
+  if (waiting_for_key && !waiting_posted) {
+    waiting_posted = true;
+    kelvra_post_waiting(1, static_cast<double>(input.keystrokes));
+  }
+  kelvra_sleep(timeout_us ? static_cast<double>(*timeout_us) / 1000.0 : -1.0);
+}
+
+void WebHost::advance_to(Machine& machine, uint64_t deadline_us) { state_->loop.advance_to(machine, deadline_us); }
 
 void WebHost::wait_for_key(Machine& machine) {
   State& s = *state_;
-  start(s, machine);
-  s.files.check();
-  for (;;) {
-    const uint64_t now = std::max(s.clock.machine_now(), machine.now_us());
-    deliver(machine, s.input, s.clock, now);
-    refresh(s, machine, now);
-    pump_audio(s, machine.mixer());
-    if (machine.key_waiting()) break;
-    set_waiting(s, true);
-    // With nothing changing on the screen and nothing sounding, only input can wake the program.
-    uint64_t until = UINT64_MAX;
-    if (machine.video_generation() != s.published_generation) {
-      until = s.next_refresh_us;
-    } else if (picture_blinks(machine.video())) {
-      until = next_blink_change_us(now, machine.refresh_period_ns());
-    }
-    if (!s.quiet) until = std::min(until, now + kAudioBlock_us);
-    if (!s.input.keys.empty()) until = std::min(until, due_us(s.input.keys.front(), s.clock));
-    if (until == UINT64_MAX) {
-      kelvra_sleep(-1);
-    } else {
-      sleep_until(s.clock, until);
-    }
+  s.waiting_for_key = true;
+  s.loop.wait_for_key(machine);
+  s.waiting_for_key = false;
+  if (s.waiting_posted) {
+    s.waiting_posted = false;
+    kelvra_post_waiting(0, static_cast<double>(s.input.keystrokes));
   }
-  set_waiting(s, false);
 }
 
 void WebHost::program_ended(Machine& machine, int status) {
   State& s = *state_;
-  start(s, machine);
+  s.loop.start(machine);
   s.files.check();
   // The last picture stands, cursor shown, as a screenshot of the end would show it.
   post_picture(s, machine.video(), {}, machine.now_us());
