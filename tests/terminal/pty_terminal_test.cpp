@@ -39,7 +39,7 @@ std::string describe(const PtyTerminal::State& s) {
 class PtyRun : public testing::Test {
  protected:
   void SetUp() override {
-    if (bin_dir().empty() || !std::filesystem::exists(bin_dir() + "/bbsintro")) GTEST_SKIP() << "bbsintro is not built";
+    ASSERT_TRUE(!bin_dir().empty() && std::filesystem::exists(bin_dir() + "/bbsintro")) << "bbsintro is not built";
     dir_ = std::filesystem::temp_directory_path() / ("kelvra-pty-" + std::to_string(::getpid()) + "-" +
                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);

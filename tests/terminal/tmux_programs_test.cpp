@@ -81,12 +81,13 @@ std::string headless_stdout(const std::string& name, const std::string& keys, co
 
 class Programs : public testing::Test {
  protected:
+  // The build requires tmux and builds the programs first: anything missing is a fault.
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-    if (bin_dir().empty()) GTEST_SKIP() << "KELVRA_BIN is not set";
-  }
-  void need(const std::string& name) {
-    if (!std::filesystem::exists(program(name))) GTEST_SKIP() << name << " is not built";
+    ASSERT_TRUE(have_tmux()) << "tmux is not installed";
+    ASSERT_FALSE(bin_dir().empty()) << "KELVRA_BIN is not set";
+    for (const char* name : {"appterm", "groupintro", "bbsintro", "headless-run"}) {
+      ASSERT_TRUE(std::filesystem::exists(program(name))) << name << " is not built";
+    }
   }
   // The terminal as the program found it: the same settings, the cursor shown.
   void expect_terminal_back(const TmuxSession& s) {
@@ -117,8 +118,6 @@ bool highlighted(const TmuxSession& t, int row) {
 }
 
 TEST_F(Programs, AppTermArtistApplicationAsInAHeadlessRun) {
-  need("appterm");
-  need("headless-run");
   TmuxSession s(80, 25, program("appterm"));
   ASSERT_TRUE(s.wait_for(menu_up, 60s)) << s.capture();
   ASSERT_TRUE(s.wait_for([](const TmuxSession& t) { return highlighted(t, 10); }, 10s)) << s.capture(true);
@@ -160,7 +159,6 @@ TEST_F(Programs, AppTermArtistApplicationAsInAHeadlessRun) {
 }
 
 TEST_F(Programs, AppTermCtrlCInAFieldIsTheBreakKey) {
-  need("appterm");
   TmuxSession s(80, 25, program("appterm"));
   ASSERT_TRUE(s.wait_for(menu_up, 60s)) << s.capture();
   s.keys("Enter");
@@ -173,7 +171,6 @@ TEST_F(Programs, AppTermCtrlCInAFieldIsTheBreakKey) {
 }
 
 TEST_F(Programs, GroupintroTaglineAndCreditsIntoARedirection) {
-  need("groupintro");
   TmuxSession s(80, 25, program("groupintro"), "> credits.txt");
   // The tagline in green on black on row 25, and its highlight: light cyan on green.
   ASSERT_TRUE(s.wait_for_text("iN zORB wE tRUST", 60s)) << s.capture();
@@ -203,7 +200,6 @@ TEST_F(Programs, GroupintroTaglineAndCreditsIntoARedirection) {
 }
 
 TEST_F(Programs, BbsintroMarqueeBandsThenCreditsOnTheScreen) {
-  need("bbsintro");
   TmuxSession s(80, 60, program("bbsintro"));
   // The marquee fills row 1; each band of 16 columns has its brightness.
   const char* bands[5] = {"38;2;85;85;85", "38;2;170;170;170", "38;2;255;255;255", "38;2;170;170;170", "38;2;85;85;85"};
@@ -238,7 +234,6 @@ TEST_F(Programs, BbsintroMarqueeBandsThenCreditsOnTheScreen) {
 }
 
 TEST_F(Programs, SmallTerminalSaysWhatItNeedsAndRedrawsOnResize) {
-  need("bbsintro");
   TmuxSession s(80, 40, program("bbsintro"));
   ASSERT_TRUE(s.wait_for_text("80x60", 30s)) << s.capture();
   EXPECT_NE(s.lines()[39].find("80x60"), std::string::npos);
@@ -279,7 +274,6 @@ TEST_F(Programs, EachProgramAt80x24) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    need(c.program);
     TmuxSession s(80, 24, program(c.program), "> /dev/null");
     ASSERT_TRUE(s.wait_for(c.seen, 60s)) << s.capture();
     EXPECT_NE(s.lines()[23].find("needed, this terminal is 80x24: rows "), std::string::npos) << s.lines()[23];
@@ -301,7 +295,6 @@ TEST_F(Programs, EachProgramAt80x24) {
 
 TEST_F(Programs, SignalsAndCrashesPutTheTerminalBack) {
   const char* const programs[] = {"bbsintro", "appterm", "groupintro"};
-  for (const char* name : programs) need(name);
   const int signals[] = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2,   SIGALRM,
                          SIGPROF, SIGVTALRM, SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT, SIGIO, SIGTRAP, SIGRTMIN + 3};
   for (size_t i = 0; i < std::size(signals); ++i) {
