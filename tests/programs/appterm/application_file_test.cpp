@@ -1,5 +1,6 @@
 // application_file_test.cpp: the application file of each kind, byte for byte, its replacement and failed writes.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "application_layout.h"
 #include "appterm_run.h"
 #include "assets/appterm_assets.h"
 #include "tests/support/headless_run.h"
@@ -20,43 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What is typed into a field, and the value the field keeps of it.
-struct Answer {
-  std::string keys;
-  std::string value;
-};
-
 Answer typed(const std::string& text) { return {literal(text), text}; }
 // More typed than the field takes: it keeps the first `width` characters.
 Answer cut(const std::string& text, size_t width) { return {literal(text), text.substr(0, width)}; }
 Answer empty() { return {"", ""}; }
-
-enum class Kind { coder, distro, artist };
-
-struct Application {
-  Kind kind;
-  Answer handle, real_name, age, inet_address, address;
-  Answer kind_answers[6];
-  Answer reasons[4];
-};
-
-std::string menu_keys(Kind kind) {
-  switch (kind) {
-    case Kind::coder: return "";
-    case Kind::distro: return "<Down>";
-    case Kind::artist: return "<Down><Down>";
-  }
-  return "";
-}
-
-std::string file_name(Kind kind) {
-  switch (kind) {
-    case Kind::coder: return "CODER.APP";
-    case Kind::distro: return "DISTRO.APP";
-    case Kind::artist: return "ARTIST.APP";
-  }
-  return "";
-}
 
 // The fields in the order the script asks for them.
 std::string script_keys(const Application& a) {
@@ -67,40 +36,6 @@ std::string script_keys(const Application& a) {
   for (const Answer& answer : a.kind_answers) keys += answer.keys + "<Enter>";
   for (const Answer& answer : a.reasons) keys += answer.keys + "<Enter>";
   return keys;
-}
-
-std::string line(const char* format, const std::string& value) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, value.c_str());  // a value ends at its first 0
-  return std::string(text) + "\r\n";
-}
-
-std::string banner_part() {
-  std::string bytes;
-  for (const char* row : application_banner) bytes += std::string(row) + "\r\n";
-  return bytes + "\r\n";
-}
-
-// Lines 25 to 41, from the file format's own table of labels and formats.
-std::string answers_part(const Application& a) {
-  const bool distro = a.kind == Kind::distro;
-  const Answer* k = a.kind_answers;
-  std::string bytes;
-  bytes += line("handle              : %-20.20s", a.handle.value);
-  bytes += line("real name           : %-20.20s", a.real_name.value);
-  bytes += line(distro ? "nodes               : %-12.12s" : "phone               : %-12.12s", k[0].value);
-  bytes += line(distro ? "bbs phone           : %-12.12s" : "data phone          : %-12.12s", k[1].value);
-  bytes += line("inet address        : %-45.45s", a.inet_address.value);
-  bytes += line("address             : %-45.45s", a.address.value);
-  bytes += line(distro ? "years board is up   : %-2.2s" : "years in da scene   : %-2.2s", k[2].value);
-  bytes += line(distro ? "theme of board      : %-10.10s" : "type                : %-10.10s", k[3].value);
-  bytes += line(distro ? "bbs name            : %-20.20s" : "qauntity            : %-2.2s", k[4].value);
-  bytes += line(distro ? "baud rate           : %-10.10s" : "average time        : %-10.10s", k[5].value);
-  bytes += "\r\n";
-  bytes += line("-- Why Does %s Want In Kelvra??", a.handle.value);
-  bytes += "\r\n";
-  for (const Answer& reason : a.reasons) bytes += line("%-17.69s", reason.value);
-  return bytes;
 }
 
 const std::string kLongReason = "i draw every night, my packs want a home and kelvra is where i belong";
@@ -214,6 +149,33 @@ TEST(ApplicationFileReplace, OnlyTheKindsOwnFileIsReplaced) {
   EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"), banner_part() + answers_part(all_empty(Kind::artist)));
   EXPECT_EQ(read_file(folder.cwd() / "CODER.APP"), "older coder\r\n");
   EXPECT_EQ(read_file(folder.cwd() / "DISTRO.APP"), "older distro\r\n");
+}
+
+// What stands under the name is replaced by a new regular file whatever it was: a read-only
+// file in a writable folder (the new one has the usual permissions), a link (its target stays).
+TEST(ApplicationFileReplace, AReadOnlyFileOrALinkIsReplacedByARegularFile) {
+  const std::string expected = banner_part() + answers_part(all_empty(Kind::artist));
+  const mode_t umask_before = ::umask(022);
+  {
+    RunFolder folder;
+    write_file(folder.cwd() / "ARTIST.APP", "older, read-only\r\n");
+    fs::permissions(folder.cwd() / "ARTIST.APP", fs::perms::owner_read | fs::perms::group_read);
+    ASSERT_EQ(folder.run(script_keys(all_empty(Kind::artist))).status, 0);
+    EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"), expected);
+    EXPECT_EQ(fs::status(folder.cwd() / "ARTIST.APP").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  }
+  {
+    RunFolder folder;
+    write_file(folder.cwd() / "target.txt", "the link's target\r\n");
+    fs::create_symlink("target.txt", folder.cwd() / "ARTIST.APP");
+    ASSERT_EQ(folder.run(script_keys(all_empty(Kind::artist))).status, 0);
+    EXPECT_FALSE(fs::is_symlink(folder.cwd() / "ARTIST.APP"));
+    EXPECT_TRUE(fs::is_regular_file(folder.cwd() / "ARTIST.APP"));
+    EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"), expected);
+    EXPECT_EQ(read_file(folder.cwd() / "target.txt"), "the link's target\r\n");
+  }
+  ::umask(umask_before);
 }
 
 // Ways a write fails that also hold for root (the test runs as root in CI, where permissions do
