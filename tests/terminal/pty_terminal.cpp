@@ -99,8 +99,8 @@ void PtyTerminal::feed_emulator(const std::string& bytes) {
   if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-// Answers what the program asks, as the terminal kind would; the emulator sees each query's
-// bytes before it is answered, so that a cursor position report is where the query stood.
+// Answers what the program asks, as the terminal kind would; the emulator has seen everything up
+// to a cursor position query when it is answered, so that the report is where the query stood.
 void PtyTerminal::answer(const std::string& chunk) {
   pending_ += chunk;
   size_t done = 0, shown = 0;
@@ -143,10 +143,10 @@ void PtyTerminal::answer(const std::string& chunk) {
       continue;
     }
     done = end;
-    show_to(end);
     track(kind, body);
     if (!kind_.answers) continue;
     if (kind == '[' && body == "?6n") {
+      show_to(end);
       VTermPos p{};
       vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
       send("\x1b[?" + std::to_string(p.row + 1) + ";" + std::to_string(p.col + 1) + "R");
@@ -310,6 +310,27 @@ std::string PtyTerminal::row_text(int row) const {
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+std::vector<std::string> PtyTerminal::replayed_rows() const {
+  VTerm* vt = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt, kind_.utf8 ? 1 : 0);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt, output_.data(), output_.size());
+  std::vector<std::string> rows;
+  for (int r = 0; r < rows_; ++r) {
+    std::string s;
+    for (int c = 0; c < cols_; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+      s += ch < 0x80 ? static_cast<char>(ch) : '?';
+    }
+    rows.push_back(s);
+  }
+  vterm_free(vt);
+  return rows;
 }
 
 termios PtyTerminal::settings() const {

@@ -43,6 +43,8 @@ class PtyTerminal {
 
   const std::string& output() const { return output_; }
   std::string row_text(int row) const;
+  // The rows as a fresh emulator shows them after all the output so far, fed at once.
+  std::vector<std::string> replayed_rows() const;
   // The pty's settings (the slave's, read through the master).
   termios settings() const;
   const termios& settings_at_start() const { return start_settings_; }

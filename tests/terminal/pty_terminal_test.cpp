@@ -144,8 +144,7 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
     ASSERT_TRUE(t->run_until(c.moment, 30s));
     t->run_until([](const PtyTerminal&) { return false; }, 400ms);
     const PtyTerminal::State before = t->state();
-    std::vector<std::string> rows_before;
-    for (int r = 0; r < c.rows; ++r) rows_before.push_back(t->row_text(r));
+    const std::vector<std::string> rows_before = t->replayed_rows();
     if (c.stop_key) t->send(c.stop_key);
     else ::kill(t->pid(), SIGTSTP);
     ASSERT_TRUE(t->wait_stopped(10s));
@@ -164,7 +163,8 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
     EXPECT_FALSE(same_settings(t->settings(), t->settings_at_start()));  // raw again
     if (c.still) {
       EXPECT_EQ(after.palette, before.palette);
-      for (int r = 0; r < c.rows; ++r) EXPECT_EQ(t->row_text(r), rows_before[static_cast<size_t>(r)]) << "row " << r + 1;
+      const std::vector<std::string> rows_after = t->replayed_rows();
+      for (int r = 0; r < c.rows; ++r) EXPECT_EQ(rows_after[r], rows_before[r]) << "row " << r + 1;
     } else {
       EXPECT_FALSE(t->row_text(10).empty() && t->row_text(30).empty());
     }

@@ -76,8 +76,8 @@ void on_winch(int) {
   errno = saved_errno;
 }
 
-// A stop from outside (kill -TSTP; the keyboard's Ctrl-Z is a key here) is taken up by the main
-// loop, which hands the terminal back as at the end before it stops.
+// A stop asked for (kill -TSTP; Ctrl-Z arrives as a key and asks the same way) is taken up by the
+// main loop, which hands the terminal back as at the end before it stops.
 void on_tstp(int) {
   const int saved_errno = errno;
   wake('z');

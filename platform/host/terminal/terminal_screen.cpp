@@ -83,10 +83,10 @@ TerminalScreen::~TerminalScreen() {
   if (!finished_) device_->leave();
 }
 
-// What start-up sets, again after each stop: the keyboard protocol, a renderer that believes
-// nothing about the terminal, the size.
+// What start-up sets, again after each stop: the keyboard protocol (sent ahead of the next frame,
+// in the same stream), a renderer that believes nothing about the terminal, the size.
 void TerminalScreen::take_over() {
-  if (caps_.kitty) device_->write_all(kKittyPush, 200);
+  if (caps_.kitty) setup_ = kKittyPush;
   renderer_.forget_terminal();
   int cols = 80, rows = 25;
   device_->size(cols, rows);
@@ -94,14 +94,24 @@ void TerminalScreen::take_over() {
   update_restore();
 }
 
-void TerminalScreen::update_restore() {
-  std::string bytes = renderer_.restore_sequence();
-  if (caps_.kitty) bytes += kKittyPop;
-  device_->set_restore(bytes);
+void TerminalScreen::send_setup(std::string& out) {
+  if (setup_.empty()) return;
+  out += setup_;
+  setup_.clear();
+  kitty_pushed_ = caps_.kitty;
 }
+
+std::string TerminalScreen::restore_bytes() const {
+  std::string bytes = renderer_.restore_sequence();
+  if (kitty_pushed_) bytes += kKittyPop;
+  return bytes;
+}
+
+void TerminalScreen::update_restore() { device_->set_restore(restore_bytes()); }
 
 void TerminalScreen::present(Machine& machine) {
   pacer_.offer([&](std::string& out) {
+    send_setup(out);
     renderer_.render(machine.video(), out);
     presented_generation_ = machine.video_generation();
   });
@@ -123,6 +133,7 @@ uint64_t TerminalScreen::next_refresh_us(const Machine& machine) const {
 
 void TerminalScreen::writable(Machine& machine) {
   pacer_.writable([&](std::string& out) {
+    send_setup(out);
     renderer_.render(machine.video(), out);
     presented_generation_ = machine.video_generation();
   });
@@ -132,8 +143,8 @@ void TerminalScreen::writable(Machine& machine) {
 void TerminalScreen::woken(Machine& machine) {
   int why = device_->take_wakeups();
   if (why & TerminalDevice::kStopAsked) {
-    hand_back(machine);
-    device_->write_all(renderer_.restore_sequence() + (caps_.kitty ? kKittyPop : ""), 2000);
+    hand_back(machine, true);
+    kitty_pushed_ = false;
     device_->stop_here();
     why |= device_->take_wakeups();
   }
@@ -150,12 +161,15 @@ void TerminalScreen::woken(Machine& machine) {
 }
 
 // The last picture, all of it sent, repainted in colours of its own where it leans on the
-// palette that is about to be given back.
-void TerminalScreen::hand_back(Machine& machine) {
+// palette that is about to be given back; with restore, the restore bytes after it in the same
+// stream, so that nothing of a frame still on its way can come after them.
+void TerminalScreen::hand_back(Machine& machine, bool restore) {
   pacer_.finish(
       [&](std::string& out) {
+        send_setup(out);
         renderer_.render(machine.video(), out);
         if (caps_.colour == ColourMode::Palette) renderer_.repaint_in(caps_.standing_colour, machine.video(), out);
+        if (restore) out += restore_bytes();
       },
       [&] {
         pollfd p{device_->fd(), POLLOUT, 0};
@@ -167,7 +181,7 @@ void TerminalScreen::hand_back(Machine& machine) {
 
 void TerminalScreen::finish(Machine& machine) {
   if (finished_) return;
-  hand_back(machine);
+  hand_back(machine, false);
   device_->leave();
   finished_ = true;
 }

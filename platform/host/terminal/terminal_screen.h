@@ -45,8 +45,10 @@ class TerminalScreen {
  private:
   TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps, InputFeed& feed);
   void take_over();
-  void hand_back(Machine& machine);
+  void hand_back(Machine& machine, bool restore);
   void present(Machine& machine);
+  void send_setup(std::string& out);
+  std::string restore_bytes() const;
   void update_restore();
 
   std::unique_ptr<TerminalDevice> device_;
@@ -54,6 +56,8 @@ class TerminalScreen {
   InputFeed& feed_;
   Renderer renderer_;
   FramePacer pacer_;
+  std::string setup_;  // bytes that go ahead of the next frame
+  bool kitty_pushed_ = false;
   uint64_t last_look_us_ = 0;
   uint64_t presented_generation_ = UINT64_MAX;
   bool finished_ = false;
