@@ -31,9 +31,16 @@ test('full screen from the button and back with Alt+Enter; the picture keeps 4:3
   const page = await h.open(env, 'groupintro');
   await page.click('#fullscreen');
   await h.until(page, () => document.fullscreenElement && document.fullscreenElement.id === 'stage', 5000);
+  // The picture is laid out anew once the full-screen stage has its size.
+  const fills = () => {
+    const c = document.getElementById('screen');
+    return c.clientWidth <= window.innerWidth && c.clientHeight <= window.innerHeight &&
+        (c.clientWidth >= window.innerWidth - 4 || c.clientHeight >= window.innerHeight - 4);
+  };
+  await h.until(page, fills, 5000).catch(() => {});
   const box = await page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight, window.innerWidth, window.innerHeight]);
   assert.ok(Math.abs(box[0] / box[1] - 4 / 3) < 0.01, 'canvas ' + box);
-  assert.ok(box[0] <= box[2] && box[1] <= box[3] && (box[0] >= box[2] - 4 || box[1] >= box[3] - 4), 'fills ' + box);
+  assert.ok(await page.evaluate(fills), 'fills ' + box);
   await page.keyboard.down('Alt');
   await page.keyboard.press('Enter');
   await page.keyboard.up('Alt');
