@@ -4,11 +4,15 @@
 // ends the run at once with the break status and nothing written; no GL without a GPU.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/png.h"
+#include "tests/unit/record/gif_reader.h"
 #include "tests/window/x_session.h"
 
 namespace kelvra_window_test {
@@ -33,6 +37,93 @@ pc::RgbImage headless_at(const std::string& program, const std::string& keys, in
             std::to_string(ms) + ":" + shell_quote(png.string()) + " --stdout /dev/null >/dev/null 2>&1");
   return pc::read_png(png.string()).value_or(pc::RgbImage{});
 }
+
+// The pictures of a recording (every refresh, identical ones merged) sampled on a grid of the
+// picture, for telling which of them a window shows. A sample counts only where the picture is
+// flat around it, so that any enlargement shows that very colour there.
+class RecordedPictures {
+ public:
+  explicit RecordedPictures(const record_test::DecodedGif& gif) : width_(gif.width), height_(gif.height) {
+    for (int y = 2; y + 2 < height_; y += 7) {
+      for (int x = 2; x + 2 < width_; x += 11) points_.push_back({x, y});
+    }
+    pc::RgbImage canvas = gif.black_canvas();
+    for (size_t f = 0; f < gif.frames.size(); ++f) {
+      gif.draw(f, canvas);
+      std::vector<int> samples;
+      for (const auto& [x, y] : points_) samples.push_back(flat_colour(canvas, x, y));
+      if (samples_.empty() || samples != samples_.back()) samples_.push_back(std::move(samples));
+    }
+  }
+  size_t size() const { return samples_.size(); }
+  // The first picture from `from` on (a few at most ahead, since shots follow closely on
+  // each other) that the shot shows, or one on the way from it to the next two: the window shows the machine at its own moments, which may fall between two
+  // refreshes of a fade, and may be caught between sending two parts of a picture. Nothing
+  // when it shows none.
+  std::optional<size_t> find(const pc::RgbImage& shot, size_t from) const {
+    const std::vector<int> seen = sample(shot);
+    for (size_t f = from; f < std::min(from + kAhead, samples_.size()); ++f) {
+      if (shows(seen, f, std::min(f + 3, samples_.size()))) return f;
+    }
+    return std::nullopt;
+  }
+  // Whether picture f is mostly light (each channel at least half up), as in the white flash.
+  bool mostly_light(size_t f) const {
+    size_t n = 0;
+    for (int c : samples_[f]) n += c >= 0 && (c & 0x808080) == 0x808080;
+    return n * 2 > samples_[f].size();
+  }
+
+ private:
+  static int flat_colour(const pc::RgbImage& p, int x, int y) {
+    const uint8_t* c = p.at(x, y);
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        if (std::memcmp(p.at(x + dx, y + dy), c, 3) != 0) return -1;
+      }
+    }
+    return c[0] << 16 | c[1] << 8 | c[2];
+  }
+  // The window's pixel at each point, through the 4:3 rectangle.
+  std::vector<int> sample(const pc::RgbImage& shot) const {
+    int w = shot.width, h = shot.width * 3 / 4;
+    if (h > shot.height) {
+      h = shot.height;
+      w = shot.height * 4 / 3;
+    }
+    const int x0 = (shot.width - w) / 2, y0 = (shot.height - h) / 2;
+    std::vector<int> out;
+    for (const auto& [x, y] : points_) {
+      const uint8_t* c = shot.at(x0 + static_cast<int>((x + 0.5) * w / width_), y0 + static_cast<int>((y + 0.5) * h / height_));
+      out.push_back(c[0] << 16 | c[1] << 8 | c[2]);
+    }
+    return out;
+  }
+  // Each channel of the window's pixel within those of pictures [first, end), at the points
+  // where all of them are flat (two steps of rounding either side).
+  bool shows(const std::vector<int>& seen, size_t first, size_t end) const {
+    for (size_t i = 0; i < seen.size(); ++i) {
+      bool flat = true;
+      for (size_t f = first; f < end; ++f) flat = flat && samples_[f][i] >= 0;
+      if (!flat) continue;
+      for (int shift : {0, 8, 16}) {
+        int lo = 255, hi = 0;
+        for (size_t f = first; f < end; ++f) {
+          lo = std::min(lo, (samples_[f][i] >> shift) & 0xFF);
+          hi = std::max(hi, (samples_[f][i] >> shift) & 0xFF);
+        }
+        const int v = (seen[i] >> shift) & 0xFF;
+        if (v + 2 < lo || v > hi + 2) return false;
+      }
+    }
+    return true;
+  }
+
+  static constexpr size_t kAhead = 12;
+  int width_, height_;
+  std::vector<std::pair<int, int>> points_;
+  std::vector<std::vector<int>> samples_;
+};
 
 class InWindow : public testing::Test {
  protected:
@@ -93,6 +184,42 @@ TEST_F(InWindow, GroupintroTaglineAndLastPictureAsHeadlessAtAnySize) {
   EXPECT_FALSE(p.status().has_value());
   p.xdotool("key space");
   EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// Every picture the window shows while groupintro's slides fade in and out, through the white
+// flash and into the tagline, is one that the machine showed at a refresh, in order, in a
+// window of an odd shape; the fades' steps and the flash are among them.
+TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
+  need("groupintro");
+  WindowProgram p(*server_, "groupintro", "credits.txt");
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  const auto started = std::chrono::steady_clock::now();
+  // An odd shape, before the first slide comes up (the screen is blank while it fades to black).
+  p.resize(1001, 700);
+  const auto gif_path = p.dir() / "fades.gif";
+  run_shell(bin_dir() + "/headless-run groupintro --keys @60000x --stdout /dev/null --record " +
+            shell_quote(gif_path.string()) + " --record-to 9000 >/dev/null 2>&1");
+  std::string error;
+  const auto gif = record_test::read_gif_file(gif_path.string(), &error);
+  ASSERT_TRUE(gif.has_value()) << error;
+  const RecordedPictures pictures(*gif);
+  size_t at = 0, seen = 0, light = 0;
+  for (auto now = started; now - started < Millis(7000); now = std::chrono::steady_clock::now()) {
+    const pc::RgbImage shot = p.shot();
+    const std::optional<size_t> f = pictures.find(shot, at);
+    if (!f) {
+      const std::string base = std::filesystem::temp_directory_path() / "kelvra-window-fades";
+      pc::write_png(base + "-window.png", shot);
+      FAIL() << "the window shows no recorded picture from " << at << " of " << pictures.size() << " on, "
+             << std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - started).count()
+             << " ms after the start (see " << base << "-window.png)";
+    }
+    seen += *f != at;
+    light += pictures.mostly_light(*f);
+    at = *f;
+  }
+  EXPECT_GT(seen, 25u);  // pictures in the fades, not only the standing ones
+  EXPECT_GT(light, 0u);  // the flash
 }
 
 TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {

@@ -129,15 +129,26 @@ XServer::~XServer() {
   ::waitpid(pid_, nullptr, 0);
 }
 
-WindowProgram::WindowProgram(XServer& server, const std::string& program, const std::string& stdout_to)
-    : server_(server) {
-  char pattern[] = "/tmp/kelvra-window-XXXXXX";
-  dir_ = ::mkdtemp(pattern);
+namespace {
+
+std::string program_command(const std::string& program, const std::string& stdout_to) {
   const std::string path = bin_dir() + "/" + program;
   // Through script, standard output is a terminal, as when the program is started from a shell.
-  const std::string command = stdout_to.empty()
+  return stdout_to.empty()
       ? "exec script -q -e -c " + shell_quote("exec " + shell_quote(path)) + " /dev/null >/dev/null"
       : "exec " + shell_quote(path) + " > " + shell_quote(stdout_to);
+}
+
+}  // namespace
+
+WindowProgram::WindowProgram(XServer& server, const std::string& program, const std::string& stdout_to,
+                             const std::vector<std::string>& env)
+    : WindowProgram(server, WindowCommand{program_command(program, stdout_to), env, ""}) {}
+
+WindowProgram::WindowProgram(XServer& server, const WindowCommand& command)
+    : server_(server), window_class_(command.window_class) {
+  char pattern[] = "/tmp/kelvra-window-XXXXXX";
+  dir_ = ::mkdtemp(pattern);
   pid_ = ::fork();
   if (pid_ == 0) {
     if (::chdir(dir_.c_str()) != 0) ::_exit(126);
@@ -145,11 +156,12 @@ WindowProgram::WindowProgram(XServer& server, const std::string& program, const 
     ::setenv("DISPLAY", server.name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const std::string& e : command.env) ::putenv(const_cast<char*>(e.c_str()));
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(err, 2);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::execl("/bin/sh", "sh", "-c", command.command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
 }
@@ -178,9 +190,14 @@ unsigned long WindowProgram::wait_window(Millis timeout) {
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         XWindowAttributes attributes{};
-        if (XGetWindowProperty(x, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success && data != nullptr && items == 1 &&
-            XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+        XClassHint hint{};
+        const bool ours = window_class_.empty()
+            ? XGetWindowProperty(x, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                 &data) == Success && data != nullptr && items == 1
+            : XGetClassHint(x, children[i], &hint) != 0 && hint.res_class != nullptr && window_class_ == hint.res_class;
+        if (hint.res_name != nullptr) XFree(hint.res_name);
+        if (hint.res_class != nullptr) XFree(hint.res_class);
+        if (ours && XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
           window_ = children[i];
         }
         if (data != nullptr) XFree(data);
@@ -205,9 +222,11 @@ pc::RgbImage WindowProgram::shot() const {
   out.width = attributes.width;
   out.height = attributes.height;
   out.pixels.resize(static_cast<size_t>(out.width) * out.height * 3);
+  const bool words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;  // read in place, fast
   for (int y = 0; y < out.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
     for (int px = 0; px < out.width; ++px) {
-      const unsigned long v = XGetPixel(image, px, y);
+      const unsigned long v = words ? row[px] : XGetPixel(image, px, y);
       uint8_t* p = &out.pixels[(static_cast<size_t>(y) * out.width + px) * 3];
       p[0] = static_cast<uint8_t>((v & image->red_mask) >> 16);
       p[1] = static_cast<uint8_t>((v & image->green_mask) >> 8);

@@ -36,6 +36,7 @@ class XServer {
 
   const std::string& name() const { return name_; }  // ":N"
   _XDisplay* x() const { return display_; }
+  pid_t pid() const { return pid_; }
 
   XServer(pid_t pid, std::string name, _XDisplay* display) : pid_(pid), name_(std::move(name)), display_(display) {}
 
@@ -45,12 +46,23 @@ class XServer {
   _XDisplay* display_;
 };
 
+// Any command in a window: run by sh in the program's directory, with these NAME=VALUE
+// variables after the usual ones; its window found by its WM_CLASS where given, else as the
+// one that names a process (the server runs one program at a time).
+struct WindowCommand {
+  std::string command;
+  std::vector<std::string> env;
+  std::string window_class;
+};
+
 // One program started on the server in a fresh directory, with SDL's dummy sound driver.
 // stdout_to: a file name in that directory, or empty for a pseudo-terminal (so that the
 // program's DOS output goes to its screen, as from a shell).
 class WindowProgram {
  public:
-  WindowProgram(XServer& server, const std::string& program, const std::string& stdout_to);
+  WindowProgram(XServer& server, const std::string& program, const std::string& stdout_to,
+                const std::vector<std::string>& env = {});
+  WindowProgram(XServer& server, const WindowCommand& command);
   ~WindowProgram();
   WindowProgram(const WindowProgram&) = delete;
   WindowProgram& operator=(const WindowProgram&) = delete;
@@ -77,6 +89,7 @@ class WindowProgram {
   XServer& server_;
   std::filesystem::path dir_;
   pid_t pid_ = -1;
+  std::string window_class_;
   std::optional<int> status_;
   unsigned long window_ = 0;
 };

@@ -15,6 +15,9 @@ namespace {
 
 uint64_t monotonic_us() { return RealtimeClock::monotonic_us(); }
 
+// How late after its due time the next frame is looked for: the program's own wake-up jitter.
+constexpr uint64_t kLateUs = 1500;
+
 bool alt_enter(const SDL_KeyboardEvent& key) {
   return (key.keysym.mod & KMOD_ALT) != 0 &&
          (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
@@ -42,7 +45,8 @@ class EventLoop {
         const std::string title = std::string(SDL_GetWindowTitle(presenter_.window())) + " (ended: a key closes)";
         SDL_SetWindowTitle(presenter_.window(), title.c_str());
       }
-      if (mailbox_.take_frame(frame_.serial, frame_)) {
+      looking_again_ = mailbox_.take_frame(frame_.serial, frame_);
+      if (looking_again_) {
         have_frame_ = true;
         blinks_ = picture_blinks(frame_.video);
         dirty_ = true;
@@ -61,6 +65,9 @@ class EventLoop {
     const uint64_t now = monotonic_us();
     uint64_t until = UINT64_MAX;
     if (dirty_) until = pacer_.next_slot_us();
+    // Frames come at the machine's refresh: the next one is looked for on that timeline, just
+    // after it is due, rather than the program waking this thread for each.
+    if (looking_again_) until = std::min(until, frame_.published_us + frame_.refresh_period_ns / 1000 + kLateUs);
     if (have_frame_ && blinks_) {
       const uint64_t blink_us = start_us_ + next_blink_change_ns((now - start_us_) * 1000, frame_.refresh_period_ns) / 1000;
       until = std::min(until, blink_us);
@@ -131,6 +138,7 @@ class EventLoop {
   uint64_t start_us_;
   Frame frame_;
   bool have_frame_ = false;
+  bool looking_again_ = false;
   bool blinks_ = false;
   bool dirty_ = false;
   bool ended_ = false;

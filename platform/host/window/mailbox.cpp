@@ -30,8 +30,8 @@ void Mailbox::post_dismissed() {
 
 bool Mailbox::take_frame(uint64_t have_serial, Frame& out) {
   std::lock_guard lock(mutex_);
-  frame_taken_ = true;
-  if (frame_.serial == have_serial) return false;
+  window_looks_again_ = frame_.serial != have_serial;
+  if (!window_looks_again_) return false;
   out = frame_;
   return true;
 }
@@ -70,10 +70,10 @@ bool Mailbox::publish(const VideoState& video, uint64_t refresh_period_ns) {
   std::lock_guard lock(mutex_);
   frame_.video = video;
   frame_.refresh_period_ns = refresh_period_ns;
+  frame_.published_us = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count());
   ++frame_.serial;
-  const bool wake = frame_taken_;
-  frame_taken_ = false;
-  return wake;
+  return !window_looks_again_;
 }
 
 void Mailbox::post_program_end() {

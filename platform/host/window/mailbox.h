@@ -22,6 +22,7 @@ struct TimedKey {
 struct Frame {
   VideoState video;
   uint64_t refresh_period_ns = 0;
+  uint64_t published_us = 0;  // monotonic time of the hand-over
   uint64_t serial = 0;        // bumped for each new frame
 };
 
@@ -33,7 +34,9 @@ class Mailbox {
   void post_keys(uint64_t monotonic_us, std::vector<KeyChange> changes);
   void post_closed();
   void post_dismissed();      // a key or a close after the program's end
-  // The newest frame, if it is newer than have_serial; false otherwise.
+  // The newest frame, if it is newer than have_serial; false otherwise. After a new frame the
+  // window's thread looks again by itself about a refresh after it was handed over; after none
+  // it waits to be woken for the next.
   bool take_frame(uint64_t have_serial, Frame& out);
   bool program_ended() const;
 
@@ -44,8 +47,8 @@ class Mailbox {
   // Waits until wake_at, or until a key or a close arrives (true then).
   bool wait_until(Clock::time_point wake_at);
   void wait_for_input();
-  // Stores the frame; returns true when the window's thread has to be woken to show it (it had
-  // taken the frame before).
+  // Stores the frame; returns true when the window's thread has to be woken to show it (it is
+  // not looking again by itself).
   bool publish(const VideoState& video, uint64_t refresh_period_ns);
   void post_program_end();
   // Blocks until post_dismissed or post_closed.
@@ -59,7 +62,7 @@ class Mailbox {
   bool ended_ = false;
   bool dismissed_ = false;
   Frame frame_;
-  bool frame_taken_ = true;
+  bool window_looks_again_ = false;
 };
 
 }  // namespace pc::window

@@ -15,6 +15,13 @@ bool contains_word(std::string_view text, std::string_view word) {
 
 }  // namespace
 
+GlOverride gl_override(const char* setting) {
+  const std::string_view s = setting != nullptr ? setting : "";
+  if (s == "1") return GlOverride::Always;
+  if (s == "0") return GlOverride::Never;
+  return GlOverride::Auto;
+}
+
 bool gl_may_be_hardware(std::string_view video_driver, const std::vector<std::string>& x_extensions) {
   if (video_driver != "x11") return video_driver != "dummy" && video_driver != "offscreen";
   for (const char* direct : {"DRI3", "DRI2", "NV-GLX"}) {
@@ -23,8 +30,9 @@ bool gl_may_be_hardware(std::string_view video_driver, const std::vector<std::st
   return false;
 }
 
-PresentPath path_for_renderer(std::string_view sdl_renderer, std::string_view gl_renderer) {
-  if (sdl_renderer.substr(0, 6) != "opengl") return PresentPath::Surface;
+PresentPath path_for_renderer(std::string_view sdl_renderer, std::string_view gl_renderer, GlOverride override) {
+  if (sdl_renderer.substr(0, 6) != "opengl" || override == GlOverride::Never) return PresentPath::Surface;
+  if (override == GlOverride::Always) return PresentPath::Gl;
   for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
     if (contains_word(gl_renderer, software)) return PresentPath::Surface;
   }

@@ -2,25 +2,14 @@
 // changed rectangles sent to the window system.
 #include "platform/host/window/presenter.h"
 
-#include <X11/Xlib.h>
+#include "platform/host/window/x_extensions.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace pc::window {
 namespace {
-
-std::vector<std::string> x_extensions() {
-  std::vector<std::string> out;
-  ::Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return out;
-  int count = 0;
-  char** names = XListExtensions(display, &count);
-  for (int i = 0; i < count; ++i) out.emplace_back(names[i]);
-  if (names != nullptr) XFreeExtensionList(names);
-  XCloseDisplay(display);
-  return out;
-}
 
 // The GL renderer string of the context current on this thread.
 std::string gl_renderer_string() {
@@ -32,14 +21,14 @@ std::string gl_renderer_string() {
 }
 
 // A renderer of SDL's on a GPU, or nothing (none made, or it runs in software).
-SDL_Renderer* gpu_renderer(SDL_Window* window) {
+SDL_Renderer* gpu_renderer(SDL_Window* window, GlOverride override) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer == nullptr) return nullptr;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
   const std::string_view name = info.name != nullptr ? info.name : "";
   const std::string gl = name.substr(0, 6) == "opengl" ? gl_renderer_string() : std::string();
-  if (path_for_renderer(name, gl) == PresentPath::Gl) return renderer;
+  if (path_for_renderer(name, gl, override) == PresentPath::Gl) return renderer;
   SDL_DestroyRenderer(renderer);
   return nullptr;
 }
@@ -59,11 +48,14 @@ std::unique_ptr<Presenter> Presenter::open(const char* title) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view driver_name = driver != nullptr ? driver : "";
   // Made for GL from the start where GL is tried, so that SDL does not make the window again.
-  const bool try_gpu = gl_may_be_hardware(driver_name, driver_name == "x11" ? x_extensions() : std::vector<std::string>{});
+  const GlOverride override = gl_override(std::getenv("KELVRA_WINDOW_GL"));
+  const bool try_gpu = override == GlOverride::Always ||
+                       (override == GlOverride::Auto &&
+                        gl_may_be_hardware(driver_name, driver_name == "x11" ? x_server_extensions() : std::vector<std::string>{}));
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (try_gpu ? SDL_WINDOW_OPENGL : 0);
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (window == nullptr) return nullptr;
-  SDL_Renderer* renderer = try_gpu ? gpu_renderer(window) : nullptr;
+  SDL_Renderer* renderer = try_gpu ? gpu_renderer(window, override) : nullptr;
   if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
     SDL_DestroyWindow(window);
     return nullptr;

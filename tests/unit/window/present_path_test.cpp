@@ -48,5 +48,15 @@ TEST(PresentPath, ASoftwareRasterizerLeavesGlForTheWindowSurface) {
   }
 }
 
+TEST(PresentPath, TheSettingForcesGlOrTheSurface) {
+  EXPECT_EQ(gl_override("1"), GlOverride::Always);
+  EXPECT_EQ(gl_override("0"), GlOverride::Never);
+  for (const char* other : {"", "yes", "2"}) EXPECT_EQ(gl_override(other), GlOverride::Auto) << other;
+  EXPECT_EQ(gl_override(nullptr), GlOverride::Auto);
+  EXPECT_EQ(path_for_renderer("opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", GlOverride::Always), PresentPath::Gl);
+  EXPECT_EQ(path_for_renderer("software", "", GlOverride::Always), PresentPath::Surface);
+  EXPECT_EQ(path_for_renderer("opengl", "AMD Radeon RX 6600", GlOverride::Never), PresentPath::Surface);
+}
+
 }  // namespace
 }  // namespace pc::window

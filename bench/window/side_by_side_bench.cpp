@@ -1,0 +1,234 @@
+// The window host side by side with DOSBox running DOS programs of the same shape, on one
+// Xvfb, in interleaved runs: CPU a wall second of the process and of the X server, peak RSS,
+// launch to first picture; medians printed with their range, then the ratios we hold to.
+// The emulator's programs are bench/window/dos/*.asm, assembled here with nasm; dosbox and
+// nasm are installed from Debian when missing.
+//
+//   window_side_by_side_bench [REPEATS]     (default 3)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/window/x_session.h"
+
+namespace kelvra_window_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  double utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double peak_rss_mib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+bool lit(const pc::RgbImage& shot) {
+  for (size_t i = 0; i < shot.pixels.size(); i += 97) {
+    if (shot.pixels[i] != 0) return true;
+  }
+  return false;
+}
+
+struct Figures {
+  double process = 0, x_server = 0, rss_mib = 0, first_picture_ms = 0;
+};
+
+// What one run does: the command, the window's size (0: as it opens), when to start measuring
+// after the first picture, for how long, and what to do first (keys).
+struct Case {
+  std::string name;
+  WindowCommand command;
+  int width = 0, height = 0;
+  double settle_s = 1.0, measure_s = 4.0;
+  std::function<void(const WindowProgram&)> before;
+};
+
+bool run(XServer& server, const Case& c, Figures& out) {
+  const auto t0 = Clock::now();
+  WindowProgram p(server, c.command);
+  if (p.wait_window() == 0 || !p.wait_for(lit, std::chrono::milliseconds(20000))) {
+    std::fprintf(stderr, "%s: no picture (%s)\n", c.name.c_str(), read_file(p.dir() / "stderr.txt").c_str());
+    return false;
+  }
+  out.first_picture_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  if (c.width > 0) p.resize(c.width, c.height);
+  if (c.before) c.before(p);
+  std::this_thread::sleep_for(Seconds(c.settle_s));
+  const double process0 = cpu_seconds(p.pid()), x0 = cpu_seconds(server.pid());
+  const auto w0 = Clock::now();
+  std::this_thread::sleep_for(Seconds(c.measure_s));
+  const double wall = Seconds(Clock::now() - w0).count();
+  out.process = (cpu_seconds(p.pid()) - process0) / wall;
+  out.x_server = (cpu_seconds(server.pid()) - x0) / wall;
+  out.rss_mib = peak_rss_mib(p.pid());
+  return true;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Series {
+  std::vector<double> process, x_server, rss, first;
+  void add(const Figures& f) {
+    process.push_back(f.process);
+    x_server.push_back(f.x_server);
+    rss.push_back(f.rss_mib);
+    first.push_back(f.first_picture_ms);
+  }
+};
+
+std::string range(const std::vector<double>& v, const char* format) {
+  char buf[96];
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  std::snprintf(buf, sizeof buf, format, median(v));
+  std::string out = buf;
+  std::snprintf(buf, sizeof buf, format, *lo);
+  out += std::string(" (") + buf;
+  std::snprintf(buf, sizeof buf, format, *hi);
+  return out + "-" + buf + ")";
+}
+
+bool have(const char* tool) { return run_shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+
+// The emulator and the assembler from Debian, and the two programs assembled into dir with a
+// configuration that runs them: a plain window surface, no sound devices, no scaler.
+bool prepare_emulator(const std::filesystem::path& dir) {
+  if (!have("dosbox") || !have("nasm")) {
+    std::fprintf(stderr, "installing dosbox and nasm\n");
+    const std::string sudo = ::geteuid() == 0 ? "" : "sudo ";
+    run_shell(sudo + "apt-get install -y -qq --no-install-recommends dosbox nasm >&2");
+  }
+  if (!have("dosbox") || !have("nasm")) return false;
+  for (const char* name : {"scroll", "fade"}) {
+    std::string upper = name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string src = std::string(KELVRA_SOURCE_DIR) + "/bench/window/dos/" + name + ".asm";
+    if (run_shell("nasm -f bin -o " + shell_quote((dir / (upper + ".COM")).string()) + " " + shell_quote(src)) != 0) {
+      return false;
+    }
+    std::ofstream conf(dir / (std::string(name) + ".conf"));
+    conf << "[sdl]\nfullscreen=false\noutput=surface\n[render]\nframeskip=0\naspect=false\nscaler=none\n"
+            "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\noplmode=none\n[gus]\ngus=false\n"
+            "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[midi]\nmpu401=none\n"
+            "[autoexec]\nmount c "
+         << dir.string() << "\nc:\n" << upper << ".COM\n";
+  }
+  return true;
+}
+
+WindowCommand emulator(const std::filesystem::path& dir, const char* program) {
+  return WindowCommand{"exec dosbox -conf " + shell_quote((dir / (std::string(program) + ".conf")).string()) +
+                           " >/dev/null 2>&1",
+                       {"HOME=" + dir.string()}, "dosbox"};
+}
+
+WindowCommand ours(const std::string& program, bool sound) {
+  WindowCommand c{"exec " + shell_quote(bin_dir() + "/" + program) + " >/dev/null", {}, ""};
+  // No sound device at all: an audio driver that does not exist leaves the programs silent.
+  if (!sound) c.env.push_back("SDL_AUDIODRIVER=none");
+  return c;
+}
+
+}  // namespace
+}  // namespace kelvra_window_test
+
+int main(int argc, char** argv) {
+  using namespace kelvra_window_test;
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  char pattern[] = "/tmp/kelvra-side-by-side-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  if (!prepare_emulator(dir)) {
+    std::fprintf(stderr, "no dosbox or nasm: nothing measured\n");
+    return 1;
+  }
+  auto server = XServer::start();
+  if (!server) {
+    std::fprintf(stderr, "no Xvfb (or no xdotool): nothing measured\n");
+    return 1;
+  }
+  const std::vector<Case> cases = {
+      {"DOSBox 0.74, scroll loop, 640x400", emulator(dir, "scroll"), 0, 0, 1.0, 4.0, {}},
+      {"bbsintro's loop, 640x480, no sound", ours("bbsintro", false), 640, 480, 1.0, 4.0, {}},
+      {"bbsintro's loop, 960x720, sound", ours("bbsintro", true), 0, 0, 1.0, 4.0, {}},
+      {"DOSBox 0.74, palette-fade loop, 640x400", emulator(dir, "fade"), 0, 0, 1.0, 4.0, {}},
+      // The slides and their fades, the white flash included, up to the tagline.
+      {"groupintro in its fades, 960x720", ours("groupintro", true), 0, 0, 0.3, 3.5, {}},
+      {"appterm waiting in a field, 960x720", ours("appterm", true), 0, 0, 12.0, 4.0,
+       [](const WindowProgram& p) {
+         std::this_thread::sleep_for(std::chrono::seconds(4));  // to the main menu
+         p.xdotool("key Down Down Return");                     // the staged call, then the handle field
+       }},
+  };
+  std::map<std::string, Series> series;
+  for (int r = 0; r < repeats; ++r) {
+    for (const Case& c : cases) {
+      Figures f;
+      if (!run(*server, c, f)) return 1;
+      series[c.name].add(f);
+      std::fprintf(stderr, "run %d, %s: %.3f CPU/s, X %.3f, %.1f MiB, %.0f ms\n", r + 1, c.name.c_str(), f.process,
+                   f.x_server, f.rss_mib, f.first_picture_ms);
+    }
+  }
+  std::printf("medians of %d interleaved runs (range), Xvfb 1280x1024x24, no GPU\n\n", repeats);
+  std::printf("| run | CPU per wall s (process) | X server | peak RSS | launch to first picture |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const Case& c : cases) {
+    const Series& s = series[c.name];
+    std::printf("| %s | %s | %s | %s MiB | %s ms |\n", c.name.c_str(), range(s.process, "%.3f").c_str(),
+                range(s.x_server, "%.3f").c_str(), range(s.rss, "%.1f").c_str(), range(s.first, "%.0f").c_str());
+  }
+  auto m = [&](int i, auto member) { return median(series[cases[static_cast<size_t>(i)].name].*member); };
+  double our_rss = 0;
+  std::vector<double> our_first;
+  for (int i : {1, 2, 4, 5}) {
+    const Series& s = series[cases[static_cast<size_t>(i)].name];
+    our_rss = std::max(our_rss, *std::max_element(s.rss.begin(), s.rss.end()));
+    our_first.insert(our_first.end(), s.first.begin(), s.first.end());
+  }
+  std::printf("\n| figure | measured | target |\n|---|---|---|\n");
+  std::printf("| bbsintro 640x480 no sound / DOSBox's scroll loop, process CPU | %.2f | <= 0.33 |\n",
+              m(1, &Series::process) / m(0, &Series::process));
+  std::printf("| bbsintro 960x720 with sound / DOSBox's scroll loop, process CPU | %.2f | <= 0.6 |\n",
+              m(2, &Series::process) / m(0, &Series::process));
+  std::printf("| bbsintro 960x720 / DOSBox's scroll loop, X server CPU | %.2f | <= 1 |\n",
+              m(2, &Series::x_server) / m(0, &Series::x_server));
+  std::printf("| groupintro in its fades / DOSBox's fade loop, process CPU | %.2f | <= 0.33 |\n",
+              m(4, &Series::process) / m(3, &Series::process));
+  std::printf("| our peak RSS, largest | %.1f MiB | <= 35 MiB |\n", our_rss);
+  std::printf("| our launch to first picture, median | %.0f ms | <= 100 ms |\n", median(our_first));
+  std::printf("| appterm waiting in a field, CPU | %.2f %% | <= 0.5 %% |\n", m(5, &Series::process) * 100);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return 0;
+}
