@@ -1,7 +1,8 @@
 // The programs in a real window under Xvfb: the picture at moments where it stands still
 // against headless-run's PNG of the same moment, at the first size and resized; keys through
 // the window system, port 0x60 included; the last picture held until a key; the close button
-// ends the run at once with the break status and nothing written; no GL without a GPU.
+// ends the run at once with the break status and nothing written; no GL without a GPU unless
+// asked for, and then the same picture.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -183,7 +184,7 @@ TEST_F(InWindow, GroupintroTaglineAndLastPictureAsHeadlessAtAnySize) {
   }
   EXPECT_FALSE(p.status().has_value());
   p.xdotool("key space");
-  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
 
 // Every picture the window shows while groupintro's slides fade in and out, through the white
@@ -244,7 +245,7 @@ TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
   ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)")) << p.title();
   EXPECT_FALSE(p.status().has_value());
   p.xdotool("key Return");
-  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
 
 TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
@@ -270,7 +271,8 @@ TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
     p.xdotool("key Return");
   }
   // The whole application plays out in real time, then the farewell picture stays.
-  ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)", Millis(180000))) << p.title();
+  ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)", Millis(180000)))
+      << p.title() << " " << read_file(p.dir() / "stderr.txt");
   const auto headless_dir = p.dir() / "headless";
   std::filesystem::create_directory(headless_dir);
   run_shell(bin_dir() + "/headless-run appterm --cwd " + shell_quote(headless_dir.string()) + " --keys " +
@@ -280,7 +282,7 @@ TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
   EXPECT_EQ(read_file(p.dir() / "ARTIST.APP"), expected);
   EXPECT_NE(expected.find("M\x84ra Olsen"), std::string::npos);
   p.xdotool("key Escape");
-  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
 
 // Xvfb has no direct rendering, so GL could only be the software rasterizer: the window draws
@@ -294,6 +296,19 @@ TEST_F(InWindow, WithoutAGpuTheWindowSurfaceIsDrawnAndNoGlLoaded) {
   for (const char* gl : {"libGL.so", "libGLX", "libEGL", "_dri.so", "libLLVM"}) {
     EXPECT_EQ(maps.find(gl), std::string::npos) << gl;
   }
+}
+
+// KELVRA_WINDOW_GL=1 takes GL even on the software rasterizer: the same picture comes through
+// a texture of the window's size.
+TEST_F(InWindow, TheGlPathWhenAskedForShowsTheSamePicture) {
+  need("groupintro");
+  WindowProgram p(*server_, "groupintro", "credits.txt", {"KELVRA_WINDOW_GL=1"});
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  const pc::RgbImage tagline = headless_at("groupintro", "@60000x", 20000, p.dir());
+  EXPECT_EQ(wait_for_picture(p, tagline, 0, 24 * 16), "");
+  p.resize(1001, 700);
+  EXPECT_EQ(wait_for_picture(p, tagline, 0, 24 * 16, Millis(10000)), "");
+  EXPECT_NE(read_file("/proc/" + std::to_string(p.pid()) + "/maps").find("libGL"), std::string::npos);
 }
 
 TEST_F(InWindow, ClosingTheWindowEndsTheRunAtOnceLikeTheBreakKey) {
