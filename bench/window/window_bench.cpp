@@ -86,18 +86,19 @@ void measure_cpu(benchmark::State& state, pid_t pid, double seconds) {
   state.counters["sound"] = (b.sound - a.sound) * per_s;
 }
 
-// Runs with SDL's own software renderer instead of the accelerated one (state.range(0) == 1).
+// Runs with GL taken wherever it can be had (state.range(0) == 1): under Xvfb, Mesa's software
+// rasterizer, against the window's own surface that the host picks there.
 class RendererChoice {
  public:
-  explicit RendererChoice(const benchmark::State& state) : software_(state.range(0) == 1) {
-    if (software_) ::setenv("SDL_RENDER_DRIVER", "software", 1);
+  explicit RendererChoice(const benchmark::State& state) : gl_(state.range(0) == 1) {
+    if (gl_) ::setenv("KELVRA_WINDOW_GL", "1", 1);
   }
   ~RendererChoice() {
-    if (software_) ::unsetenv("SDL_RENDER_DRIVER");
+    if (gl_) ::unsetenv("KELVRA_WINDOW_GL");
   }
 
  private:
-  bool software_;
+  bool gl_;
 };
 
 void BM_BbsintroLoop(benchmark::State& state) {
@@ -117,7 +118,7 @@ void BM_BbsintroLoop(benchmark::State& state) {
     measure_cpu(state, p.pid(), 4.0);
   }
 }
-BENCHMARK(BM_BbsintroLoop)->ArgName("software_renderer")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BbsintroLoop)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AppTermIdleInAField(benchmark::State& state) {
   auto server = XServer::start();
@@ -138,7 +139,7 @@ void BM_AppTermIdleInAField(benchmark::State& state) {
     measure_cpu(state, p.pid(), 4.0);
   }
 }
-BENCHMARK(BM_AppTermIdleInAField)->ArgName("software_renderer")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppTermIdleInAField)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartToFirstPicture(benchmark::State& state) {
   auto server = XServer::start();

@@ -45,13 +45,15 @@ class EventLoop {
         const std::string title = std::string(SDL_GetWindowTitle(presenter_.window())) + " (ended: a key closes)";
         SDL_SetWindowTitle(presenter_.window(), title.c_str());
       }
-      looking_again_ = mailbox_.take_frame(frame_.serial, frame_);
-      if (looking_again_) {
+      const uint64_t now = monotonic_us();
+      if (mailbox_.take_frame(frame_.serial, frame_)) {
+        looking_again_ = true;
         have_frame_ = true;
         blinks_ = picture_blinks(frame_.video);
         dirty_ = true;
+      } else if (looking_again_ && now >= next_frame_due_us()) {
+        looking_again_ = !mailbox_.stop_looking(frame_.serial);
       }
-      const uint64_t now = monotonic_us();
       if (have_frame_ && blinks_) {
         const BlinkPhase phase = blink_phase((now - start_us_) * 1000, frame_.refresh_period_ns);
         if (phase.cursor_on != shown_phase_.cursor_on || phase.characters_on != shown_phase_.characters_on) dirty_ = true;
@@ -67,7 +69,7 @@ class EventLoop {
     if (dirty_) until = pacer_.next_slot_us();
     // Frames come at the machine's refresh: the next one is looked for on that timeline, just
     // after it is due, rather than the program waking this thread for each.
-    if (looking_again_) until = std::min(until, frame_.published_us + frame_.refresh_period_ns / 1000 + kLateUs);
+    if (looking_again_) until = std::min(until, next_frame_due_us());
     if (have_frame_ && blinks_) {
       const uint64_t blink_us = start_us_ + next_blink_change_ns((now - start_us_) * 1000, frame_.refresh_period_ns) / 1000;
       until = std::min(until, blink_us);
@@ -76,6 +78,8 @@ class EventLoop {
     if (until <= now) return 0;
     return static_cast<int>((until - now + 999) / 1000);
   }
+
+  uint64_t next_frame_due_us() const { return frame_.published_us + frame_.refresh_period_ns / 1000 + kLateUs; }
 
   void present(uint64_t now) {
     dirty_ = false;

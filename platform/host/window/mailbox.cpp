@@ -30,9 +30,16 @@ void Mailbox::post_dismissed() {
 
 bool Mailbox::take_frame(uint64_t have_serial, Frame& out) {
   std::lock_guard lock(mutex_);
-  window_looks_again_ = frame_.serial != have_serial;
-  if (!window_looks_again_) return false;
+  if (frame_.serial == have_serial) return false;
+  window_looks_again_ = true;
   out = frame_;
+  return true;
+}
+
+bool Mailbox::stop_looking(uint64_t have_serial) {
+  std::lock_guard lock(mutex_);
+  if (frame_.serial != have_serial) return false;
+  window_looks_again_ = false;
   return true;
 }
 

@@ -35,9 +35,12 @@ class Mailbox {
   void post_closed();
   void post_dismissed();      // a key or a close after the program's end
   // The newest frame, if it is newer than have_serial; false otherwise. After a new frame the
-  // window's thread looks again by itself about a refresh after it was handed over; after none
-  // it waits to be woken for the next.
+  // window's thread looks again by itself about a refresh after it was handed over, until
+  // stop_looking.
   bool take_frame(uint64_t have_serial, Frame& out);
+  // No frame came when the next was due: the next publish wakes the window's thread. False
+  // when one newer than have_serial has come after all.
+  bool stop_looking(uint64_t have_serial);
   bool program_ended() const;
 
   // ---- the program's thread

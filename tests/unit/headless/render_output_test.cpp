@@ -191,6 +191,11 @@ TEST(OutputRenderer, EachChangeDrawnWhereItLandsEndsAsAWholeDraw) {
       {"rows 6-21 down one",
        [&](VideoState& v, pc::BlinkPhase&) { scroll(v, 7, 22, -1); }, 0},
       {"a text colour's DAC entry", [](VideoState& v, pc::BlinkPhase&) { v.dac[57] = {1, 2, 3}; }, 0},
+      {"rows 10-22 up one and a text colour at once",
+       [&](VideoState& v, pc::BlinkPhase&) {
+         scroll(v, 10, 22, 1);
+         v.dac[58] = {40, 2, 9};
+       }, 0},
       {"a DAC entry no text colour shows", [](VideoState& v, pc::BlinkPhase&) { v.dac[200] = {9, 9, 9}; }, -1},
       {"the pixel mask", [](VideoState& v, pc::BlinkPhase&) { v.pixel_mask = 0x0F; }, 0},
       {"a glyph of the font", [](VideoState& v, pc::BlinkPhase&) { v.font[65 * 32 + 3] ^= 0xFF; }, 0},
