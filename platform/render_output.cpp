@@ -49,7 +49,8 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
   const uint32_t keep = 256 - weight;
   constexpr uint32_t kHalf = 0x00800080u;  // rounds each lane to nearest
   const uint32_t even = (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
-  const uint32_t odd = ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t odd =
+      ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
   return even | odd << 8;
 }
 
@@ -191,7 +192,8 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
     if (cursor && line >= cursor_first && line <= cursor_last) bits = all;
     if (bits != 0) used |= static_cast<uint16_t>(1u << fg);
     if (bits != all) used |= static_cast<uint16_t>(1u << bg);
-    uint8_t* out = &indices_[static_cast<size_t>(row * glyph_height_ + line) * pic_w_ + static_cast<size_t>(col * cell_w_)];
+    uint8_t* out =
+        &indices_[static_cast<size_t>(row * glyph_height_ + line) * pic_w_ + static_cast<size_t>(col * cell_w_)];
     for (int x = 0; x < cell_w_; ++x) out[x] = ((bits >> (cell_w_ - 1 - x)) & 1u) != 0 ? fg : bg;
   }
   colours_used_[static_cast<size_t>(cell)] = used;
@@ -205,7 +207,8 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
   if (d.h % rows_ != 0 || d.w <= 0) return false;
   const int row_h = d.h / rows_;
   const size_t row_indices = static_cast<size_t>(glyph_height_) * pic_w_;
-  std::memmove(&indices_[static_cast<size_t>(first) * row_indices], &indices_[static_cast<size_t>(first + shift) * row_indices],
+  std::memmove(&indices_[static_cast<size_t>(first) * row_indices],
+               &indices_[static_cast<size_t>(first + shift) * row_indices],
                static_cast<size_t>(end - first) * row_indices);
   std::memmove(&keys_[static_cast<size_t>(first) * kColumns], &keys_[static_cast<size_t>(first + shift) * kColumns],
                static_cast<size_t>(end - first) * kColumns * sizeof(uint32_t));
@@ -222,7 +225,8 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
                 out.pixels + static_cast<ptrdiff_t>(from + line) * out.pitch_pixels + d.x, bytes);
   }
   const size_t recipe_row = static_cast<size_t>(d.w);
-  std::memmove(&recipes_[static_cast<size_t>(to - d.y) * recipe_row], &recipes_[static_cast<size_t>(from - d.y) * recipe_row],
+  std::memmove(&recipes_[static_cast<size_t>(to - d.y) * recipe_row],
+               &recipes_[static_cast<size_t>(from - d.y) * recipe_row],
                static_cast<size_t>(lines) * recipe_row * sizeof(uint16_t));
   std::fill_n(&dirty_[static_cast<size_t>(first) * kColumns], kColumns, kRedraw);
   std::fill_n(&dirty_[static_cast<size_t>(end - 1) * kColumns], kColumns, kRedraw);
@@ -364,7 +368,9 @@ void OutputRenderer::add_rect(const OutputRect& rect) {
 
 void OutputRenderer::clear_output(OutputBuffer out) {
   const uint32_t black = pack(format_, 0, 0, 0);
-  for (int y = 0; y < out.height; ++y) std::fill_n(out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels, out.width, black);
+  for (int y = 0; y < out.height; ++y) {
+    std::fill_n(out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels, out.width, black);
+  }
 }
 
 const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, BlinkPhase phase, OutputBuffer out) {

@@ -58,9 +58,9 @@ class RecordedPictures {
   }
   size_t size() const { return samples_.size(); }
   // The first picture from `from` on (a few at most ahead, since shots follow closely on
-  // each other) that the shot shows, or one on the way from it to the next two: the window shows the machine at its own moments, which may fall between two
-  // refreshes of a fade, and may be caught between sending two parts of a picture. Nothing
-  // when it shows none.
+  // each other) that the shot shows, or one on the way from it to the next two: the window
+  // shows the machine at its own moments, which may fall between two refreshes of a fade, and
+  // may be caught between sending two parts of a picture. Nothing when it shows none.
   std::optional<size_t> find(const pc::RgbImage& shot, size_t from) const {
     const std::vector<int> seen = sample(shot);
     for (size_t f = from; f < std::min(from + kAhead, samples_.size()); ++f) {
@@ -95,7 +95,8 @@ class RecordedPictures {
     const int x0 = (shot.width - w) / 2, y0 = (shot.height - h) / 2;
     std::vector<int> out;
     for (const auto& [x, y] : points_) {
-      const uint8_t* c = shot.at(x0 + static_cast<int>((x + 0.5) * w / width_), y0 + static_cast<int>((y + 0.5) * h / height_));
+      const uint8_t* c =
+          shot.at(x0 + static_cast<int>((x + 0.5) * w / width_), y0 + static_cast<int>((y + 0.5) * h / height_));
       out.push_back(c[0] << 16 | c[1] << 8 | c[2]);
     }
     return out;

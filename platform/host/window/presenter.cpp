@@ -2,11 +2,11 @@
 // changed rectangles sent to the window system.
 #include "platform/host/window/presenter.h"
 
-#include "platform/host/window/x_extensions.h"
-
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "platform/host/window/x_extensions.h"
 
 namespace pc::window {
 namespace {
@@ -49,9 +49,11 @@ std::unique_ptr<Presenter> Presenter::open(const char* title) {
   const std::string_view driver_name = driver != nullptr ? driver : "";
   // Made for GL from the start where GL is tried, so that SDL does not make the window again.
   const GlOverride override = gl_override(std::getenv("KELVRA_WINDOW_GL"));
-  const bool try_gpu = override == GlOverride::Always ||
-                       (override == GlOverride::Auto &&
-                        gl_may_be_hardware(driver_name, driver_name == "x11" ? x_server_extensions() : std::vector<std::string>{}));
+  const std::vector<std::string> extensions = driver_name == "x11" && override == GlOverride::Auto
+                                                 ? x_server_extensions()
+                                                 : std::vector<std::string>{};
+  const bool try_gpu =
+      override == GlOverride::Always || (override == GlOverride::Auto && gl_may_be_hardware(driver_name, extensions));
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (try_gpu ? SDL_WINDOW_OPENGL : 0);
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (window == nullptr) return nullptr;
