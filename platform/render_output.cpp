@@ -12,28 +12,6 @@ constexpr uint8_t kMode80x60 = 0x26;
 constexpr size_t kFontBytes = 256 * 32;
 // Rows that must match shifted by one before a change is taken as a scroll.
 constexpr int kScrollRows = 3;
-// What a cell needs this draw: its colours changed, or its pixels.
-constexpr uint8_t kRecolour = 1;
-constexpr uint8_t kRedraw = 2;
-// A recipe: colour c alone is c; colours a and b, b weighing w/256, are a | b << 4 | w << 8
-// (w from 1 to 255); kManyColours is a pixel of three or four colours.
-constexpr uint16_t kManyColours = 0xFFFF;
-
-uint16_t recipe_of(const uint8_t c[4], const uint32_t weights[4]) {
-  const uint8_t first = c[0];
-  uint8_t second = first;
-  uint32_t second_weight = 0;
-  for (int i = 1; i < 4; ++i) {
-    if (c[i] == first) continue;
-    if (second != first && c[i] != second) return kManyColours;
-    second = c[i];
-    second_weight += weights[i];
-  }
-  const uint32_t w = (second_weight + 128) >> 8;  // of 65536, to 256ths
-  if (w == 0) return first;
-  if (w >= 256) return second;
-  return static_cast<uint16_t>(first | second << 4 | w << 8);
-}
 
 // Line-graphics characters carry their eighth column into the ninth, so boxes join up.
 constexpr bool extends_ninth_column(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
@@ -49,14 +27,8 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
   const uint32_t keep = 256 - weight;
   constexpr uint32_t kHalf = 0x00800080u;  // rounds each lane to nearest
   const uint32_t even = (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
-  const uint32_t odd =
-      ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t odd = ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
   return even | odd << 8;
-}
-
-inline uint32_t from_recipe(const std::array<uint32_t, 16>& palette, uint16_t r) {
-  if (r < 16) return palette[r];
-  return blend(palette[r & 0x0F], palette[(r >> 4) & 0x0F], r >> 8);
 }
 
 int area_of(const OutputRect& r) { return r.w * r.h; }
@@ -139,7 +111,6 @@ bool OutputRenderer::take_picture(const VideoState& video) {
     const OutputRect& d = placement_.dest;
     x_axis_ = make_axis(pic_w_, placement_.prescale_x, d.w);
     y_axis_ = make_axis(pic_h_, placement_.prescale_y, d.h);
-    recipes_.assign(static_cast<size_t>(std::max(d.w, 0)) * static_cast<size_t>(std::max(d.h, 0)), kManyColours);
   }
   std::memcpy(font_.data(), video.font.data(), kFontBytes);
   return true;
@@ -192,8 +163,7 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
     if (cursor && line >= cursor_first && line <= cursor_last) bits = all;
     if (bits != 0) used |= static_cast<uint16_t>(1u << fg);
     if (bits != all) used |= static_cast<uint16_t>(1u << bg);
-    uint8_t* out =
-        &indices_[static_cast<size_t>(row * glyph_height_ + line) * pic_w_ + static_cast<size_t>(col * cell_w_)];
+    uint8_t* out = &indices_[static_cast<size_t>(row * glyph_height_ + line) * pic_w_ + static_cast<size_t>(col * cell_w_)];
     for (int x = 0; x < cell_w_; ++x) out[x] = ((bits >> (cell_w_ - 1 - x)) & 1u) != 0 ? fg : bg;
   }
   colours_used_[static_cast<size_t>(cell)] = used;
@@ -207,8 +177,7 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
   if (d.h % rows_ != 0 || d.w <= 0) return false;
   const int row_h = d.h / rows_;
   const size_t row_indices = static_cast<size_t>(glyph_height_) * pic_w_;
-  std::memmove(&indices_[static_cast<size_t>(first) * row_indices],
-               &indices_[static_cast<size_t>(first + shift) * row_indices],
+  std::memmove(&indices_[static_cast<size_t>(first) * row_indices], &indices_[static_cast<size_t>(first + shift) * row_indices],
                static_cast<size_t>(end - first) * row_indices);
   std::memmove(&keys_[static_cast<size_t>(first) * kColumns], &keys_[static_cast<size_t>(first + shift) * kColumns],
                static_cast<size_t>(end - first) * kColumns * sizeof(uint32_t));
@@ -224,12 +193,8 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
     std::memcpy(out.pixels + static_cast<ptrdiff_t>(to + line) * out.pitch_pixels + d.x,
                 out.pixels + static_cast<ptrdiff_t>(from + line) * out.pitch_pixels + d.x, bytes);
   }
-  const size_t recipe_row = static_cast<size_t>(d.w);
-  std::memmove(&recipes_[static_cast<size_t>(to - d.y) * recipe_row],
-               &recipes_[static_cast<size_t>(from - d.y) * recipe_row],
-               static_cast<size_t>(lines) * recipe_row * sizeof(uint16_t));
-  std::fill_n(&dirty_[static_cast<size_t>(first) * kColumns], kColumns, kRedraw);
-  std::fill_n(&dirty_[static_cast<size_t>(end - 1) * kColumns], kColumns, kRedraw);
+  std::fill_n(&dirty_[static_cast<size_t>(first) * kColumns], kColumns, 1);
+  std::fill_n(&dirty_[static_cast<size_t>(end - 1) * kColumns], kColumns, 1);
   add_rect({d.x, to, d.w, lines});
   return true;
 }
@@ -265,30 +230,12 @@ void OutputRenderer::find_scroll(OutputBuffer out) {
 void OutputRenderer::mark_recoloured(uint16_t changed_colours) {
   if (changed_colours == 0) return;
   for (size_t c = 0; c < colours_used_.size(); ++c) {
-    if ((colours_used_[c] & changed_colours) != 0) dirty_[c] = std::max(dirty_[c], kRecolour);
+    if ((colours_used_[c] & changed_colours) != 0) dirty_[c] = 1;
   }
 }
 
 // The output pixels that take anything from cells [first_col, end_col) of a row.
-// Runs of cells of one kind of change, row by row. Redrawn cells go first, since they bring
-// the colours of the edge pixels they share with recoloured cells up to date.
-void OutputRenderer::draw_spans(uint8_t kind, OutputBuffer out) {
-  for (int row = 0; row < rows_; ++row) {
-    const uint8_t* dirty = &dirty_[static_cast<size_t>(row) * kColumns];
-    for (int col = 0; col < kColumns;) {
-      if (dirty[col] != kind) {
-        ++col;
-        continue;
-      }
-      int end = col;
-      while (end < kColumns && dirty[end] == kind) ++end;
-      draw_span(row, col, end, kind == kRecolour, out);
-      col = end;
-    }
-  }
-}
-
-void OutputRenderer::draw_span(int row, int first_col, int end_col, bool recolour, OutputBuffer out) {
+void OutputRenderer::draw_span(int row, int first_col, int end_col, OutputBuffer out) {
   const OutputRect& d = placement_.dest;
   const int x0 = x_axis_.first_reaching[static_cast<size_t>(first_col * cell_w_)];
   const int x1 = x_axis_.end_before[static_cast<size_t>(end_col * cell_w_)];
@@ -296,22 +243,11 @@ void OutputRenderer::draw_span(int row, int first_col, int end_col, bool recolou
   const int y1 = y_axis_.end_before[static_cast<size_t>((row + 1) * glyph_height_)];
   if (x1 <= x0 || y1 <= y0) return;
   const OutputRect area{d.x + x0, d.y + y0, x1 - x0, y1 - y0};
-  if (recolour) {
-    recolour_area(area, out);
-  } else {
-    draw_area(area, out);
-  }
+  draw_area(area, out);
   add_rect(area);
 }
 
-uint32_t OutputRenderer::from_taps(const Tap& tx, const Tap& ty, const uint8_t* upper, const uint8_t* lower) const {
-  const uint32_t top = blend(palette_[upper[tx.a]], palette_[upper[tx.b]], tx.weight);
-  const uint32_t bottom = blend(palette_[lower[tx.a]], palette_[lower[tx.b]], tx.weight);
-  return blend(top, bottom, ty.weight);
-}
-
-// Each pixel from its taps, through its recipe, which is kept for recolouring.
-void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) {
+void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) const {
   const OutputRect& d = placement_.dest;
   const Tap* x_taps = &x_axis_.taps[static_cast<size_t>(area.x - d.x)];
   for (int y = area.y; y < area.y + area.h; ++y) {
@@ -319,36 +255,18 @@ void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) {
     const uint8_t* upper = &indices_[static_cast<size_t>(ty.a) * pic_w_];
     const uint8_t* lower = &indices_[static_cast<size_t>(ty.b) * pic_w_];
     uint32_t* p = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels + area.x;
-    uint16_t* recipe = &recipes_[static_cast<size_t>(y - d.y) * d.w + static_cast<size_t>(area.x - d.x)];
-    for (int i = 0; i < area.w; ++i) {
-      const Tap& tx = x_taps[i];
-      // Taps of weight 0 point at the same pixel as the other tap.
-      const uint8_t c[4] = {upper[tx.a], upper[tx.b], lower[tx.a], lower[tx.b]};
-      if (c[0] == c[1] && c[0] == c[2] && c[0] == c[3]) {
-        recipe[i] = c[0];
-        p[i] = palette_[c[0]];
-        continue;
+    if (ty.weight == 0) {
+      for (int i = 0; i < area.w; ++i) {
+        const Tap& tx = x_taps[i];
+        p[i] = tx.weight == 0 ? palette_[upper[tx.a]] : blend(palette_[upper[tx.a]], palette_[upper[tx.b]], tx.weight);
       }
-      const uint32_t wx = tx.weight, wy = ty.weight;
-      const uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
-      recipe[i] = recipe_of(c, weights);
-      p[i] = recipe[i] == kManyColours ? from_taps(tx, ty, upper, lower) : from_recipe(palette_, recipe[i]);
-    }
-  }
-}
-
-// Pixels through their recipes; those of many colours from their taps again.
-void OutputRenderer::recolour_area(const OutputRect& area, OutputBuffer out) const {
-  const OutputRect& d = placement_.dest;
-  const Tap* x_taps = &x_axis_.taps[static_cast<size_t>(area.x - d.x)];
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    const Tap& ty = y_axis_.taps[static_cast<size_t>(y - d.y)];
-    const uint8_t* upper = &indices_[static_cast<size_t>(ty.a) * pic_w_];
-    const uint8_t* lower = &indices_[static_cast<size_t>(ty.b) * pic_w_];
-    uint32_t* p = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels + area.x;
-    const uint16_t* recipe = &recipes_[static_cast<size_t>(y - d.y) * d.w + static_cast<size_t>(area.x - d.x)];
-    for (int i = 0; i < area.w; ++i) {
-      p[i] = recipe[i] == kManyColours ? from_taps(x_taps[i], ty, upper, lower) : from_recipe(palette_, recipe[i]);
+    } else {
+      for (int i = 0; i < area.w; ++i) {
+        const Tap& tx = x_taps[i];
+        const uint32_t top = blend(palette_[upper[tx.a]], palette_[upper[tx.b]], tx.weight);
+        const uint32_t bottom = blend(palette_[lower[tx.a]], palette_[lower[tx.b]], tx.weight);
+        p[i] = blend(top, bottom, ty.weight);
+      }
     }
   }
 }
@@ -368,9 +286,7 @@ void OutputRenderer::add_rect(const OutputRect& rect) {
 
 void OutputRenderer::clear_output(OutputBuffer out) {
   const uint32_t black = pack(format_, 0, 0, 0);
-  for (int y = 0; y < out.height; ++y) {
-    std::fill_n(out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels, out.width, black);
-  }
+  for (int y = 0; y < out.height; ++y) std::fill_n(out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels, out.width, black);
 }
 
 const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, BlinkPhase phase, OutputBuffer out) {
@@ -395,7 +311,7 @@ const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, Bli
   for (int c = 0; c < cells; ++c) {
     if (new_keys_[static_cast<size_t>(c)] == keys_[static_cast<size_t>(c)]) continue;
     rasterize_cell(video, phase, c);
-    dirty_[static_cast<size_t>(c)] = kRedraw;
+    dirty_[static_cast<size_t>(c)] = 1;
   }
   uint16_t recoloured = 0;
   for (size_t i = 0; i < palette.size(); ++i) {
@@ -404,8 +320,18 @@ const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, Bli
   mark_recoloured(recoloured);
   palette_ = palette;
   keys_.swap(new_keys_);
-  draw_spans(kRedraw, out);
-  draw_spans(kRecolour, out);
+  for (int row = 0; row < rows_; ++row) {
+    for (int col = 0; col < kColumns;) {
+      if (dirty_[static_cast<size_t>(row * kColumns + col)] == 0) {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end < kColumns && dirty_[static_cast<size_t>(row * kColumns + end)] != 0) ++end;
+      draw_span(row, col, end, out);
+      col = end;
+    }
+  }
   return rects_;
 }
 

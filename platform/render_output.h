@@ -78,11 +78,8 @@ class OutputRenderer {
   bool scroll_rows(int first, int end, int shift, OutputBuffer out);
   void find_scroll(OutputBuffer out);
   void mark_recoloured(uint16_t changed_colours);
-  void draw_spans(uint8_t kind, OutputBuffer out);
-  void draw_span(int row, int first_col, int end_col, bool recolour, OutputBuffer out);
-  void draw_area(const OutputRect& area, OutputBuffer out);
-  void recolour_area(const OutputRect& area, OutputBuffer out) const;
-  uint32_t from_taps(const Tap& tx, const Tap& ty, const uint8_t* upper, const uint8_t* lower) const;
+  void draw_span(int row, int first_col, int end_col, OutputBuffer out);
+  void draw_area(const OutputRect& area, OutputBuffer out) const;
   void add_rect(const OutputRect& rect);
   void clear_output(OutputBuffer out);
 
@@ -98,15 +95,11 @@ class OutputRenderer {
   std::vector<uint32_t> keys_;          // per cell: what its pixels depend on but the palette
   std::vector<uint16_t> colours_used_;  // per cell: a bit for each text colour it shows
   std::vector<uint8_t> indices_;        // per picture pixel: its text colour
-  // Per output pixel of the picture's rectangle, how it is made of text colours: one colour;
-  // two, with the second's weight; or more (kManyColours), blended from its taps. A
-  // recolouring looks colours up rather than taps.
-  std::vector<uint16_t> recipes_;
   std::array<uint32_t, 16> palette_{};
   Axis x_axis_, y_axis_;
 
   std::vector<uint32_t> new_keys_;
-  std::vector<uint8_t> dirty_;          // per cell of this draw: kRecolour or kRedraw
+  std::vector<uint8_t> dirty_;          // per cell of this draw
   std::vector<OutputRect> rects_;
 };
 
