@@ -81,6 +81,7 @@ void Machine::release_key(const PcKey& key) {
 }
 
 bool Machine::key_waiting() const { return !state_->keyboard.queue.empty(); }
+bool Machine::key_queue_full() const { return state_->keyboard.queue.size() >= KeyboardState::kCapacity; }
 
 }  // namespace pc
 

@@ -86,6 +86,9 @@ class Machine {
   // The key comes up: its break codes reach port 0x60.
   void release_key(const PcKey& key);
   bool key_waiting() const;
+  // The BIOS queue holds all it can: a keystroke pressed now would be dropped. Real-time hosts
+  // hold their keys back meanwhile.
+  bool key_queue_full() const;
 
   // ---- output targets
   void set_stdout(StdoutTarget target, int fd);  // fd used when Redirected

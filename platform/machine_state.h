@@ -56,7 +56,7 @@ struct QueuedKey {
 };
 
 struct KeyboardState {
-  static constexpr size_t kCapacity = 256;  // far beyond the BIOS's 15, for pasted text
+  static constexpr size_t kCapacity = 256;  // far beyond the BIOS's 15; the hosts hold the rest back
   std::deque<QueuedKey> queue;
   bool has_pending_scan = false;  // dos_read_key gave the 0 of an extended key
   uint8_t pending_scan = 0;

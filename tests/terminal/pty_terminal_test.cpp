@@ -263,5 +263,28 @@ TEST_F(PtyRun, NoKeyboardAtAllEndsWithOneLineSayingWhy) {
             "appterm: no keyboard: standard input has ended, so the break key ends the program\n");
 }
 
+// 2,000 keys sent at once while the program is busy, far more than the BIOS queue holds: the
+// terminal host reads on only as the program takes keys, so every key arrives, in order.
+TEST_F(PtyRun, AFloodOfKeysArrivesWholeAndInOrder) {
+  std::string keys;
+  for (int i = 0; i < 2000; ++i) keys += static_cast<char>('a' + i % 26);
+  keys += '\r';
+  const std::string out = (dir_ / "typed.txt").string();
+  PtyTerminal t(80, 25, {.palette = true, .sync = true},
+                {"/bin/sh", "-c", "exec \"$0\" > \"$1\"", KELVRA_TYPED_KEYS, out}, dir_.string(),
+                {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(t.run_until([](const PtyTerminal& p) { return (p.settings().c_lflag & ICANON) == 0; }, 30s))
+      << "the terminal never went raw";
+  t.send(keys);
+  const auto status = t.wait_exit(30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const std::string typed = read_file(out);
+  EXPECT_EQ(typed.size(), keys.size());
+  const auto [lost, _] = std::mismatch(keys.begin(), keys.end(), typed.begin(), typed.end());
+  EXPECT_EQ(lost - keys.begin(), static_cast<ptrdiff_t>(keys.size())) << "the keys are the same up to here";
+  EXPECT_TRUE(same_settings(t.settings(), t.settings_at_start()));
+}
+
 }  // namespace
 }  // namespace kelvra_test

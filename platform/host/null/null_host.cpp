@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 #include "platform/host/null/stdin_keys.h"
+#include "platform/host/realtime/key_events.h"
 #include "platform/host/realtime/ppoll_timeout.h"
 #include "platform/host/realtime/realtime_loop.h"
 #include "platform/machine.h"
@@ -36,40 +36,24 @@ class NullHost final : public Host, private RealtimeIo {
   void program_ended(Machine&, int) override {}
 
  private:
-  struct ReadKey {
-    uint64_t t_us = 0;  // machine time it was read
-    PcKey key;
-  };
-
   // ---- RealtimeIo
   // No sound device: the mixer runs free and nobody asks it for samples.
   void start(Machine& machine) override { machine.mixer().set_free_running(true); }
 
-  // Input is looked at on every step, even of a wait that is already late.
+  // Input is looked at on every step, even of a wait that is already late, unless the keys read
+  // already wait for room in the BIOS queue: then the rest waits in the pipe or file.
   bool deliver(Machine& machine, uint64_t upto_us, uint64_t) override {
-    if (poll_input(0)) read_input();
-    bool keystroke = false;
-    for (;;) {
-      const uint64_t release_us = release_at_.value_or(UINT64_MAX);
-      const uint64_t press_us = read_.empty() ? UINT64_MAX : read_.front().t_us;
-      const uint64_t next = std::min(release_us, press_us);
-      if (next > upto_us) break;
-      if (next > machine.now_us()) machine.set_clock_us(next);
-      if (release_us <= press_us) {
-        release(machine);
-      } else {
-        press(machine, read_.front().key);
-        read_.pop_front();
-        keystroke = true;
-      }
-    }
-    if (input_ended_ && read_.empty() && !break_pressed_ && !machine.key_waiting()) {
+    if (!keys_.waiting_for_room(machine) && poll_input(0)) read_input();
+    bool keystroke = keys_.deliver(machine, upto_us);
+    if (input_ended_ && keys_.empty() && !break_pressed_ && !machine.key_waiting()) {
       break_pressed_ = true;
       std::fprintf(stderr, "%s: no keyboard: standard input has ended, so the break key ends the program\n",
                    program_invocation_short_name);
       // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
       // program watching the port for a key going down would never see.
-      press(machine, PcKey{Key::None, kCtrl, Typed::Break, {}});
+      const PcKey break_key{Key::None, kCtrl, Typed::Break, {}};
+      machine.press_key(break_key);
+      keys_.insert({machine.now_us() + kKeyHold_us, break_key, true});
       keystroke = true;
     }
     return keystroke;
@@ -77,18 +61,17 @@ class NullHost final : public Host, private RealtimeIo {
 
   void present(Machine&, uint64_t) override {}
 
-  uint64_t next_due_us(const Machine&) const override {
-    return std::min(release_at_.value_or(UINT64_MAX), read_.empty() ? UINT64_MAX : read_.front().t_us);
+  uint64_t next_due_us(const Machine& machine) const override { return keys_.next_due_us(machine); }
+
+  void wait(Machine& machine, std::optional<uint64_t> timeout_us) override {
+    if (poll_input(timeout_us, !keys_.waiting_for_room(machine))) read_input();
   }
 
-  void wait(Machine&, std::optional<uint64_t> timeout_us) override {
-    if (poll_input(timeout_us)) read_input();
-  }
-
-  // Waits up to timeout_us (forever without one) for input; true when there is some to read.
-  bool poll_input(std::optional<uint64_t> timeout_us) {
+  // Waits up to timeout_us (forever without one) for input, when it wants any; true when there
+  // is some to read.
+  bool poll_input(std::optional<uint64_t> timeout_us, bool wanted = true) {
     timespec limit{};
-    if (input_ended_) {
+    if (input_ended_ || !wanted) {
       if (timeout_us) ::ppoll(nullptr, 0, ppoll_timeout(timeout_us, limit), nullptr);
       return false;
     }
@@ -113,28 +96,17 @@ class NullHost final : public Host, private RealtimeIo {
       return;
     }
     const uint64_t now = loop_.clock().machine_now();
-    for (const PcKey& key : decoder_.feed({bytes, static_cast<size_t>(n)})) read_.push_back({now, key});
-  }
-
-  void press(Machine& machine, const PcKey& key) {
-    if (release_at_) release(machine);
-    machine.press_key(key);
-    held_ = key;
-    release_at_ = machine.now_us() + kKeyHold_us;
-  }
-
-  void release(Machine& machine) {
-    machine.release_key(held_);
-    release_at_.reset();
+    for (const PcKey& key : decoder_.feed({bytes, static_cast<size_t>(n)})) {
+      keys_.insert({now, key, false});
+      keys_.insert({now + kKeyHold_us, key, true});
+    }
   }
 
   int input_fd_;
   bool input_ended_ = false;
   bool break_pressed_ = false;
   StdinKeyDecoder decoder_;
-  std::deque<ReadKey> read_;
-  PcKey held_{};
-  std::optional<uint64_t> release_at_;
+  KeyEvents keys_;
   RealtimeLoop loop_{*this};
 };
 

@@ -54,46 +54,19 @@ void InputFeed::add(const TermKey& key, uint64_t t_us) {
   const auto same_key = [&](const PcKey& held) { return held.key == pc->key; };
   if (key.action == KeyAction::Release) {
     if (!terminal_releases_) return;
-    insert({t_us, *pc, true});
+    events_.insert({t_us, *pc, true});
     std::erase_if(held_, same_key);
     return;
   }
   if (modifier_only && !terminal_releases_) return;
-  insert({t_us, *pc, false});
-  if (!terminal_releases_) insert({t_us + kKeyHold_us, *pc, true});
+  events_.insert({t_us, *pc, false});
+  if (!terminal_releases_) events_.insert({t_us + kKeyHold_us, *pc, true});
   else if (std::none_of(held_.begin(), held_.end(), same_key)) held_.push_back(*pc);
 }
 
 void InputFeed::release_held(uint64_t t_us) {
-  for (const PcKey& key : held_) insert({t_us, key, true});
+  for (const PcKey& key : held_) events_.insert({t_us, key, true});
   held_.clear();
-}
-
-// Keeps time order: a release queued for an earlier key may fall after a later press.
-void InputFeed::insert(const KeyEvent& e) {
-  const auto where = std::upper_bound(events_.begin(), events_.end(), e,
-                                      [](const KeyEvent& a, const KeyEvent& b) { return a.t_us < b.t_us; });
-  events_.insert(where, e);
-}
-
-uint64_t InputFeed::next_event_us() const {
-  return events_.empty() ? std::numeric_limits<uint64_t>::max() : events_.front().t_us;
-}
-
-bool InputFeed::deliver(Machine& machine, uint64_t t_us) {
-  bool keystroke = false;
-  while (!events_.empty() && events_.front().t_us <= t_us) {
-    const KeyEvent e = events_.front();
-    events_.pop_front();
-    if (e.t_us > machine.now_us()) machine.set_clock_us(e.t_us);
-    if (e.release) {
-      machine.release_key(e.key);
-    } else {
-      machine.press_key(e.key);
-      keystroke = keystroke || e.key.typed != Typed::Nothing;
-    }
-  }
-  return keystroke;
 }
 
 }  // namespace pc::terminal

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/host/realtime/key_events.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/pc_keys.h"
 
@@ -15,12 +16,6 @@ class Machine;
 }
 
 namespace pc::terminal {
-
-struct KeyEvent {
-  uint64_t t_us = 0;     // machine time it happened
-  PcKey key;
-  bool release = false;  // the key coming up: its break codes reach port 0x60
-};
 
 class InputFeed {
  public:
@@ -48,22 +43,23 @@ class InputFeed {
   // The machine time at which expire() should next run, or UINT64_MAX.
   uint64_t next_expiry_us() const;
 
-  // The earliest event's time, or UINT64_MAX.
-  uint64_t next_event_us() const;
+  // The earliest event's time, or UINT64_MAX (also while the keys wait for room in the BIOS queue).
+  uint64_t next_event_us(const Machine& machine) const { return events_.next_due_us(machine); }
   // Delivers the events up to t_us to the machine, each at its own time (the clock moved to it,
-  // never back). Returns whether a keystroke reached the BIOS queue.
-  bool deliver(Machine& machine, uint64_t t_us);
+  // never back), as long as the BIOS queue has room. Returns whether a keystroke reached it.
+  bool deliver(Machine& machine, uint64_t t_us) { return events_.deliver(machine, t_us); }
+  // Keys wait for the program to make room: read no more input until they are gone.
+  bool waiting_for_room(const Machine& machine) const { return events_.waiting_for_room(machine); }
 
  private:
   void decode(uint64_t t_us, bool flush);
   void add(const TermKey& key, uint64_t t_us);
-  void insert(const KeyEvent& e);
 
   InputCharset charset_;
   bool terminal_releases_;
   std::vector<uint8_t> buffer_;
   uint64_t partial_since_us_ = 0;
-  std::deque<KeyEvent> events_;  // in time order
+  KeyEvents events_;
   std::vector<PcKey> held_;      // with terminal releases: down and not yet reported up
   std::function<void(std::string_view)> reply_handler_;
   std::function<void()> stop_handler_;

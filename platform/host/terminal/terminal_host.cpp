@@ -50,7 +50,7 @@ class TerminalHost final : public Host, private RealtimeIo {
   void present(Machine& machine, uint64_t now_us) override { screen_->refresh(machine, now_us); }
 
   uint64_t next_due_us(const Machine& machine) const override {
-    return std::min({feed_.next_event_us(), feed_.next_expiry_us(), screen_->next_refresh_us(machine)});
+    return std::min({feed_.next_event_us(machine), feed_.next_expiry_us(), screen_->next_refresh_us(machine)});
   }
 
   // A short wait before anything is due in real time (a refresh to show, a key event, an Esc
@@ -62,7 +62,7 @@ class TerminalHost final : public Host, private RealtimeIo {
   void wait(Machine& machine, std::optional<uint64_t> timeout_us) override {
     timespec limit{};
     pollfd fds[2] = {{screen_->fd(), 0, 0}, {screen_->wake_fd(), POLLIN, 0}};
-    if (!input_gone_) fds[0].events |= POLLIN;
+    if (!input_gone_ && !feed_.waiting_for_room(machine)) fds[0].events |= POLLIN;
     if (screen_->output_pending()) fds[0].events |= POLLOUT;
     if (fds[0].events == 0) fds[0].fd = -1;
     const int n = ::ppoll(fds, 2, ppoll_timeout(timeout_us, limit), nullptr);

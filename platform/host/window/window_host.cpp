@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/host/realtime/key_events.h"
 #include "platform/host/realtime/realtime_loop.h"
 #include "platform/host/window/audio_out.h"
 #include "platform/host/window/display.h"
@@ -53,24 +54,19 @@ class WindowHost final : public Host, private RealtimeIo {
     next_refresh_us_ = machine.next_retrace_start_us(machine.now_us());
   }
 
-  // Keys that happened up to machine time upto_us, each at its own time.
+  // Keys that happened up to machine time upto_us, each at its own time. They leave the mailbox
+  // at once (so that its wait sleeps) and wait here while the BIOS queue is full.
   bool deliver(Machine& machine, uint64_t upto_us, uint64_t) override {
     const int64_t offset = machine_offset_us();
     const int64_t bound = static_cast<int64_t>(upto_us) - offset;
-    bool keystroke = false;
     if (bound >= 0) {
       for (const window::TimedKey& key : mailbox_.take_keys(static_cast<uint64_t>(bound))) {
         const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
-        machine.set_clock_us(
-            std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
-        if (key.change.release) {
-          machine.release_key(key.change.key);
-        } else {
-          machine.press_key(key.change.key);
-          keystroke = keystroke || key.change.key.typed != Typed::Nothing;
-        }
+        const uint64_t t_us = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), upto_us);
+        keys_.insert({t_us, key.change.key, key.change.release});
       }
     }
+    const bool keystroke = keys_.deliver(machine, upto_us);
     if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
     return keystroke;
   }
@@ -83,7 +79,8 @@ class WindowHost final : public Host, private RealtimeIo {
   }
 
   uint64_t next_due_us(const Machine& machine) const override {
-    return machine.video_generation() != published_generation_ ? next_refresh_us_ : UINT64_MAX;
+    return std::min(keys_.next_due_us(machine),
+                    machine.video_generation() != published_generation_ ? next_refresh_us_ : UINT64_MAX);
   }
 
   // Sleeps, or less when input comes first.
@@ -106,6 +103,7 @@ class WindowHost final : public Host, private RealtimeIo {
   }
 
   Mailbox mailbox_;
+  KeyEvents keys_;
   std::unique_ptr<window::Display> display_;
   window::AudioOut audio_;
   RealtimeLoop loop_{*this};

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -68,20 +69,48 @@ int read_keys_forever() {
   for (;;) read_codes().push_back(bios_read_key());
 }
 
-// Input from a pipe that ends: the keys given, then the break key, then status 130.
-TEST(NullHost, KeysFromInputThenABreakAtItsEnd) {
+// A program run on the null host with this input on a pipe that ends there: its status, and
+// every key code it read in read_codes().
+int run_on_input(const std::string& input, int (*entry)()) {
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const std::string input = "ab\r\n\x7f";
-  ASSERT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  if (::pipe(fds) != 0) return -1;
+  const bool written = ::write(fds[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
   ::close(fds[1]);
   auto host = pc::open_null_host(fds[0]);
   pc::Machine machine(*host);
   read_codes().clear();
-  const int status = machine.run(&read_keys_forever);
+  const int status = written ? machine.run(entry) : -1;
   ::close(fds[0]);
+  return status;
+}
+
+// Input from a pipe that ends: the keys given, then the break key, then status 130.
+TEST(NullHost, KeysFromInputThenABreakAtItsEnd) {
+  const int status = run_on_input("ab\r\n\x7f", &read_keys_forever);
   EXPECT_EQ(status, 130);
   EXPECT_EQ(read_codes(), (std::vector<uint16_t>{0x1E61, 0x3062, 0x1C0D, 0x0E08, 0x0000}));
+}
+
+// The first key, then a while busy (the rest arrives meanwhile), then every key up to Enter.
+int read_keys_after_a_pause() {
+  read_codes().push_back(bios_read_key());
+  delay_ms(200);
+  while ((read_codes().back() & 0xFF) != '\r') read_codes().push_back(bios_read_key());
+  return 0;
+}
+
+// 2,000 keys at once, far more than the BIOS queue holds: the host reads on only as the
+// program takes them, so every key arrives, in order.
+TEST(NullHost, AFloodOfKeysArrivesWholeAndInOrder) {
+  std::string input;
+  for (int i = 0; i < 2000; ++i) input += static_cast<char>('a' + i % 26);
+  input += '\r';
+  EXPECT_EQ(run_on_input(input, &read_keys_after_a_pause), 0);
+  std::string typed;
+  for (const uint16_t code : read_codes()) typed += static_cast<char>(code & 0xFF);
+  EXPECT_EQ(typed.size(), input.size());
+  const auto [lost, _] = std::mismatch(input.begin(), input.end(), typed.begin(), typed.end());
+  EXPECT_EQ(lost - input.begin(), static_cast<ptrdiff_t>(input.size())) << "the keys are the same up to here";
 }
 
 uint8_t& port_seen() {
@@ -97,14 +126,7 @@ int look_at_the_keyboard() {
 
 // A program that only watches port 0x60 sees a key go down when the input ends.
 TEST(NullHost, AtTheEndOfInputCtrlGoesDownOnPort60) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ::close(fds[1]);
-  auto host = pc::open_null_host(fds[0]);
-  pc::Machine machine(*host);
-  const int status = machine.run(&look_at_the_keyboard);
-  ::close(fds[0]);
-  EXPECT_EQ(status, 0) << "the break keystroke waits in the queue";
+  EXPECT_EQ(run_on_input("", &look_at_the_keyboard), 0) << "the break keystroke waits in the queue";
   EXPECT_EQ(port_seen(), 0x1D);
 }
 

@@ -40,12 +40,12 @@ class Feed : public testing::Test {
 TEST_F(Feed, PressNowReleaseAHoldLater) {
   InputFeed f(InputCharset::Utf8, false);
   push(f, "a", 5'000);
-  EXPECT_EQ(f.next_event_us(), 5'000u);
+  EXPECT_EQ(f.next_event_us(machine_), 5'000u);
   EXPECT_TRUE(f.deliver(machine_, 5'000));
   EXPECT_EQ(machine_.now_us(), 5'000u);
   EXPECT_EQ(port(), 0x1E);
   EXPECT_EQ(queue(), (std::vector<std::pair<int, int>>{{'a', 0x1E}}));
-  EXPECT_EQ(f.next_event_us(), 5'000 + kKeyHold_us);
+  EXPECT_EQ(f.next_event_us(machine_), 5'000 + kKeyHold_us);
   EXPECT_FALSE(f.deliver(machine_, 5'000 + kKeyHold_us - 1));
   EXPECT_EQ(port(), 0x1E);  // still down for a frame that looks now
   EXPECT_FALSE(f.deliver(machine_, 200'000));
@@ -74,7 +74,37 @@ TEST_F(Feed, KittyReleasesAndLoneShift) {
   EXPECT_TRUE(queue().empty());
   f.deliver(machine_, 10'000);
   EXPECT_EQ(port(), 0xAA);
-  EXPECT_EQ(f.next_event_us(), UINT64_MAX);  // no release of our own
+  EXPECT_EQ(f.next_event_us(machine_), UINT64_MAX);  // no release of our own
+}
+
+// More keys than the BIOS queue holds: the rest waits in the feed, due again only once the
+// program has taken a key, and the host is told to read no more meanwhile; nothing is dropped.
+TEST_F(Feed, KeysBeyondAFullBiosQueueWaitForRoomInOrder) {
+  InputFeed f(InputCharset::Utf8, false);
+  std::string typed;
+  for (int i = 0; i < 300; ++i) typed += static_cast<char>('a' + i % 26);
+  push(f, typed, 1'000);
+  EXPECT_TRUE(f.deliver(machine_, 1'000));
+  const size_t capacity = machine_.state().keyboard.queue.size();
+  ASSERT_LT(capacity, typed.size());
+  EXPECT_TRUE(machine_.key_queue_full());
+  EXPECT_TRUE(f.waiting_for_room(machine_));
+  EXPECT_EQ(f.next_event_us(machine_), UINT64_MAX) << "nothing due until a key is taken";
+  EXPECT_FALSE(f.deliver(machine_, 500'000));
+  std::string arrived;
+  auto take = [&] {
+    arrived += static_cast<char>(machine_.state().keyboard.queue.front().ascii);
+    machine_.state().keyboard.queue.pop_front();
+  };
+  take();
+  EXPECT_FALSE(f.waiting_for_room(machine_));
+  EXPECT_TRUE(f.deliver(machine_, 500'000));
+  while (!machine_.state().keyboard.queue.empty()) {
+    take();
+    f.deliver(machine_, 500'000);
+  }
+  EXPECT_EQ(arrived, typed);
+  EXPECT_FALSE(f.waiting_for_room(machine_));
 }
 
 TEST_F(Feed, LoneEscAfterItsTimeout) {
