@@ -63,6 +63,8 @@ std::optional<char32_t> single_character(std::string_view key) {
   return *c;
 }
 
+char32_t lower_case(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
+
 }  // namespace
 
 bool DomKeyboard::known(std::string_view code) { return place_of(kPlaces, code).has_value(); }
@@ -78,7 +80,7 @@ std::vector<KeyChange> DomKeyboard::key_down(std::string_view code, std::string_
   // The page reports the keypad's meaning: a digit with Num Lock on (or Shift held), else a
   // cursor key's name.
   press.keypad_types = press.text && (press.mods & (kCtrl | kAlt)) == 0;
-  if (press.text) press.letter = (*press.text >= U'A' && *press.text <= U'Z') ? *press.text - U'A' + U'a' : *press.text;
+  if (press.text) press.letter = lower_case(*press.text);  // the key's letter, shifted or not
   return keys_.key_down(press);
 }
 
