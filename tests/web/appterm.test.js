@@ -51,11 +51,15 @@ test('an artist application typed in real time gives the same file and end scree
   assert.deepEqual(page.errors, []);
 });
 
-test('Ctrl-C in the handle field ends the run with 130 and writes no file', async () => {
+test('Ctrl-C in the handle field ends the run with 130 and writes no file; the sound device let go and taken again', async () => {
   const page = await h.open(env, 'appterm');
   await h.passGate(page);
+  // Silent at the menu: the audio device is let go after a second; the modem's tones take it again.
+  await h.until(page, () => window.kelvra.waiting && window.kelvra.audio.state === 'suspended', 20000);
   await typeWhenAsked(page, 0, ['Enter']);  // Coder
   await h.until(page, () => window.kelvra.waiting && window.kelvra.keystrokes === 1, 60000);
+  const audio = await page.evaluate(() => window.kelvra.audio);
+  assert.ok(audio.suspends >= 1 && audio.resumes >= 1 && audio.peak > 0.01, JSON.stringify(audio));
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyC');
   await page.keyboard.up('Control');

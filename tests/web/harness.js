@@ -14,15 +14,19 @@ const site = process.env.KELVRA_SITE;
 const bin = process.env.KELVRA_BIN;
 const chromium = process.env.KELVRA_CHROMIUM || '/usr/bin/chromium';
 
-// A browser and the site's server for one test file; close() ends both.
-async function start() {
-  assert.ok(site && fs.existsSync(path.join(site, 'index.html')), 'KELVRA_SITE names the built site');
-  const server = await serve(site, 0);
+// A browser and the site's server for one test file; close() ends both. The benchmark gives a
+// folder of its own to serve, or a display for a browser with a window (headless otherwise).
+async function start(options = {}) {
+  const root = options.root || site;
+  assert.ok(root && fs.existsSync(path.join(root, 'index.html')), 'KELVRA_SITE names the built site');
+  const server = await serve(root, 0);
   const args = ['--mute-audio', '--window-size=1000,800'];
   // Chromium's sandbox refuses to start as root; any other user keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                          userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'kelvra-chromium-'))});
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvra-chromium-'));
+  const launch = {executablePath: chromium, headless: !options.display, args, userDataDir: profile};
+  if (options.display) launch.env = {...process.env, DISPLAY: options.display};
+  const browser = await puppeteer.launch(launch);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvra-web-test-'));
   return {
     browser, dir,
@@ -31,6 +35,7 @@ async function start() {
       await browser.close();
       server.close();
       fs.rmSync(dir, {recursive: true, force: true});
+      fs.rmSync(profile, {recursive: true, force: true});
     },
   };
 }
@@ -66,10 +71,9 @@ function standing(page, timeout) {
 }
 
 // The canvas exactly as drawn (it holds the picture's own pixels), as a PNG file; with the
-// machine time of the picture.
+// machine time of the picture. The worker holds the canvas and takes the shot.
 async function canvasShot(page, file) {
-  const shot = await page.evaluate(() => ({url: document.getElementById('screen').toDataURL('image/png'),
-                                           t: window.kelvra.lastFrame.t}));
+  const shot = await page.evaluate(() => window.kelvra.shot());
   fs.writeFileSync(file, Buffer.from(shot.url.split(',')[1], 'base64'));
   return shot.t;
 }

@@ -38,21 +38,16 @@ EM_ASYNC_JS(void, kelvra_sleep, (double ms), {
   });
 });
 
-// The rectangles of the picture that changed, their pixels packed one after the other.
-EM_JS(void, kelvra_post_frame, (const uint32_t* pixels, int pixel_count, const int32_t* rects, int rect_count,
-                               int width, int height, double machine_ms, int cursor_on), {
-  var bytes = HEAPU8.slice(pixels, pixels + pixel_count * 4);
-  var boxes = HEAP32.slice(rects >> 2, (rects >> 2) + rect_count * 4);
-  postMessage({type: 'frame', width: width, height: height, t: machine_ms, cursorOn: !!cursor_on,
-               pixels: bytes.buffer, rects: boxes.buffer}, [bytes.buffer, boxes.buffer]);
+// The picture in the heap, and the boxes of it that changed: drawn by the worker's script.
+EM_JS(void, kelvra_show_picture, (const uint32_t* pixels, int width, int height, const int32_t* rects,
+                                  int rect_count, double machine_ms, int cursor_on), {
+  Module.kelvraShowPicture(pixels, width, height, rects, rect_count, machine_ms, cursor_on);
 });
 
-EM_JS(void, kelvra_post_audio, (const int16_t* samples, int count), {
-  var copy = HEAP16.slice(samples >> 1, (samples >> 1) + count);
-  postMessage({type: 'audio', samples: copy.buffer}, [copy.buffer]);
-});
+EM_JS(void, kelvra_keep_picture, (), { Module.kelvraKeepPicture(); });
 
-EM_JS(void, kelvra_post_silence, (), { postMessage({type: 'silence'}); });
+EM_JS(void, kelvra_play, (const int16_t* samples, int count), { Module.kelvraPlay(samples, count); });
+EM_JS(void, kelvra_quiet, (int quiet), { Module.kelvraQuiet(!!quiet); });
 EM_JS(void, kelvra_post_waiting, (int waiting, double keystrokes), {
   postMessage({type: 'waiting', waiting: !!waiting, keystrokes: keystrokes});
 });
@@ -64,9 +59,11 @@ EM_JS(void, kelvra_post_exit, (int status), { postMessage({type: 'exit', status:
 namespace pc::web {
 namespace {
 
-// Samples are rendered this far ahead of the worker's clock, which covers a late wake-up.
-constexpr uint64_t kAudioLead_us = 60'000;
-constexpr uint64_t kAudioBlock_us = 20'000;  // a wait with sound playing is cut into such steps
+// Samples are rendered this far ahead of the worker's clock, which covers a late wake-up, and
+// posted in blocks of at least this many (each post costs the worker more than its samples).
+constexpr uint64_t kAudioLead_us = 70'000;
+constexpr size_t kAudioPostSamples = 1536;   // 35 ms
+constexpr uint64_t kAudioBlock_us = 35'000;  // a wait with sound playing is cut into such steps
 constexpr uint64_t kSilenceBeforeQuiet = Mixer::kRateHz;  // a second of zeros: the page may suspend
 
 // The adapter's blink counter at machine time t: the cursor turns over every 8 refreshes,
@@ -99,8 +96,6 @@ struct WebHost::State final : RealtimeIo {
   std::vector<uint32_t> picture;
   int picture_w = 0;
   int picture_h = 0;
-  std::vector<uint32_t> changed_pixels;
-  std::vector<int32_t> changed_rects;
   // Sound
   uint64_t audio_origin_us = 0;
   uint64_t samples_sent = 0;
@@ -139,18 +134,9 @@ void post_picture(WebHost::State& s, const VideoState& video, BlinkPhase phase, 
   }
   const std::vector<OutputRect>& rects = s.renderer.draw(video, phase, OutputBuffer{s.picture.data(), w, w, h});
   if (rects.empty()) return;
-  s.changed_pixels.clear();
-  s.changed_rects.clear();
-  for (const OutputRect& r : rects) {
-    s.changed_rects.insert(s.changed_rects.end(), {r.x, r.y, r.w, r.h});
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const uint32_t* row = &s.picture[static_cast<size_t>(y) * w + r.x];
-      s.changed_pixels.insert(s.changed_pixels.end(), row, row + r.w);
-    }
-  }
-  kelvra_post_frame(s.changed_pixels.data(), static_cast<int>(s.changed_pixels.size()), s.changed_rects.data(),
-                    static_cast<int>(rects.size()), w, h, static_cast<double>(machine_us) / 1000.0,
-                    phase.cursor_on ? 1 : 0);
+  static_assert(sizeof(OutputRect) == 4 * sizeof(int32_t), "the script reads the boxes as four int32s");
+  kelvra_show_picture(s.picture.data(), w, h, reinterpret_cast<const int32_t*>(rects.data()),
+                      static_cast<int>(rects.size()), static_cast<double>(machine_us) / 1000.0, phase.cursor_on ? 1 : 0);
 }
 
 // Machine time minus the worker's monotonic time, for placing the page's stamps on the clock.
@@ -179,7 +165,7 @@ namespace {
 void pump_audio(WebHost::State& s, Mixer& mixer) {
   const uint64_t elapsed = RealtimeClock::monotonic_us() - s.audio_origin_us + kAudioLead_us;
   const uint64_t due = elapsed * Mixer::kRateHz / 1'000'000;
-  if (due <= s.samples_sent) return;
+  if (due < s.samples_sent + kAudioPostSamples) return;
   const size_t n = static_cast<size_t>(std::min<uint64_t>(due - s.samples_sent, Mixer::kRateHz));
   s.samples_sent = due;
   s.samples.resize(n);
@@ -187,15 +173,16 @@ void pump_audio(WebHost::State& s, Mixer& mixer) {
   const bool all_zero = std::all_of(s.samples.begin(), s.samples.end(), [](int16_t v) { return v == 0; });
   if (!all_zero) {
     s.silent_run = 0;
+    if (s.quiet) kelvra_quiet(0);
     s.quiet = false;
   } else {
     s.silent_run += n;
   }
   if (s.quiet) return;
-  kelvra_post_audio(s.samples.data(), static_cast<int>(n));
+  kelvra_play(s.samples.data(), static_cast<int>(n));
   if (s.silent_run >= kSilenceBeforeQuiet) {
     s.quiet = true;
-    kelvra_post_silence();
+    kelvra_quiet(1);
   }
 }
 
@@ -306,7 +293,8 @@ void WebHost::program_ended(Machine& machine, int status) {
   s.files.check();
   // The last picture stands, cursor shown, as a screenshot of the end would show it.
   post_picture(s, machine.video(), {}, machine.now_us());
-  kelvra_post_silence();
+  kelvra_keep_picture();  // drawn after the run's memory has gone
+  kelvra_quiet(1);
   kelvra_post_exit(status);
 }
 

@@ -1,5 +1,5 @@
-// The page's sound: plays the mixer's samples as the worker posts them (16-bit mono), keeping
-// a short queue, and reports the level it plays.
+// The page's sound: plays the mixer's samples as the worker posts them (16-bit mono) through the
+// port the page hands over, keeping a short queue, and reports the level it plays.
 const kMaxQueued = 9000;    // about 200 ms: beyond it the oldest samples go (the clocks drift)
 const kKeepQueued = 2600;   // what is left then
 const kReportFrames = 11025;
@@ -14,17 +14,22 @@ class KelvraMixer extends AudioWorkletProcessor {
     this.counted = 0;
     this.played = 0;
     this.port.onmessage = (e) => {
-      if (e.data === 'flush') {
-        this.queue = [];
-        this.offset = 0;
-        this.queued = 0;
-        return;
-      }
-      const block = new Int16Array(e.data);
-      this.queue.push(block);
-      this.queued += block.length;
-      while (this.queued > kMaxQueued) this.drop(this.queued - kKeepQueued);
+      if (e.data.feed) e.data.feed.onmessage = (f) => this.take(f.data);
     };
+  }
+
+  // A block of samples, or 'flush' when the sound went silent.
+  take(data) {
+    if (data === 'flush') {
+      this.queue = [];
+      this.offset = 0;
+      this.queued = 0;
+      return;
+    }
+    const block = new Int16Array(data);
+    this.queue.push(block);
+    this.queued += block.length;
+    while (this.queued > kMaxQueued) this.drop(this.queued - kKeepQueued);
   }
 
   drop(n) {

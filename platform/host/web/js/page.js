@@ -1,21 +1,20 @@
-// The page of one program: starts its worker, draws the pictures it posts at the display's
-// refresh (the latest wins), sends the keys, plays the sound behind the start gate, offers the
-// files the program writes, and toggles full screen.
+// The page of one program: starts its worker with the machine's code and hands it the canvas
+// and the sound's worklet, sends the keys, opens the start gate, offers the files the program
+// writes, and toggles full screen.
 (function () {
   'use strict';
   const program = document.body.dataset.program;
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
   const statusLine = document.getElementById('status');
   const fileList = document.getElementById('files');
-  const worker = new Worker('kelvra.js', {name: program});
 
   // What the page has done, for anyone who wants to look (the browser tests do).
   const state = window.kelvra = {
     program: program,
     loadedAt: performance.now(),
-    firstPictureAt: null,
+    firstPictureAt: null,  // when the first picture was put on the canvas
+    compiledAt: null,      // when the machine's code was compiled
     started: false,
     waiting: false,     // the program waits for a key
     waitingSince: 0,
@@ -24,16 +23,31 @@
     exitStatus: null,
     frames: 0,
     lastFrame: null,
-    posted: null,       // the newest picture the worker posted: machine time, arrival, count
-    draws: [],          // {at: rAF time, t: machine ms} of recent draws
+    posted: null,       // the newest picture the worker rendered: machine time, when, count
+    draws: [],          // {at: the display refresh's time, t: machine ms} of recent draws
     files: {},          // name -> bytes (Uint8Array)
-    audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0},
+    audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0, resumes: 0},
   };
 
-  // The picture as the worker has posted it; the rectangles not yet on the canvas.
-  let image = null;
-  let dirty = null;     // {x0, y0, x1, y1}
-  let drawPending = false;
+  // The machine's code is fetched and compiled here while the worker's script loads.
+  const code = WebAssembly.compileStreaming(fetch('kelvra.wasm')).catch(() =>
+    // A server that does not say application/wasm: compiled from the bytes instead.
+    fetch('kelvra.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  const worker = new Worker('kelvra.js', {name: program});
+  code.then((module) => {
+    state.compiledAt = performance.now();
+    worker.postMessage({type: 'wasm', module: module});
+  }, (err) => {
+    statusLine.textContent = 'The program could not be loaded: ' + err;
+  });
+  // The worker draws on the canvas itself, at the display's refresh: this thread has nothing to
+  // do per picture.
+  if (!canvas.transferControlToOffscreen) {
+    statusLine.textContent = 'This browser cannot hand a canvas to a worker (OffscreenCanvas): the picture stays blank.';
+  } else {
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({type: 'canvas', canvas: offscreen, origin: performance.timeOrigin}, [offscreen]);
+  }
 
   function layout() {
     // The largest 4:3 area of the stage, whatever the picture's own size.
@@ -46,44 +60,37 @@
   document.addEventListener('fullscreenchange', layout);
   layout();
 
-  // Whether the newest picture posted is the one on the canvas.
+  // Whether the newest picture posted is the one on the canvas (as the worker last reported).
+  let drawPending = false;
   state.settled = () => !drawPending && state.posted !== null && state.lastFrame !== null &&
       state.lastFrame.t === state.posted.t;
 
-  // Each posted change goes into the picture at once, so none is lost when two come within one
-  // display refresh; the canvas takes the newest at the next refresh.
-  function take(frame) {
-    if (!image || image.width !== frame.width || image.height !== frame.height) {
-      image = new ImageData(frame.width, frame.height);
-      canvas.width = frame.width;
-      canvas.height = frame.height;
-    }
-    const pixels = new Uint8ClampedArray(frame.pixels);
-    const rects = new Int32Array(frame.rects);
-    let at = 0;
-    for (let i = 0; i < rects.length; i += 4) {
-      const x = rects[i], y = rects[i + 1], w = rects[i + 2], h = rects[i + 3];
-      for (let row = 0; row < h; ++row) {
-        image.data.set(pixels.subarray(at, at + w * 4), ((y + row) * image.width + x) * 4);
-        at += w * 4;
-      }
-      if (!dirty) dirty = {x0: x, y0: y, x1: x + w, y1: y + h};
-      dirty = {x0: Math.min(dirty.x0, x), y0: Math.min(dirty.y0, y),
-               x1: Math.max(dirty.x1, x + w), y1: Math.max(dirty.y1, y + h)};
-    }
-    state.pending = {t: frame.t, cursorOn: frame.cursorOn, width: frame.width, height: frame.height};
+  // What the worker reports of its pictures, a few times a second.
+  function takeReport(m) {
+    state.frames = m.frames;
+    state.posted = m.posted;
+    state.lastFrame = m.lastFrame;
+    state.firstPictureAt = m.firstPictureAt;
+    drawPending = m.drawPending;
+    for (const d of m.draws) state.draws.push(d);
+    if (state.draws.length > 600) state.draws.splice(0, state.draws.length - 600);
   }
 
-  function draw(now) {
-    drawPending = false;
-    if (!dirty) return;
-    context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
-    dirty = null;
-    state.frames += 1;
-    state.lastFrame = state.pending;
-    if (state.firstPictureAt === null) state.firstPictureAt = performance.now();
-    state.draws.push({at: now, t: state.lastFrame.t});
-    if (state.draws.length > 600) state.draws.splice(0, state.draws.length - 600);
+  // The canvas as a PNG (a data: URL) and the machine time of its picture; from the worker,
+  // which holds the canvas.
+  const shots = new Map();
+  let shotId = 0;
+  state.shot = () => new Promise((resolve) => {
+    shotId += 1;
+    shots.set(shotId, resolve);
+    worker.postMessage({type: 'shot', id: shotId});
+  });
+  function takeShot(m) {
+    const resolve = shots.get(m.id);
+    shots.delete(m.id);
+    const reader = new FileReader();
+    reader.onload = () => resolve({url: reader.result, t: m.t});
+    reader.readAsDataURL(m.png);
   }
 
   // ---- sound
@@ -101,6 +108,10 @@
         state.audio.reports += 1;
       };
       node.connect(ctx.destination);
+      // The worker sends the samples to the worklet itself, not through this thread.
+      const feed = new MessageChannel();
+      node.port.postMessage({feed: feed.port1}, [feed.port1]);
+      worker.postMessage({type: 'audio', port: feed.port2}, [feed.port2]);
       audio = {context: ctx, node: node};
       state.audio.state = ctx.state;
       ctx.onstatechange = () => { state.audio.state = ctx.state; };
@@ -110,16 +121,15 @@
     }
   }
 
-  function playSamples(buffer) {
-    if (!audio) return;
-    if (audio.context.state === 'suspended') audio.context.resume();
-    audio.node.port.postMessage(buffer, [buffer]);
+  function sound() {
+    if (!audio || audio.context.state !== 'suspended') return;
+    audio.context.resume();
+    state.audio.resumes += 1;
   }
 
   function silence() {
     if (!audio || audio.context.state !== 'running') return;
     // A running context costs a tenth of a core even when silent; a suspended one next to nothing.
-    audio.node.port.postMessage('flush');
     audio.context.suspend();
     state.audio.suspends += 1;
   }
@@ -158,15 +168,9 @@
   worker.onmessage = (e) => {
     const m = e.data;
     switch (m.type) {
-      case 'frame':
-        state.posted = {t: m.t, at: performance.now(), count: (state.posted ? state.posted.count : 0) + 1};
-        take(m);
-        if (!drawPending) {
-          drawPending = true;
-          requestAnimationFrame(draw);
-        }
-        break;
-      case 'audio': playSamples(m.samples); break;
+      case 'pictures': takeReport(m); break;
+      case 'shot': takeShot(m); break;
+      case 'sound': sound(); break;
       case 'silence': silence(); break;
       case 'waiting':
         if (m.waiting && !state.waiting) state.waitingSince = performance.now();

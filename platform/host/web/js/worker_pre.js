@@ -1,12 +1,157 @@
 // The worker's side of the page: the program's name from the worker's (new Worker(url, {name})),
-// and the page's messages (keys, focus loss, the gate passed) handed to the host's input, waking
-// its sleep.
+// the machine's code as the page compiled it, the page's canvas drawn here at the display's
+// refresh, the sound sent straight to the page's AudioWorklet, the page's messages (keys, focus
+// loss, the gate passed) handed to the host's input, waking its sleep, and what the page shows
+// of the run reported to it a few times a second.
 Module['arguments'] = [self.name];
 Module['print'] = function(text) { console.log(text); };
 Module['printErr'] = function(text) { console.warn(text); };
 
 Module.kelvraPending = [];
 
+// ---- the code: the page fetches and compiles it while this script loads.
+Module['instantiateWasm'] = function(imports, receive) {
+  Module.kelvraInstantiate = function(module) {
+    WebAssembly.instantiate(module, imports).then(function(instance) { receive(instance, module); },
+                                                   function(err) { abort(err); });
+  };
+  if (Module.kelvraModule) Module.kelvraInstantiate(Module.kelvraModule);
+  return {};
+};
+
+// ---- the picture
+// The canvas holds the picture's own pixels; what changed since the last draw is one box of it.
+var kelvraScreen = {
+  canvas: null, context: null,
+  image: null,            // an ImageData over the picture where it lies in the heap
+  kept: false,            // the image is a copy: the run is over
+  at: 0, width: 0, height: 0,
+  x0: 0, y0: 0, x1: 0, y1: 0, dirty: false,
+  requested: false,       // a draw is asked for at the display's next refresh
+  pageOrigin: 0,          // the page's time origin, for stamps on its clock
+  shown: null,            // the picture last posted: {t, cursorOn, width, height}
+  // What the page is told:
+  posted: null,           // the newest picture: machine time, when (page clock), how many so far
+  lastFrame: null,        // the picture on the canvas
+  frames: 0,
+  firstPictureAt: null,
+  draws: [],              // {at, t} since the last report
+  reportTimer: 0,
+};
+
+function kelvraPageNow() {
+  return performance.now() + performance.timeOrigin - kelvraScreen.pageOrigin;
+}
+
+// The renderer brought the picture at pixels (width x height) up to machine time t; rects are
+// the boxes of it that changed, four int32s each.
+Module.kelvraShowPicture = function(pixels, width, height, rects, count, t, cursorOn) {
+  var s = kelvraScreen;
+  if (s.at !== pixels || s.width !== width || s.height !== height) {
+    s.at = pixels;
+    s.width = width;
+    s.height = height;
+    s.image = null;
+  }
+  for (var i = 0; i < count; ++i) {
+    var r = (rects >> 2) + i * 4;
+    var x = HEAP32[r], y = HEAP32[r + 1], x1 = x + HEAP32[r + 2], y1 = y + HEAP32[r + 3];
+    if (!s.dirty) {
+      s.x0 = x; s.y0 = y; s.x1 = x1; s.y1 = y1;
+      s.dirty = true;
+    } else {
+      s.x0 = Math.min(s.x0, x); s.y0 = Math.min(s.y0, y);
+      s.x1 = Math.max(s.x1, x1); s.y1 = Math.max(s.y1, y1);
+    }
+  }
+  s.shown = {t: t, cursorOn: !!cursorOn, width: width, height: height};
+  s.posted = {t: t, at: kelvraPageNow(), count: (s.posted ? s.posted.count : 0) + 1};
+  kelvraRequestDraw();
+  kelvraReportSoon();
+};
+
+// The run is over and its memory goes: the last picture is kept as a copy of its own.
+Module.kelvraKeepPicture = function() {
+  var s = kelvraScreen;
+  var bytes = HEAPU8.slice(s.at, s.at + s.width * s.height * 4);
+  s.image = new ImageData(new Uint8ClampedArray(bytes.buffer), s.width, s.height);
+  s.kept = true;
+};
+
+function kelvraRequestDraw() {
+  var s = kelvraScreen;
+  if (!s.context || !s.dirty || s.requested) return;
+  s.requested = true;
+  if (typeof self.requestAnimationFrame === 'function') self.requestAnimationFrame(kelvraDraw);
+  else setTimeout(function() { kelvraDraw(performance.now()); }, 0);
+}
+
+// At the display's refresh: the newest picture onto the canvas, only the box that changed.
+function kelvraDraw(now) {
+  var s = kelvraScreen;
+  s.requested = false;
+  if (!s.dirty) return;
+  if (s.canvas.width !== s.width || s.canvas.height !== s.height) {
+    s.canvas.width = s.width;
+    s.canvas.height = s.height;
+    s.x0 = 0; s.y0 = 0; s.x1 = s.width; s.y1 = s.height;
+  }
+  // The view is made anew only when the picture moved or the heap grew.
+  if (!s.kept && (!s.image || s.image.data.buffer !== HEAPU8.buffer)) {
+    s.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, s.at, s.width * s.height * 4), s.width, s.height);
+  }
+  s.context.putImageData(s.image, 0, 0, s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
+  s.dirty = false;
+  s.frames += 1;
+  s.lastFrame = s.shown;
+  s.draws.push({at: now + performance.timeOrigin - s.pageOrigin, t: s.shown.t});
+  if (s.firstPictureAt === null) {
+    s.firstPictureAt = kelvraPageNow();
+    kelvraReport();
+  } else {
+    kelvraReportSoon();
+  }
+}
+
+function kelvraReportSoon() {
+  if (!kelvraScreen.reportTimer) kelvraScreen.reportTimer = setTimeout(kelvraReport, 100);
+}
+
+// What the page shows of the run: at most ten times a second while pictures come.
+function kelvraReport() {
+  var s = kelvraScreen;
+  if (s.reportTimer) clearTimeout(s.reportTimer);
+  s.reportTimer = 0;
+  postMessage({type: 'pictures', frames: s.frames, posted: s.posted, lastFrame: s.lastFrame, draws: s.draws,
+               drawPending: s.dirty, firstPictureAt: s.firstPictureAt});
+  s.draws = [];
+}
+
+// The canvas as a PNG, with the machine time of the picture on it.
+function kelvraShot(id) {
+  var s = kelvraScreen;
+  var t = s.lastFrame ? s.lastFrame.t : null;
+  s.canvas.convertToBlob({type: 'image/png'}).then(function(png) {
+    postMessage({type: 'shot', id: id, png: png, t: t});
+  });
+}
+
+// ---- the sound: straight to the page's AudioWorklet, through a port the page hands over.
+Module.kelvraAudioPort = null;
+
+Module.kelvraPlay = function(samples, count) {
+  if (!Module.kelvraAudioPort) return;
+  var copy = HEAP16.slice(samples >> 1, (samples >> 1) + count);
+  Module.kelvraAudioPort.postMessage(copy.buffer, [copy.buffer]);
+};
+
+// The sound went silent (the page may let the audio device go) or sounds again.
+Module.kelvraQuiet = function(quiet) {
+  if (quiet && Module.kelvraAudioPort) Module.kelvraAudioPort.postMessage('flush');
+  postMessage({type: quiet ? 'silence' : 'sound'});
+};
+
+// ---- the page's messages
 Module.kelvraDeliver = function(m) {
   var input = Module.kelvraInput;
   if (m.type === 'key') {
@@ -22,11 +167,33 @@ Module.kelvraDeliver = function(m) {
 };
 
 self.onmessage = function(e) {
-  if (!Module.kelvraInput) {
-    Module.kelvraPending.push(e.data);
+  var m = e.data;
+  // These concern the page's side alone: the machine need not wake for them.
+  if (m.type === 'wasm') {
+    Module.kelvraModule = m.module;
+    if (Module.kelvraInstantiate) Module.kelvraInstantiate(m.module);
     return;
   }
-  Module.kelvraDeliver(e.data);
+  if (m.type === 'canvas') {
+    kelvraScreen.canvas = m.canvas;
+    kelvraScreen.context = m.canvas.getContext('2d', {alpha: false});
+    kelvraScreen.pageOrigin = m.origin;
+    kelvraRequestDraw();
+    return;
+  }
+  if (m.type === 'audio') {
+    Module.kelvraAudioPort = m.port;
+    return;
+  }
+  if (m.type === 'shot') {
+    kelvraShot(m.id);
+    return;
+  }
+  if (!Module.kelvraInput) {
+    Module.kelvraPending.push(m);
+    return;
+  }
+  Module.kelvraDeliver(m);
   if (Module.kelvraWake) Module.kelvraWake();
 };
 
