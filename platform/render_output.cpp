@@ -31,6 +31,24 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
   return even | odd << 8;
 }
 
+// q weighing weight/256 against p, without the shortcut for equal pixels (which come out
+// unchanged anyway), so that four at once fit the compiler's vector instructions.
+inline uint32_t blend_always(uint32_t p, uint32_t q, uint32_t keep, uint32_t weight) {
+  constexpr uint32_t kHalf = 0x00800080u;
+  const uint32_t even = (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t odd = ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  return even | odd << 8;
+}
+
+void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, uint32_t* out, int count) {
+  const uint32_t keep = 256 - weight;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int j = 0; j < 4; ++j) out[i + j] = blend_always(upper[i + j], lower[i + j], keep, weight);
+  }
+  for (; i < count; ++i) out[i] = blend_always(upper[i], lower[i], keep, weight);
+}
+
 int area_of(const OutputRect& r) { return r.w * r.h; }
 
 OutputRect bounds(const OutputRect& a, const OutputRect& b) {
@@ -76,6 +94,12 @@ OutputRenderer::Axis OutputRenderer::make_axis(int picture_size, int prescale, i
       tap.weight = 0;
     }
   }
+  axis.weights.push_back(0);
+  for (Tap& tap : axis.taps) {
+    const auto at = std::find(axis.weights.begin(), axis.weights.end(), tap.weight);
+    tap.slot = static_cast<uint16_t>(at - axis.weights.begin());
+    if (at == axis.weights.end()) axis.weights.push_back(tap.weight);
+  }
   // Both taps grow with x, so a sweep counts the outputs below each picture pixel.
   axis.first_reaching.resize(static_cast<size_t>(picture_size) + 1);
   axis.end_before.resize(static_cast<size_t>(picture_size) + 1);
@@ -111,6 +135,8 @@ bool OutputRenderer::take_picture(const VideoState& video) {
     const OutputRect& d = placement_.dest;
     x_axis_ = make_axis(pic_w_, placement_.prescale_x, d.w);
     y_axis_ = make_axis(pic_h_, placement_.prescale_y, d.h);
+    blends_valid_ = false;
+    for (std::vector<uint32_t>& line : line_cache_) line.assign(static_cast<size_t>(std::max(d.w, 0)), 0);
   }
   std::memcpy(font_.data(), video.font.data(), kFontBytes);
   return true;
@@ -170,8 +196,10 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
 }
 
 // Rows [first, end) show what rows [first + shift, end + shift) showed: the indices, keys and
-// output pixels are moved; the two rows at the ends are redrawn, since their edge pixels blend
-// with rows that did not move with them. Only where a text row is a whole number of output rows.
+// colours move with them. An output row that takes only from moved rows, with the taps its
+// source row had, shows what that row showed and is moved; the few at the ends, which blend
+// with rows that stayed, are left in edge_lines_ to be drawn once the changed cells are in.
+// Only where a text row is a whole number of output rows.
 bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out) {
   const OutputRect& d = placement_.dest;
   if (d.h % rows_ != 0 || d.w <= 0) return false;
@@ -184,19 +212,57 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
   std::memmove(&colours_used_[static_cast<size_t>(first) * kColumns],
                &colours_used_[static_cast<size_t>(first + shift) * kColumns],
                static_cast<size_t>(end - first) * kColumns * sizeof(uint16_t));
-  const int lines = (end - first) * row_h;
-  const int to = d.y + first * row_h;
-  const int from = to + shift * row_h;
-  const size_t bytes = static_cast<size_t>(d.w) * sizeof(uint32_t);
-  for (int i = 0; i < lines; ++i) {
-    const int line = shift > 0 ? i : lines - 1 - i;
-    std::memcpy(out.pixels + static_cast<ptrdiff_t>(to + line) * out.pitch_pixels + d.x,
-                out.pixels + static_cast<ptrdiff_t>(from + line) * out.pitch_pixels + d.x, bytes);
+  const int lo = first * glyph_height_, hi = end * glyph_height_, by = shift * glyph_height_;
+  const int y_first = y_axis_.first_reaching[static_cast<size_t>(lo)];
+  const int y_end = y_axis_.end_before[static_cast<size_t>(hi)];
+  auto movable = [&](int y) {
+    const int from = y + shift * row_h;
+    if (from < 0 || from >= d.h) return false;
+    const Tap& t = y_axis_.taps[static_cast<size_t>(y)];
+    const Tap& s = y_axis_.taps[static_cast<size_t>(from)];
+    return t.a >= lo && t.b < hi && s.a == t.a + by && s.b == t.b + by && s.weight == t.weight;
+  };
+  int band_first = y_end, band_end = y_first;
+  for (int y = y_first; y < y_end; ++y) {
+    if (!movable(y)) continue;
+    band_first = std::min(band_first, y);
+    band_end = y + 1;
   }
-  std::fill_n(&dirty_[static_cast<size_t>(first) * kColumns], kColumns, 1);
-  std::fill_n(&dirty_[static_cast<size_t>(end - 1) * kColumns], kColumns, 1);
-  add_rect({d.x, to, d.w, lines});
+  if (band_first < band_end) {
+    const int lines = band_end - band_first;
+    const int to = d.y + band_first;
+    const int from = to + shift * row_h;
+    if (moves_outside_) {
+      moves_.push_back({{d.x, from, d.w, lines}, to});
+    } else {
+      const size_t bytes = static_cast<size_t>(d.w) * sizeof(uint32_t);
+      for (int i = 0; i < lines; ++i) {
+        const int line = shift > 0 ? i : lines - 1 - i;
+        std::memcpy(out.pixels + static_cast<ptrdiff_t>(to + line) * out.pitch_pixels + d.x,
+                    out.pixels + static_cast<ptrdiff_t>(from + line) * out.pitch_pixels + d.x, bytes);
+      }
+      add_rect({d.x, to, d.w, lines});
+    }
+  }
+  for (int y = y_first; y < y_end;) {
+    if (movable(y)) {
+      ++y;
+      continue;
+    }
+    int run_end = y + 1;
+    while (run_end < y_end && !movable(run_end)) ++run_end;
+    edge_lines_.push_back({y, run_end});
+    y = run_end;
+  }
   return true;
+}
+
+// Output rows [first, end) of the picture's rectangle, across its width.
+void OutputRenderer::draw_lines(int first, int end, OutputBuffer out) {
+  const OutputRect& d = placement_.dest;
+  const OutputRect area{d.x, d.y + first, d.w, end - first};
+  draw_area(area, out);
+  add_rect(area);
 }
 
 // The longest run of rows that show the last picture's rows one higher or one lower.
@@ -247,36 +313,72 @@ void OutputRenderer::draw_span(int row, int first_col, int end_col, OutputBuffer
   add_rect(area);
 }
 
-void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) const {
+// Per x slot, every pair of text colours blended: a row is then looked up, not computed.
+void OutputRenderer::make_blends() {
+  x_blends_.resize(x_axis_.weights.size() * 256);
+  for (size_t slot = 0; slot < x_axis_.weights.size(); ++slot) {
+    uint32_t* table = &x_blends_[slot * 256];
+    for (size_t a = 0; a < 16; ++a) {
+      for (size_t b = 0; b < 16; ++b) table[a * 16 + b] = blend(palette_[a], palette_[b], x_axis_.weights[slot]);
+    }
+  }
+  blends_valid_ = true;
+}
+
+// Picture line `line` blended along x for the area's columns [first_x, first_x + count) of the
+// picture's rectangle; computed once while it stays among the two cached, keeping line `keep`.
+const uint32_t* OutputRenderer::blended_line(int line, int keep, int first_x, int count) {
+  for (size_t k = 0; k < 2; ++k) {
+    if (cached_line_[k] == line) return line_cache_[k].data();
+  }
+  const size_t k = cached_line_[0] == keep ? 1 : 0;
+  cached_line_[k] = line;
+  uint32_t* row = line_cache_[k].data();
+  const Tap* taps = &x_axis_.taps[static_cast<size_t>(first_x)];
+  const uint8_t* pixels = &indices_[static_cast<size_t>(line) * pic_w_];
+  for (int i = 0; i < count; ++i) {
+    const Tap& t = taps[i];
+    row[i] = x_blends_[static_cast<size_t>(t.slot) * 256 + pixels[t.a] * 16u + pixels[t.b]];
+  }
+  return row;
+}
+
+void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) {
   const OutputRect& d = placement_.dest;
-  const Tap* x_taps = &x_axis_.taps[static_cast<size_t>(area.x - d.x)];
+  if (!blends_valid_) make_blends();
+  cached_line_ = {-1, -1};
+  const int first_x = area.x - d.x;
+  const size_t bytes = static_cast<size_t>(area.w) * sizeof(uint32_t);
+  // The picture columns the area takes from: two lines the same there blend to either.
+  const int column = x_axis_.taps[static_cast<size_t>(first_x)].a;
+  const size_t columns = static_cast<size_t>(x_axis_.taps[static_cast<size_t>(first_x + area.w - 1)].b - column + 1);
+  auto same_lines = [&](int a, int b) {
+    return std::memcmp(&indices_[static_cast<size_t>(a) * pic_w_ + column], &indices_[static_cast<size_t>(b) * pic_w_ + column],
+                       columns) == 0;
+  };
   for (int y = area.y; y < area.y + area.h; ++y) {
     const Tap& ty = y_axis_.taps[static_cast<size_t>(y - d.y)];
-    const uint8_t* upper = &indices_[static_cast<size_t>(ty.a) * pic_w_];
-    const uint8_t* lower = &indices_[static_cast<size_t>(ty.b) * pic_w_];
     uint32_t* p = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels + area.x;
-    if (ty.weight == 0) {
-      for (int i = 0; i < area.w; ++i) {
-        const Tap& tx = x_taps[i];
-        p[i] = tx.weight == 0 ? palette_[upper[tx.a]] : blend(palette_[upper[tx.a]], palette_[upper[tx.b]], tx.weight);
-      }
-    } else {
-      for (int i = 0; i < area.w; ++i) {
-        const Tap& tx = x_taps[i];
-        const uint32_t top = blend(palette_[upper[tx.a]], palette_[upper[tx.b]], tx.weight);
-        const uint32_t bottom = blend(palette_[lower[tx.a]], palette_[lower[tx.b]], tx.weight);
-        p[i] = blend(top, bottom, ty.weight);
-      }
+    const uint32_t* upper = blended_line(ty.a, ty.b, first_x, area.w);
+    if (ty.weight == 0 || same_lines(ty.a, ty.b)) {
+      std::memcpy(p, upper, bytes);
+      continue;
     }
+    const uint32_t* lower = blended_line(ty.b, ty.a, first_x, area.w);
+    blend_rows(upper, lower, ty.weight, p, area.w);
   }
 }
 
-// Rectangles come in row order; one that meets the last and fills most of their bounds joins it.
+// Rectangles come in row order; one that meets the last and fills most of their bounds joins it,
+// or only one that fills them all where the buffer is right only inside the rectangles.
 void OutputRenderer::add_rect(const OutputRect& rect) {
   if (!rects_.empty()) {
     OutputRect& last = rects_.back();
     const OutputRect both = bounds(last, rect);
-    if (rect.y <= last.y + last.h && area_of(both) * 4 <= (area_of(last) + area_of(rect)) * 5) {
+    const bool exact = (rect.x == last.x && rect.w == last.w && rect.y >= last.y && rect.y <= last.y + last.h) ||
+                       (rect.y == last.y && rect.h == last.h && rect.x >= last.x && rect.x <= last.x + last.w);
+    const bool mostly = rect.y <= last.y + last.h && area_of(both) * 4 <= (area_of(last) + area_of(rect)) * 5;
+    if (exact || (mostly && !moves_outside_)) {
       last = both;
       return;
     }
@@ -291,6 +393,7 @@ void OutputRenderer::clear_output(OutputBuffer out) {
 
 const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, BlinkPhase phase, OutputBuffer out) {
   rects_.clear();
+  moves_.clear();
   if (take_picture(video)) whole_ = true;
   const int cells = rows_ * kColumns;
   for (int c = 0; c < cells; ++c) new_keys_[static_cast<size_t>(c)] = cell_key(video, phase, c);
@@ -301,12 +404,14 @@ const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, Bli
     for (int c = 0; c < cells; ++c) rasterize_cell(video, phase, c);
     keys_ = new_keys_;
     palette_ = palette;
+    blends_valid_ = false;
     clear_output(out);
     if (d.w > 0 && d.h > 0) draw_area(d, out);
     rects_.push_back({0, 0, out.width, out.height});
     return rects_;
   }
   std::fill(dirty_.begin(), dirty_.end(), 0);
+  edge_lines_.clear();
   find_scroll(out);
   for (int c = 0; c < cells; ++c) {
     if (new_keys_[static_cast<size_t>(c)] == keys_[static_cast<size_t>(c)]) continue;
@@ -319,7 +424,9 @@ const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, Bli
   }
   mark_recoloured(recoloured);
   palette_ = palette;
+  if (recoloured != 0) blends_valid_ = false;
   keys_.swap(new_keys_);
+  for (const auto& [first, end] : edge_lines_) draw_lines(first, end, out);
   for (int row = 0; row < rows_; ++row) {
     for (int col = 0; col < kColumns;) {
       if (dirty_[static_cast<size_t>(row * kColumns + col)] == 0) {

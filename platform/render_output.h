@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/render.h"
@@ -39,6 +40,13 @@ struct OutputFormat {
   bool operator==(const OutputFormat&) const = default;
 };
 
+// A band of output rows shown again higher or lower: the pixels of `from` go to row to_y.
+struct OutputMove {
+  OutputRect from;
+  int to_y = 0;
+  bool operator==(const OutputMove&) const = default;
+};
+
 // The presented buffer: width x height pixels, pitch_pixels apart from row to row.
 struct OutputBuffer {
   uint32_t* pixels = nullptr;
@@ -54,19 +62,32 @@ class OutputRenderer {
   void set_output(int width, int height, const OutputPlacement& placement, OutputFormat format);
   // The buffer's contents were lost: the next draw is a whole one.
   void invalidate() { whole_ = true; }
+  // Whether a scroll is left to the caller: reported by moves() to be made on what is shown,
+  // before the rectangles are, and not made in the buffer. The buffer is then right only inside
+  // each draw's rectangles, so showing any more of it takes an invalidate() first.
+  void set_moves_outside(bool on) {
+    if (on != moves_outside_) whole_ = true;
+    moves_outside_ = on;
+  }
+  // The last draw's moves, to be made in order before its rectangles are shown; only when moves
+  // are left to the caller.
+  const std::vector<OutputMove>& moves() const { return moves_; }
   // Brings out up to the picture of video at this blink phase; the rectangles of out that
   // changed, none when nothing did. out must have the size given to set_output.
   const std::vector<OutputRect>& draw(const VideoState& video, BlinkPhase phase, OutputBuffer out);
 
  private:
-  // One output column's or row's source: picture pixels a and b, b weighing weight/256.
+  // One output column's or row's source: picture pixels a and b, b weighing weight/256; slot
+  // numbers the axis's distinct weights.
   struct Tap {
     uint16_t a = 0;
     uint16_t b = 0;
     uint16_t weight = 0;
+    uint16_t slot = 0;
   };
   struct Axis {
     std::vector<Tap> taps;              // one per output pixel of the picture's rectangle
+    std::vector<uint16_t> weights;      // per slot; slot 0 weighs 0
     std::vector<int> first_reaching;    // per picture pixel p: the first output pixel with b >= p
     std::vector<int> end_before;        // per picture pixel p: one past the last output pixel with a < p
   };
@@ -79,7 +100,10 @@ class OutputRenderer {
   void find_scroll(OutputBuffer out);
   void mark_recoloured(uint16_t changed_colours);
   void draw_span(int row, int first_col, int end_col, OutputBuffer out);
-  void draw_area(const OutputRect& area, OutputBuffer out) const;
+  void draw_lines(int first, int end, OutputBuffer out);
+  void draw_area(const OutputRect& area, OutputBuffer out);
+  const uint32_t* blended_line(int line, int keep, int first_x, int count);
+  void make_blends();
   void add_rect(const OutputRect& rect);
   void clear_output(OutputBuffer out);
 
@@ -87,6 +111,7 @@ class OutputRenderer {
   OutputPlacement placement_;
   OutputFormat format_;
   bool whole_ = true;
+  bool moves_outside_ = false;
 
   // The picture as drawn last.
   uint8_t mode_ = 0;
@@ -101,6 +126,15 @@ class OutputRenderer {
   std::vector<uint32_t> new_keys_;
   std::vector<uint8_t> dirty_;          // per cell of this draw
   std::vector<OutputRect> rects_;
+  std::vector<OutputMove> moves_;
+  std::vector<std::pair<int, int>> edge_lines_;  // output rows [first, end) a scroll left to draw
+
+  // Per x slot and pair of text colours (16 a + b): the two colours blended at that weight.
+  std::vector<uint32_t> x_blends_;
+  bool blends_valid_ = false;
+  // Two picture lines blended along x for the area being drawn, and which lines they are.
+  std::array<std::vector<uint32_t>, 2> line_cache_;
+  std::array<int, 2> cached_line_{-1, -1};
 };
 
 }  // namespace pc

@@ -44,9 +44,12 @@ pc::RgbImage headless_at(const std::string& program, const std::string& keys, in
 // flat around it, so that any enlargement shows that very colour there.
 class RecordedPictures {
  public:
-  explicit RecordedPictures(const record_test::DecodedGif& gif) : width_(gif.width), height_(gif.height) {
-    for (int y = 2; y + 2 < height_; y += 7) {
-      for (int x = 2; x + 2 < width_; x += 11) points_.push_back({x, y});
+  // The picture is the recording's canvas, or the part of it of width x height at left, top
+  // (a recording that has changed mode keeps the largest canvas, its pictures centred on it).
+  explicit RecordedPictures(const record_test::DecodedGif& gif, int left = 0, int top = 0, int width = 0, int height = 0)
+      : left_(left), top_(top), width_(width > 0 ? width : gif.width), height_(height > 0 ? height : gif.height) {
+    for (int y = top_ + 2; y + 2 < top_ + height_; y += 7) {
+      for (int x = left_ + 2; x + 2 < left_ + width_; x += 11) points_.push_back({x, y});
     }
     pc::RgbImage canvas = gif.black_canvas();
     for (size_t f = 0; f < gif.frames.size(); ++f) {
@@ -61,9 +64,11 @@ class RecordedPictures {
   // each other) that the shot shows, or one on the way from it to the next two: the window
   // shows the machine at its own moments, which may fall between two refreshes of a fade, and
   // may be caught between sending two parts of a picture. Nothing when it shows none.
-  std::optional<size_t> find(const pc::RgbImage& shot, size_t from) const {
-    const std::vector<int> seen = sample(shot);
-    for (size_t f = from; f < std::min(from + kAhead, samples_.size()); ++f) {
+  // Points of the shot inside `hidden` (covered by another window) are not looked at.
+  std::optional<size_t> find(const pc::RgbImage& shot, size_t from, size_t ahead = kAhead,
+                             const pc::RgbImage* hidden_mask = nullptr) const {
+    const std::vector<int> seen = sample(shot, hidden_mask);
+    for (size_t f = from; f < std::min(from + ahead, samples_.size()); ++f) {
       if (shows(seen, f, std::min(f + 3, samples_.size()))) return f;
     }
     return std::nullopt;
@@ -85,8 +90,8 @@ class RecordedPictures {
     }
     return c[0] << 16 | c[1] << 8 | c[2];
   }
-  // The window's pixel at each point, through the 4:3 rectangle.
-  std::vector<int> sample(const pc::RgbImage& shot) const {
+  // The window's pixel at each point, through the 4:3 rectangle; -1 where the mask is lit.
+  std::vector<int> sample(const pc::RgbImage& shot, const pc::RgbImage* hidden_mask) const {
     int w = shot.width, h = shot.width * 3 / 4;
     if (h > shot.height) {
       h = shot.height;
@@ -95,9 +100,10 @@ class RecordedPictures {
     const int x0 = (shot.width - w) / 2, y0 = (shot.height - h) / 2;
     std::vector<int> out;
     for (const auto& [x, y] : points_) {
-      const uint8_t* c =
-          shot.at(x0 + static_cast<int>((x + 0.5) * w / width_), y0 + static_cast<int>((y + 0.5) * h / height_));
-      out.push_back(c[0] << 16 | c[1] << 8 | c[2]);
+      const int sx = x0 + static_cast<int>((x - left_ + 0.5) * w / width_);
+      const int sy = y0 + static_cast<int>((y - top_ + 0.5) * h / height_);
+      const uint8_t* c = shot.at(sx, sy);
+      out.push_back(hidden_mask != nullptr && hidden_mask->at(sx, sy)[0] != 0 ? -1 : c[0] << 16 | c[1] << 8 | c[2]);
     }
     return out;
   }
@@ -105,6 +111,7 @@ class RecordedPictures {
   // where all of them are flat (two steps of rounding either side).
   bool shows(const std::vector<int>& seen, size_t first, size_t end) const {
     for (size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i] < 0) continue;
       bool flat = true;
       for (size_t f = first; f < end; ++f) flat = flat && samples_[f][i] >= 0;
       if (!flat) continue;
@@ -122,7 +129,7 @@ class RecordedPictures {
   }
 
   static constexpr size_t kAhead = 12;
-  int width_, height_;
+  int left_, top_, width_, height_;
   std::vector<std::pair<int, int>> points_;
   std::vector<std::vector<int>> samples_;
 };
@@ -247,6 +254,58 @@ TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
   EXPECT_FALSE(p.status().has_value());
   p.xdotool("key Return");
   EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
+}
+
+// bbsintro's scroll, moved by the X server where it can, shows the recorded pictures: in the
+// open, while another window covers part of it (a move cannot take the covered pixels), and
+// once it is uncovered again.
+TEST_F(InWindow, BbsintroScrollsAsRecordedHeadlessCoveredAndUncovered) {
+  need("bbsintro");
+  WindowProgram p(*server_, "bbsintro", "credits.txt");
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  const auto gif_path = p.dir() / "scroll.gif";
+  run_shell(bin_dir() + "/headless-run bbsintro --keys @60000x --stdout /dev/null --record " +
+            shell_quote(gif_path.string()) + " --record-to 16000 >/dev/null 2>&1");
+  std::string error;
+  const auto gif = record_test::read_gif_file(gif_path.string(), &error);
+  ASSERT_TRUE(gif.has_value()) << error;
+  // The 80x60 mode's 640x480 on the canvas of the 80x25 mode's 720x400 that came first.
+  ASSERT_EQ(gif->width, 720);
+  const RecordedPictures pictures(*gif, 40, 0, 640, 480);
+  // Over the middle of the scrolling picture, at a size no text row divides.
+  constexpr int kX = 301, kY = 253, kW = 357, kH = 205;
+  const pc::RgbImage first = p.shot();
+  ASSERT_GT(first.width, kX + kW);
+  pc::RgbImage mask{first.width, first.height, std::vector<uint8_t>(first.pixels.size(), 0)};
+  for (int y = kY - 1; y < kY + kH + 1; ++y) {
+    for (int x = kX - 1; x < kX + kW + 1; ++x) mask.pixels[(static_cast<size_t>(y) * mask.width + x) * 3] = 1;
+  }
+  // Every shot for two seconds.
+  auto shows_recorded = [&](const char* phase, const pc::RgbImage* hidden) {
+    size_t shots = 0;
+    for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < Millis(2000);) {
+      const pc::RgbImage shot = p.shot();
+      ++shots;
+      if (!pictures.find(shot, 0, pictures.size(), hidden)) {
+        const std::string base = std::filesystem::temp_directory_path() / "kelvra-window-scroll";
+        pc::write_png(base + "-window.png", shot);
+        ADD_FAILURE() << phase << ": the window shows no recorded picture (see " << base << "-window.png)";
+        return;
+      }
+    }
+    EXPECT_GT(shots, 5u) << phase;
+  };
+  shows_recorded("in the open", nullptr);
+  {
+    CoveringWindow cover(*server_, p, kX, kY, kW, kH);
+    // Past the first move that takes covered pixels, which is repaired at once.
+    EXPECT_TRUE(p.wait_for([&](const pc::RgbImage& shot) { return pictures.find(shot, 0, pictures.size(), &mask).has_value(); }));
+    shows_recorded("covered", &mask);
+  }
+  // Uncovered, the window is drawn whole again.
+  EXPECT_TRUE(p.wait_for([&](const pc::RgbImage& shot) { return pictures.find(shot, 0, pictures.size()).has_value(); }));
+  shows_recorded("uncovered", nullptr);
+  EXPECT_FALSE(p.status().has_value());
 }
 
 TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {

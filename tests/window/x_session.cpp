@@ -309,6 +309,26 @@ int WindowProgram::wait_exit(Millis timeout) {
   return -1;
 }
 
+CoveringWindow::CoveringWindow(XServer& server, const WindowProgram& under, int x, int y, int w, int h)
+    : server_(server) {
+  Display* d = server.x();
+  int at_x = 0, at_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, under.window(), DefaultRootWindow(d), x, y, &at_x, &at_y, &child);
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), at_x, at_y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                0, BlackPixel(d, DefaultScreen(d)), WhitePixel(d, DefaultScreen(d)));
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // placed as asked, by any window manager
+  XChangeWindowAttributes(d, window_, CWOverrideRedirect, &attributes);
+  XMapRaised(d, window_);
+  XSync(d, False);
+}
+
+CoveringWindow::~CoveringWindow() {
+  XDestroyWindow(server_.x(), window_);
+  XSync(server_.x(), False);
+}
+
 std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage& picture, int first_row,
                                  int last_row) {
   if (window.width <= 0 || picture.width <= 0) return "no picture";

@@ -69,6 +69,7 @@ class WindowProgram {
 
   const std::filesystem::path& dir() const { return dir_; }
   pid_t pid() const { return pid_; }
+  unsigned long window() const { return window_; }
   // The program's window once it is shown; 0 at the timeout.
   unsigned long wait_window(Millis timeout = Millis(20000));
   pc::RgbImage shot() const;
@@ -91,6 +92,20 @@ class WindowProgram {
   pid_t pid_ = -1;
   std::string window_class_;
   std::optional<int> status_;
+  unsigned long window_ = 0;
+};
+
+// Another client's plain window laid over a rectangle of a program's window (in that window's
+// coordinates) while it lives; gone, it uncovers that part again.
+class CoveringWindow {
+ public:
+  CoveringWindow(XServer& server, const WindowProgram& under, int x, int y, int w, int h);
+  ~CoveringWindow();
+  CoveringWindow(const CoveringWindow&) = delete;
+  CoveringWindow& operator=(const CoveringWindow&) = delete;
+
+ private:
+  XServer& server_;
   unsigned long window_ = 0;
 };
 

@@ -58,7 +58,7 @@ class EventLoop {
         const BlinkPhase phase = blink_phase((now - start_us_) * 1000, frame_.refresh_period_ns);
         if (phase.cursor_on != shown_phase_.cursor_on || phase.characters_on != shown_phase_.characters_on) dirty_ = true;
       }
-      if (dirty_ && now >= pacer_.next_slot_us() && !closed_) present(now);
+      if (dirty_ && (repair_ || now >= pacer_.next_slot_us()) && !closed_) present(now);
     }
   }
 
@@ -66,7 +66,7 @@ class EventLoop {
   int next_timeout_ms() const {
     const uint64_t now = monotonic_us();
     uint64_t until = UINT64_MAX;
-    if (dirty_) until = pacer_.next_slot_us();
+    if (dirty_) until = repair_ ? now : pacer_.next_slot_us();
     // Frames come at the machine's refresh: the next one is looked for on that timeline, just
     // after it is due, rather than the program waking this thread for each.
     if (looking_again_) until = std::min(until, next_frame_due_us());
@@ -82,7 +82,7 @@ class EventLoop {
   uint64_t next_frame_due_us() const { return frame_.published_us + frame_.refresh_period_ns / 1000 + kLateUs; }
 
   void present(uint64_t now) {
-    dirty_ = false;
+    dirty_ = repair_ = false;
     pacer_.presented(now);
     if (!have_frame_) {
       presenter_.present_black();
@@ -115,6 +115,10 @@ class EventLoop {
             return;
           default: return;
         }
+      case SDL_SYSWMEVENT:
+        // At once, not at the next slot: the window shows wrong pixels.
+        if (presenter_.pixels_lost(*event.syswm.msg)) dirty_ = repair_ = true;
+        return;
       case SDL_KEYDOWN:
         if (alt_enter(event.key)) {
           if (event.key.repeat == 0) presenter_.toggle_fullscreen();
@@ -145,6 +149,7 @@ class EventLoop {
   bool looking_again_ = false;
   bool blinks_ = false;
   bool dirty_ = false;
+  bool repair_ = false;  // present without waiting for the slot
   bool ended_ = false;
   bool closed_ = false;
   BlinkPhase shown_phase_;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host/window/x_extensions.h"
+#include "platform/host/window/x_window_copy.h"
 
 namespace pc::window {
 namespace {
@@ -65,9 +66,14 @@ std::unique_ptr<Presenter> Presenter::open(const char* title) {
   return std::make_unique<Presenter>(window, renderer);
 }
 
-Presenter::Presenter(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+Presenter::Presenter(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  // KELVRA_WINDOW_X_COPY=0 leaves scrolls to the client, for comparing the two.
+  const char* x_copy = std::getenv("KELVRA_WINDOW_X_COPY");
+  if (renderer_ == nullptr && (x_copy == nullptr || std::string_view(x_copy) != "0")) x_copy_ = XWindowCopy::open(window_);
+}
 
 Presenter::~Presenter() {
+  x_copy_.reset();
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -100,6 +106,7 @@ bool Presenter::surface_target(int& w, int& h, OutputFormat& format, OutputBuffe
       shadow_ = SDL_CreateRGBSurfaceWithFormat(0, out_w_, out_h_, 32, SDL_PIXELFORMAT_XRGB8888);
       if (shadow_ == nullptr) return false;
     }
+    choose_moves();
     renderer_output_.invalidate();
     send_all_ = true;
   }
@@ -135,6 +142,28 @@ bool Presenter::target(int& w, int& h, OutputFormat& format, OutputBuffer& buffe
   return renderer_ != nullptr ? gl_target(w, h, format, buffer) : surface_target(w, h, format, buffer);
 }
 
+// A move on the server needs the window to show the very pixels drawn.
+void Presenter::choose_moves() {
+  renderer_output_.set_moves_outside(x_copy_ != nullptr && shadow_ == nullptr && !x_copy_paused_);
+}
+
+void Presenter::window_exposed() {
+  send_all_ = true;
+  x_copy_paused_ = false;
+  choose_moves();
+  // Where the server moves scrolls, the buffer holds the picture only where it was drawn last.
+  if (x_copy_ != nullptr) renderer_output_.invalidate();
+}
+
+bool Presenter::pixels_lost(const SDL_SysWMmsg& message) {
+  if (x_copy_ == nullptr || !x_copy_->took_hidden_pixels(message)) return false;
+  x_copy_paused_ = true;
+  choose_moves();
+  renderer_output_.invalidate();
+  send_all_ = true;
+  return true;
+}
+
 void Presenter::present(const VideoState& video, BlinkPhase phase) {
   int w = 0, h = 0;
   OutputFormat format;
@@ -142,17 +171,18 @@ void Presenter::present(const VideoState& video, BlinkPhase phase) {
   if (!target(w, h, format, buffer)) return;
   renderer_output_.set_output(w, h, place_picture(picture_width(video), picture_height(video), w, h), format);
   const std::vector<OutputRect>& changed = renderer_output_.draw(video, phase, buffer);
+  const std::vector<OutputMove>& moves = renderer_output_.moves();
   if (send_all_) {
     send_all_ = false;
-    send({OutputRect{0, 0, w, h}});
-  } else if (!changed.empty()) {
-    send(changed);
+    send({OutputRect{0, 0, w, h}}, {});
+  } else if (!changed.empty() || !moves.empty()) {
+    send(changed, moves);
   }
 }
 
-void Presenter::send(const std::vector<OutputRect>& rects) {
+void Presenter::send(const std::vector<OutputRect>& rects, const std::vector<OutputMove>& moves) {
   std::vector<SDL_Rect> sdl_rects;
-  sdl_rects.reserve(rects.size());
+  sdl_rects.reserve(rects.size() + 1);
   for (const OutputRect& r : rects) sdl_rects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
   if (renderer_ != nullptr) {
     for (const SDL_Rect& r : sdl_rects) {
@@ -165,7 +195,11 @@ void Presenter::send(const std::vector<OutputRect>& rects) {
   if (shadow_ != nullptr) {
     for (SDL_Rect r : sdl_rects) SDL_BlitSurface(shadow_, &r, surface_, &r);
   }
-  SDL_UpdateWindowSurfaceRects(window_, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
+  // The moves go first on the same connection; SDL's update sends the rest and waits for all.
+  for (const OutputMove& m : moves) x_copy_->move(m);
+  const int count = static_cast<int>(sdl_rects.size());
+  sdl_rects.push_back(SDL_Rect{});  // never null, even with no rectangle
+  SDL_UpdateWindowSurfaceRects(window_, sdl_rects.data(), count);
 }
 
 void Presenter::present_black() {

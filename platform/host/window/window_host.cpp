@@ -83,6 +83,16 @@ class WindowHost final : public Host, private RealtimeIo {
                     machine.video_generation() != published_generation_ ? next_refresh_us_ : UINT64_MAX);
   }
 
+  // A wait that ends before the next refresh need not sleep: nothing of it is shown before that
+  // refresh, and a change of the sound takes effect at the audio thread's next block anyway.
+  // Saves the wake-ups of bbsintro's pauses between two refreshes; a wait that reaches the
+  // refresh sleeps, so that each picture handed over is the machine's at its refresh.
+  uint64_t run_ahead_us() const override {
+    constexpr uint64_t kMargin_us = 100;  // the loop reads the clock again after asking
+    const uint64_t now = loop_.clock().machine_now();
+    return next_refresh_us_ > now + kMargin_us ? next_refresh_us_ - now - kMargin_us : 0;
+  }
+
   // Sleeps, or less when input comes first.
   void wait(Machine&, std::optional<uint64_t> timeout_us) override {
     if (!timeout_us) {

@@ -165,12 +165,15 @@ TEST(OutputRenderer, DrawsTheSharedPictureEnlargedInTwoSteps) {
 
 // Each step changes the screen as a program or the host does; after each, the incremental
 // picture equals a whole draw of the same state, and every pixel that changed lies in a
-// rectangle the draw reported.
+// rectangle the draw reported. With moves left to the caller, what it shows (each move made
+// on it, then the rectangles copied from the buffer) equals a whole draw, and a scroll is a
+// move plus the new row and the lines at its ends.
 TEST(OutputRenderer, EachChangeDrawnWhereItLandsEndsAsAWholeDraw) {
   struct Step {
     const char* what;
     std::function<void(VideoState&, pc::BlinkPhase&)> change;
     int most_cells;  // at most this many cells' worth of output area reported; 0: any
+    bool scroll = false;  // moved where a text row is a whole number of output rows
   };
   auto cell = [](VideoState& v, int row, int col) -> uint8_t* {
     return &v.cells[static_cast<size_t>(row * pc::kColumns + col) * 2];
@@ -187,9 +190,9 @@ TEST(OutputRenderer, EachChangeDrawnWhereItLandsEndsAsAWholeDraw) {
        [&](VideoState& v, pc::BlinkPhase&) {
          scroll(v, 5, 20, 1);
          for (int c = 0; c < pc::kColumns; ++c) cell(v, 20, c)[0] = static_cast<uint8_t>(c);
-       }, 0},
+       }, 0, true},
       {"rows 6-21 down one",
-       [&](VideoState& v, pc::BlinkPhase&) { scroll(v, 7, 22, -1); }, 0},
+       [&](VideoState& v, pc::BlinkPhase&) { scroll(v, 7, 22, -1); }, 0, true},
       {"a text colour's DAC entry", [](VideoState& v, pc::BlinkPhase&) { v.dac[57] = {1, 2, 3}; }, 0},
       {"rows 10-22 up one and a text colour at once",
        [&](VideoState& v, pc::BlinkPhase&) {
@@ -204,49 +207,91 @@ TEST(OutputRenderer, EachChangeDrawnWhereItLandsEndsAsAWholeDraw) {
       {"the cursor's blink", [](VideoState&, pc::BlinkPhase& p) { p.cursor_on = false; }, 4},
       {"the characters' blink", [](VideoState&, pc::BlinkPhase& p) { p.characters_on = false; }, 0},
       {"the cursor hidden", [](VideoState& v, pc::BlinkPhase& p) { p = {}; v.cursor_visible = false; }, 0},
+      // With the cursor hidden, which would break a scroll where it stands.
+      {"the top rows up one, a new row under them",
+       [&](VideoState& v, pc::BlinkPhase&) {
+         scroll(v, 0, 12, 1);
+         for (int c = 0; c < pc::kColumns; ++c) cell(v, 12, c)[0] = static_cast<uint8_t>(c + 3);
+       }, 0, true},
+      {"the bottom rows down one, a new row over them",
+       [&](VideoState& v, pc::BlinkPhase&) {
+         scroll(v, v.rows - 10, v.rows, -1);
+         for (int c = 0; c < pc::kColumns; ++c) cell(v, v.rows - 11, c)[0] = static_cast<uint8_t>(c + 5);
+       }, 0, true},
       {"the other mode", [](VideoState& v, pc::BlinkPhase&) {
          const VideoState other = busy_screen(v.mode == 3 ? 0x26 : 3);
          v = other;
        }, 0},
+      {"rows 4-16 up one in the other mode",
+       [&](VideoState& v, pc::BlinkPhase&) {
+         scroll(v, 4, 16, 1);
+         for (int c = 0; c < pc::kColumns; ++c) cell(v, 16, c)[1] = static_cast<uint8_t>(c);
+       }, 0, true},
       {"a fade step of every entry", [](VideoState& v, pc::BlinkPhase&) {
          for (auto& e : v.dac) {
            for (uint8_t& c : e) c = c > 0 ? static_cast<uint8_t>(c - 1) : 0;
          }
        }, 0},
   };
-  for (const Size& s : {kSizes[1], kSizes[3], kSizes[4], kSizes[5], kSizes[8]}) {
-    SCOPED_TRACE(name_of(s));
-    VideoState v = busy_screen(s.mode);
-    pc::BlinkPhase phase;
-    OutputRenderer r;
-    Output out(s.w, s.h);
-    draw(r, v, phase, out);
-    for (const Step& step : steps) {
-      SCOPED_TRACE(step.what);
-      step.change(v, phase);
-      const Output before = out;
-      const std::vector<OutputRect> rects = draw(r, v, phase, out);
-      OutputRenderer whole;
-      Output expected(s.w, s.h);
-      draw(whole, v, phase, expected);
-      ASSERT_EQ(first_difference(out, expected, 0), "");
-      std::vector<uint8_t> reported(out.pixels.size(), 0);
-      for (const OutputRect& rc : rects) {
-        for (int y = rc.y; y < rc.y + rc.h; ++y) std::fill_n(&reported[static_cast<size_t>(y) * s.w + rc.x], rc.w, 1);
-      }
-      for (size_t i = 0; i < out.pixels.size(); ++i) {
-        ASSERT_TRUE(out.pixels[i] == before.pixels[i] || reported[i] != 0)
-            << "pixel " << i % s.w << "," << i / s.w << " changed outside the rectangles";
-      }
-      if (step.most_cells < 0) {
-        EXPECT_TRUE(rects.empty());
-      }
-      if (step.most_cells > 0) {
+  for (const bool outside : {false, true}) {
+    for (const Size& s : {kSizes[1], kSizes[3], kSizes[4], kSizes[5], kSizes[8]}) {
+      SCOPED_TRACE(name_of(s) + (outside ? ", moves outside" : ""));
+      VideoState v = busy_screen(s.mode);
+      pc::BlinkPhase phase;
+      OutputRenderer r;
+      r.set_moves_outside(outside);
+      Output out(s.w, s.h);
+      draw(r, v, phase, out);
+      Output shown = out;  // what the caller shows
+      for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(v, phase);
+        const Output before = shown;
+        const std::vector<OutputRect> rects = draw(r, v, phase, out);
+        for (const pc::OutputMove& m : r.moves()) {
+          const Output from = shown;
+          for (int y = 0; y < m.from.h; ++y) {
+            std::memcpy(&shown.pixels[static_cast<size_t>(m.to_y + y) * s.w + m.from.x],
+                        &from.pixels[static_cast<size_t>(m.from.y + y) * s.w + m.from.x], m.from.w * sizeof(uint32_t));
+          }
+        }
+        if (!outside) {
+          EXPECT_TRUE(r.moves().empty());
+        }
+        std::vector<uint8_t> reported(out.pixels.size(), 0);
+        for (const OutputRect& rc : rects) {
+          for (int y = rc.y; y < rc.y + rc.h; ++y) {
+            const size_t at = static_cast<size_t>(y) * s.w + rc.x;
+            std::fill_n(&reported[at], rc.w, 1);
+            std::copy_n(&out.pixels[at], rc.w, &shown.pixels[at]);
+          }
+        }
+        OutputRenderer whole;
+        Output expected(s.w, s.h);
+        draw(whole, v, phase, expected);
+        ASSERT_EQ(first_difference(shown, expected, 0), "");
+        if (!outside) {
+          ASSERT_EQ(first_difference(out, expected, 0), "");
+          for (size_t i = 0; i < out.pixels.size(); ++i) {
+            ASSERT_TRUE(out.pixels[i] == before.pixels[i] || reported[i] != 0)
+                << "pixel " << i % s.w << "," << i / s.w << " changed outside the rectangles";
+          }
+        }
+        if (step.most_cells < 0) {
+          EXPECT_TRUE(rects.empty());
+        }
         const OutputPlacement p = place(v, s.w, s.h);
-        const double cell_area = (p.dest.w / 80.0 + 2) * (p.dest.h / double(v.rows) + 2);
         int area = 0;
         for (const OutputRect& rc : rects) area += rc.w * rc.h;
-        EXPECT_LE(area, step.most_cells * cell_area);
+        if (step.most_cells > 0) {
+          const double cell_area = (p.dest.w / 80.0 + 2) * (p.dest.h / double(v.rows) + 2);
+          EXPECT_LE(area, step.most_cells * cell_area);
+        }
+        if (step.scroll && outside && p.dest.h % v.rows == 0) {
+          // The new row and a line or two either side of the band.
+          EXPECT_FALSE(r.moves().empty());
+          EXPECT_LE(area, (p.dest.h / v.rows + 6) * p.dest.w);
+        }
       }
     }
   }
