@@ -15,47 +15,21 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/window/process_sampling.h"
 #include "tests/window/x_session.h"
 
 namespace kelvra_window_test {
 namespace {
 
+using kelvra_window_bench::cpu_seconds;
+using kelvra_window_bench::lit;
+using kelvra_window_bench::peak_rss_mib;
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
-
-double cpu_seconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-  double utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double peak_rss_mib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  }
-  return 0;
-}
-
-bool lit(const pc::RgbImage& shot) {
-  for (size_t i = 0; i < shot.pixels.size(); i += 97) {
-    if (shot.pixels[i] != 0) return true;
-  }
-  return false;
-}
 
 struct Figures {
   double process = 0, x_server = 0, rss_mib = 0, first_picture_ms = 0;
@@ -121,8 +95,10 @@ std::string range(const std::vector<double>& v, const char* format) {
 
 bool have(const char* tool) { return run_shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
 
-// The emulator and the assembler from Debian, and the two programs assembled into dir with a
-// configuration that runs them: a plain window surface, no sound devices, no scaler.
+// The emulator and the assembler from Debian, and the two programs assembled into dir with
+// configurations that run them: no sound devices, no scaler, frames never skipped; the plain
+// window surface at the picture's 640x400, or GL with the picture scaled to the window size
+// asked for (a 960x600 window for 960x720: the emulator keeps the picture's 16:10).
 bool prepare_emulator(const std::filesystem::path& dir) {
   if (!have("dosbox") || !have("nasm")) {
     std::fprintf(stderr, "installing dosbox and nasm\n");
@@ -137,24 +113,29 @@ bool prepare_emulator(const std::filesystem::path& dir) {
     if (run_shell("nasm -f bin -o " + shell_quote((dir / (upper + ".COM")).string()) + " " + shell_quote(src)) != 0) {
       return false;
     }
-    std::ofstream conf(dir / (std::string(name) + ".conf"));
-    conf << "[sdl]\nfullscreen=false\noutput=surface\n[render]\nframeskip=0\naspect=false\nscaler=none\n"
-            "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\noplmode=none\n[gus]\ngus=false\n"
-            "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[midi]\nmpu401=none\n"
-            "[autoexec]\nmount c "
-         << dir.string() << "\nc:\n" << upper << ".COM\n";
+    for (const char* output : {"surface", "opengl"}) {
+      std::ofstream conf(dir / (std::string(name) + "-" + output + ".conf"));
+      conf << "[sdl]\nfullscreen=false\noutput=" << output << "\nwindowresolution=960x720\n"
+           << "[render]\nframeskip=0\naspect=false\nscaler=none\n"
+              "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\noplmode=none\n[gus]\ngus=false\n"
+              "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[midi]\nmpu401=none\n"
+              "[autoexec]\nmount c "
+           << dir.string() << "\nc:\n" << upper << ".COM\n";
+    }
   }
   return true;
 }
 
-WindowCommand emulator(const std::filesystem::path& dir, const char* program) {
-  return WindowCommand{"exec dosbox -conf " + shell_quote((dir / (std::string(program) + ".conf")).string()) +
-                           " >/dev/null 2>&1",
-                       {"HOME=" + dir.string()}, "dosbox"};
+// output: "surface" or "opengl".
+WindowCommand emulator(const std::filesystem::path& dir, const char* program, const char* output) {
+  const std::string conf = (dir / (std::string(program) + "-" + output + ".conf")).string();
+  return WindowCommand{"exec dosbox -conf " + shell_quote(conf) + " >/dev/null 2>&1", {"HOME=" + dir.string()},
+                       "dosbox"};
 }
 
-WindowCommand ours(const std::string& program, bool sound) {
-  WindowCommand c{"exec " + shell_quote(bin_dir() + "/" + program) + " >/dev/null", {}, ""};
+// env: more NAME=VALUE settings.
+WindowCommand ours(const std::string& program, bool sound, std::vector<std::string> env = {}) {
+  WindowCommand c{"exec " + shell_quote(bin_dir() + "/" + program) + " >/dev/null", std::move(env), ""};
   // No sound device at all: an audio driver that does not exist leaves the programs silent.
   if (!sound) c.env.push_back("SDL_AUDIODRIVER=none");
   return c;
@@ -177,13 +158,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no Xvfb (or no xdotool): nothing measured\n");
     return 1;
   }
+  // The cases by the names the ratios use.
+  enum : size_t { kDosScroll, kDosScrollGl, kBbsSmall, kBbs, kBbsNoXCopy, kDosFade, kFades, kFadesSmall, kAppterm };
   const std::vector<Case> cases = {
-      {"DOSBox 0.74, scroll loop, 640x400", emulator(dir, "scroll"), 0, 0, 1.0, 4.0, {}},
+      {"DOSBox 0.74, scroll loop, surface, 640x400", emulator(dir, "scroll", "surface"), 0, 0, 1.0, 4.0, {}},
+      {"DOSBox 0.74, scroll loop, opengl at windowresolution=960x720 (a 960x600 window)",
+       emulator(dir, "scroll", "opengl"), 0, 0, 1.0, 4.0, {}},
       {"bbsintro's loop, 640x480, no sound", ours("bbsintro", false), 640, 480, 1.0, 4.0, {}},
       {"bbsintro's loop, 960x720, sound", ours("bbsintro", true), 0, 0, 1.0, 4.0, {}},
-      {"DOSBox 0.74, palette-fade loop, 640x400", emulator(dir, "fade"), 0, 0, 1.0, 4.0, {}},
+      {"bbsintro's loop, 960x720, sound, scrolls sent by the client (KELVRA_WINDOW_X_COPY=0)",
+       ours("bbsintro", true, {"KELVRA_WINDOW_X_COPY=0"}), 0, 0, 1.0, 4.0, {}},
+      {"DOSBox 0.74, palette-fade loop, surface, 640x400", emulator(dir, "fade", "surface"), 0, 0, 1.0, 4.0, {}},
       // The slides and their fades, the white flash included, up to the tagline.
       {"groupintro in its fades, 960x720", ours("groupintro", true), 0, 0, 0.3, 3.5, {}},
+      // The picture's own width, 4:3: the size nearest to the emulator's unscaled 640x400.
+      {"groupintro in its fades, 720x540", ours("groupintro", true), 720, 540, 0.3, 3.5, {}},
       {"appterm waiting in a field, 960x720", ours("appterm", true), 0, 0, 12.0, 4.0,
        [](const WindowProgram& p) {
          std::this_thread::sleep_for(std::chrono::seconds(4));  // to the main menu
@@ -208,26 +197,30 @@ int main(int argc, char** argv) {
     std::printf("| %s | %s | %s | %s MiB | %s ms |\n", c.name.c_str(), range(s.process, "%.3f").c_str(),
                 range(s.x_server, "%.3f").c_str(), range(s.rss, "%.1f").c_str(), range(s.first, "%.0f").c_str());
   }
-  auto m = [&](int i, auto member) { return median(series[cases[static_cast<size_t>(i)].name].*member); };
+  auto m = [&](size_t i, auto member) { return median(series[cases[i].name].*member); };
   double our_rss = 0;
   std::vector<double> our_first;
-  for (int i : {1, 2, 4, 5}) {
-    const Series& s = series[cases[static_cast<size_t>(i)].name];
+  for (size_t i : {kBbsSmall, kBbs, kBbsNoXCopy, kFades, kFadesSmall, kAppterm}) {
+    const Series& s = series[cases[i].name];
     our_rss = std::max(our_rss, *std::max_element(s.rss.begin(), s.rss.end()));
     our_first.insert(our_first.end(), s.first.begin(), s.first.end());
   }
   std::printf("\n| figure | measured | target |\n|---|---|---|\n");
-  std::printf("| bbsintro 640x480 no sound / DOSBox's scroll loop, process CPU | %.2f | <= 0.33 |\n",
-              m(1, &Series::process) / m(0, &Series::process));
-  std::printf("| bbsintro 960x720 with sound / DOSBox's scroll loop, process CPU | %.2f | <= 0.6 |\n",
-              m(2, &Series::process) / m(0, &Series::process));
-  std::printf("| bbsintro 960x720 / DOSBox's scroll loop, X server CPU | %.2f | <= 1 |\n",
-              m(2, &Series::x_server) / m(0, &Series::x_server));
-  std::printf("| groupintro in its fades / DOSBox's fade loop, process CPU | %.2f | <= 0.33 |\n",
-              m(4, &Series::process) / m(3, &Series::process));
+  std::printf("| bbsintro 640x480 no sound / DOSBox's scroll loop (surface), process CPU | %.2f | <= 0.33 |\n",
+              m(kBbsSmall, &Series::process) / m(kDosScroll, &Series::process));
+  std::printf("| bbsintro 960x720 with sound / DOSBox's scroll loop (surface), process CPU | %.2f | <= 0.6 |\n",
+              m(kBbs, &Series::process) / m(kDosScroll, &Series::process));
+  std::printf("| bbsintro 960x720 / DOSBox's scroll loop by GL in 960x600, X server CPU | %.2f | <= 1 |\n",
+              m(kBbs, &Series::x_server) / m(kDosScrollGl, &Series::x_server));
+  std::printf("| bbsintro 960x720 / DOSBox's scroll loop in 640x400 (surface), X server CPU | %.2f | |\n",
+              m(kBbs, &Series::x_server) / m(kDosScroll, &Series::x_server));
+  std::printf("| groupintro in its fades 960x720 / DOSBox's fade loop, process CPU | %.2f | <= 0.33 |\n",
+              m(kFades, &Series::process) / m(kDosFade, &Series::process));
+  std::printf("| groupintro in its fades 720x540 / DOSBox's fade loop, process CPU | %.2f | |\n",
+              m(kFadesSmall, &Series::process) / m(kDosFade, &Series::process));
   std::printf("| our peak RSS, largest | %.1f MiB | <= 35 MiB |\n", our_rss);
   std::printf("| our launch to first picture, median | %.0f ms | <= 100 ms |\n", median(our_first));
-  std::printf("| appterm waiting in a field, CPU | %.2f %% | <= 0.5 %% |\n", m(5, &Series::process) * 100);
+  std::printf("| appterm waiting in a field, CPU | %.2f %% | <= 0.5 %% |\n", m(kAppterm, &Series::process) * 100);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return 0;

@@ -4,72 +4,20 @@
 // real runs; a run that cannot start (no Xvfb, no program) is skipped with a message.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "bench/window/process_sampling.h"
 #include "tests/window/x_session.h"
 
 namespace kelvra_window_test {
 namespace {
 
+using kelvra_window_bench::cpu_split;
+using kelvra_window_bench::CpuSplit;
+using kelvra_window_bench::lit;
 using Clock = std::chrono::steady_clock;
-
-// User and system CPU time of a process or thread so far, in seconds.
-double cpu_seconds_of(const std::string& stat_path) {
-  std::ifstream stat(stat_path);
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-  double utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The process's CPU time by who spends it: the program's thread (the main one), the GL
-// library's own workers (Mesa's software rasterizer where there is no GPU), the sound thread,
-// and the rest (the window's thread).
-struct CpuSplit {
-  double total = 0, program = 0, gl = 0, sound = 0, window = 0;
-};
-
-CpuSplit cpu_split(pid_t pid) {
-  CpuSplit split;
-  const std::string base = "/proc/" + std::to_string(pid);
-  split.total = cpu_seconds_of(base + "/stat");
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(base + "/task", error)) {
-    std::ifstream comm_file(task.path() / "comm");
-    std::string comm;
-    std::getline(comm_file, comm);
-    const double t = cpu_seconds_of((task.path() / "stat").string());
-    if (task.path().filename() == std::to_string(pid)) {
-      split.program += t;
-    } else if (comm.rfind("llvmpipe", 0) == 0 || comm.rfind("softpipe", 0) == 0) {
-      split.gl += t;
-    } else if (comm.rfind("SDLAudio", 0) == 0) {
-      split.sound += t;
-    } else {
-      split.window += t;
-    }
-  }
-  return split;
-}
-
-bool lit(const pc::RgbImage& shot) {
-  for (size_t i = 0; i < shot.pixels.size(); i += 97) {
-    if (shot.pixels[i] != 0) return true;
-  }
-  return false;
-}
 
 void measure_cpu(benchmark::State& state, pid_t pid, double seconds) {
   const CpuSplit a = cpu_split(pid);

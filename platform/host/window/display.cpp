@@ -51,7 +51,7 @@ class EventLoop {
         have_frame_ = true;
         blinks_ = picture_blinks(frame_.video);
         dirty_ = true;
-      } else if (looking_again_ && now >= next_frame_due_us()) {
+      } else if (looking_again_ && now >= next_look_us()) {
         looking_again_ = !mailbox_.stop_looking(frame_.serial);
       }
       if (have_frame_ && blinks_) {
@@ -69,7 +69,7 @@ class EventLoop {
     if (dirty_) until = repair_ ? now : pacer_.next_slot_us();
     // Frames come at the machine's refresh: the next one is looked for on that timeline, just
     // after it is due, rather than the program waking this thread for each.
-    if (looking_again_) until = std::min(until, next_frame_due_us());
+    if (looking_again_) until = std::min(until, next_look_us());
     if (have_frame_ && blinks_) {
       const uint64_t blink_us = start_us_ + next_blink_change_ns((now - start_us_) * 1000, frame_.refresh_period_ns) / 1000;
       until = std::min(until, blink_us);
@@ -80,6 +80,9 @@ class EventLoop {
   }
 
   uint64_t next_frame_due_us() const { return frame_.published_us + frame_.refresh_period_ns / 1000 + kLateUs; }
+  // Not before the next present may be: where the machine refreshes faster than the display,
+  // the frame that is newest then is shown, in one wake-up.
+  uint64_t next_look_us() const { return std::max(next_frame_due_us(), pacer_.next_slot_us()); }
 
   void present(uint64_t now) {
     dirty_ = repair_ = false;
