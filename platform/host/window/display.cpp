@@ -1,5 +1,5 @@
 // platform/host/window/display.cpp: the window's thread: events in, frames out at the display's
-// pace, idle in SDL's event wait whenever nothing is due.
+// pace, idle in its event wait whenever nothing is due.
 #include "platform/host/window/display.h"
 
 #include <cerrno>
@@ -26,15 +26,14 @@ bool alt_enter(const SDL_KeyboardEvent& key) {
 // The loop of the window's thread, and what it remembers between events.
 class EventLoop {
  public:
-  EventLoop(Mailbox& mailbox, Presenter& presenter, uint32_t wake_event)
-      : mailbox_(mailbox), presenter_(presenter), wake_event_(wake_event),
+  EventLoop(Mailbox& mailbox, Presenter& presenter, EventWait& wait, uint32_t wake_event)
+      : mailbox_(mailbox), presenter_(presenter), wait_(wait), wake_event_(wake_event),
         pacer_(presenter.display_refresh_hz()), start_us_(monotonic_us()) {}
 
   void run(const std::atomic<bool>& stop) {
     while (!stop.load()) {
       SDL_Event event;
-      const int timeout_ms = next_timeout_ms();
-      bool got = timeout_ms < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
+      bool got = wait_.next(event, next_timeout_ms());
       while (got) {
         handle(event);
         got = SDL_PollEvent(&event) == 1;
@@ -143,6 +142,7 @@ class EventLoop {
 
   Mailbox& mailbox_;
   Presenter& presenter_;
+  EventWait& wait_;
   uint32_t wake_event_;
   SdlKeyboard keys_;
   PresentPacer pacer_;
@@ -180,11 +180,7 @@ Display::~Display() {
   if (thread_.joinable()) thread_.join();
 }
 
-void Display::wake() {
-  SDL_Event event{};
-  event.type = wake_event_;
-  SDL_PushEvent(&event);
-}
+void Display::wake() { wait_.wake(); }
 
 void Display::run(std::promise<bool>& opened) {
   // The window's thread owns video and events; SDL's own SIGINT handler turns a Ctrl-C in the
@@ -202,8 +198,9 @@ void Display::run(std::promise<bool>& opened) {
     return;
   }
   presenter->present_black();
+  wait_.attach(presenter->window(), wake_event_);
   opened.set_value(true);
-  EventLoop loop(mailbox_, *presenter, wake_event_);
+  EventLoop loop(mailbox_, *presenter, wait_, wake_event_);
   loop.run(stop_);
   presenter.reset();
   SDL_Quit();

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/host/window/event_wait.h"
 #include "platform/host/window/mailbox.h"
 
 namespace pc::window {
@@ -31,6 +32,7 @@ class Display {
   Mailbox& mailbox_;
   std::atomic<bool> stop_{false};
   uint32_t wake_event_ = 0;
+  EventWait wait_;
   std::thread thread_;
 };
 
