@@ -261,8 +261,6 @@ bool PtyTerminal::wait_stopped(std::chrono::milliseconds timeout) {
         return n > 0 && close && close[1] == ' ' && close[2] == 'T';
       },
       timeout);
-  // What it wrote before it stopped.
-  run_until([](const PtyTerminal&) { return false; }, std::chrono::milliseconds(100));
   return stopped;
 }
 
@@ -283,6 +281,7 @@ bool PtyTerminal::run_until(const std::function<bool(const PtyTerminal&)>& pred,
       output_ += chunk;
       answer(chunk);
     } else if (n == 0 || (n < 0 && errno == EIO)) {
+      hung_up_ = true;
       if (!exited_ && ::waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
       if (exited_) return pred(*this);
     }
@@ -291,9 +290,8 @@ bool PtyTerminal::run_until(const std::function<bool(const PtyTerminal&)>& pred,
 }
 
 std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds timeout) {
-  run_until([](const PtyTerminal& t) { return t.exited_; }, timeout);
-  // What was still on its way.
-  run_until([](const PtyTerminal&) { return false; }, std::chrono::milliseconds(60));
+  // The end of the output too: the pty hangs up once every byte written to it has been read.
+  run_until([](const PtyTerminal& t) { return t.exited_ && t.hung_up_; }, timeout);
   if (!exited_) return std::nullopt;
   return status_;
 }

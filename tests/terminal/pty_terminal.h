@@ -37,7 +37,7 @@ class PtyTerminal {
 
   // Reads and answers for up to timeout; stops early when pred holds.
   bool run_until(const std::function<bool(const PtyTerminal&)>& pred, std::chrono::milliseconds timeout);
-  // Waits for the program's end; its wait status.
+  // Waits for the program's end and for all it wrote; its wait status.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
   void send(const std::string& bytes);
 
@@ -49,7 +49,8 @@ class PtyTerminal {
   termios settings() const;
   const termios& settings_at_start() const { return start_settings_; }
   pid_t pid() const { return pid_; }
-  // Whether the program is stopped (SIGTSTP, Ctrl-Z), reading and answering meanwhile.
+  // Whether the program is stopped (SIGTSTP, Ctrl-Z), reading and answering meanwhile. What it
+  // wrote before it stopped may still be on its way.
   bool wait_stopped(std::chrono::milliseconds timeout);
   void continue_program();
 
@@ -77,6 +78,7 @@ class PtyTerminal {
   pid_t pid_ = -1;
   int status_ = 0;
   bool exited_ = false;
+  bool hung_up_ = false;  // the pty's other end is closed and all of its output read
   TerminalKind kind_;
   std::string output_;
   void feed_emulator(const std::string& bytes);

@@ -138,24 +138,43 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
       {"groupintro, 256 colours, SIGTSTP", "groupintro", 25, {.answers = false},
        [](const PtyTerminal& t) { return !t.row_text(10).empty(); }, nullptr, false},
   };
+  // Between two of the program's frames: no synchronized update open (the screens compared are
+  // whole ones, and the modes are not caught with 2026 set in the middle of a frame).
+  const auto between_frames = [](const PtyTerminal& t) {
+    const std::vector<int> modes = t.state().modes;
+    return std::find(modes.begin(), modes.end(), 2026) == modes.end();
+  };
+  const auto shown_rows = [](const PtyTerminal& t, int rows) {
+    std::vector<std::string> out;
+    for (int r = 0; r < rows; ++r) out.push_back(t.row_text(r));
+    return out;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto t = start(c.kind, "xterm-256color", c.program, c.rows);
-    ASSERT_TRUE(t->run_until(c.moment, 30s));
-    t->run_until([](const PtyTerminal&) { return false; }, 400ms);
+    ASSERT_TRUE(t->run_until([&](const PtyTerminal& now) { return c.moment(now) && between_frames(now); }, 30s));
     const PtyTerminal::State before = t->state();
     const std::vector<std::string> rows_before = t->replayed_rows();
+    const std::vector<std::string> shown_before = shown_rows(*t, c.rows);
     if (c.stop_key) t->send(c.stop_key);
     else ::kill(t->pid(), SIGTSTP);
     ASSERT_TRUE(t->wait_stopped(10s));
+    // The hand-back was written before the stop; it may still be on its way through the pty.
+    t->run_until([](const PtyTerminal& now) { return now.state() == now.state_at_start(); }, 10s);
     EXPECT_EQ(describe(t->state()), describe(t->state_at_start())) << "handed back";
     EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
     t->continue_program();
+    // Taken over again: the program's modes, keyboard flags, cursor and palette, and a standing
+    // screen drawn again as it was.
     ASSERT_TRUE(t->run_until([&](const PtyTerminal& now) {
-      return now.state().kitty_depth == before.kitty_depth && now.state().cursor_shown == before.cursor_shown &&
-             (!c.kind.palette || now.state().palette != now.state_at_start().palette);
+      const PtyTerminal::State s = now.state();
+      if (s.kitty_depth != before.kitty_depth || s.cursor_shown != before.cursor_shown || s.modes != before.modes) {
+        return false;
+      }
+      if (c.kind.palette && s.palette == now.state_at_start().palette) return false;
+      if (c.still) return s.palette == before.palette && shown_rows(now, c.rows) == shown_before;
+      return !(now.row_text(10).empty() && now.row_text(30).empty());
     }, 10s)) << describe(t->state());
-    t->run_until([](const PtyTerminal&) { return false; }, 300ms);
     const PtyTerminal::State after = t->state();
     EXPECT_EQ(after.cursor_shown, before.cursor_shown);
     EXPECT_EQ(after.kitty_depth, before.kitty_depth);
