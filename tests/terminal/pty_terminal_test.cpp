@@ -164,9 +164,10 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
     EXPECT_EQ(describe(t->state()), describe(t->state_at_start())) << "handed back";
     EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
     t->continue_program();
-    // Taken over again: the program's modes, keyboard flags, cursor and palette, and a standing
-    // screen drawn again as it was.
+    // Taken over again: the pty raw, the program's modes, keyboard flags, cursor and palette, and
+    // a standing screen drawn again as it was.
     ASSERT_TRUE(t->run_until([&](const PtyTerminal& now) {
+      if (same_settings(now.settings(), now.settings_at_start())) return false;
       const PtyTerminal::State s = now.state();
       if (s.kitty_depth != before.kitty_depth || s.cursor_shown != before.cursor_shown || s.modes != before.modes) {
         return false;

@@ -4,6 +4,7 @@
 // ends the run at once with the break status and nothing written; no GL without a GPU unless
 // asked for, and then the same picture.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -200,19 +201,30 @@ TEST_F(InWindow, GroupintroTaglineAndLastPictureAsHeadlessAtAnySize) {
 // window of an odd shape; the fades' steps and the flash are among them.
 TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
   need("groupintro");
-  WindowProgram p(*server_, "groupintro", "credits.txt");
-  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
-  const auto started = std::chrono::steady_clock::now();
-  // An odd shape, before the first slide comes up (the screen is blank while it fades to black).
-  p.resize(1001, 700);
-  const auto gif_path = p.dir() / "fades.gif";
+  // The recording first: made while the window's program runs, it would let the program get as
+  // far ahead of the first look at the window as a loaded machine takes to make it.
+  const auto gif_path =
+      std::filesystem::temp_directory_path() / ("kelvra-window-fades-" + std::to_string(::getpid()) + ".gif");
   run_shell(bin_dir() + "/headless-run groupintro --keys @60000x --stdout /dev/null --record " +
             shell_quote(gif_path.string()) + " --record-to 9000 >/dev/null 2>&1");
   std::string error;
   const auto gif = record_test::read_gif_file(gif_path.string(), &error);
+  std::filesystem::remove(gif_path);
   ASSERT_TRUE(gif.has_value()) << error;
   const RecordedPictures pictures(*gif);
+  WindowProgram p(*server_, "groupintro", "credits.txt");
+  ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
+  // An odd shape, before the first slide comes up (the screen is blank while it fades to black).
+  p.resize(1001, 700);
+  // From the first of the early pictures that the window shows on (before it, the window's own
+  // cursor blink may differ from the recording's).
   size_t at = 0, seen = 0, light = 0;
+  ASSERT_TRUE(p.wait_for([&](const pc::RgbImage& shot) {
+    const std::optional<size_t> f = pictures.find(shot, 0);
+    at = f.value_or(0);
+    return f.has_value();
+  }, Millis(10000))) << "the window never shows one of the first recorded pictures";
+  const auto started = std::chrono::steady_clock::now();
   for (auto now = started; now - started < Millis(7000); now = std::chrono::steady_clock::now()) {
     const pc::RgbImage shot = p.shot();
     const std::optional<size_t> f = pictures.find(shot, at);
