@@ -12,6 +12,8 @@ constexpr uint8_t kMode80x60 = 0x26;
 constexpr size_t kFontBytes = 256 * 32;
 // Rows that must match shifted by one before a change is taken as a scroll.
 constexpr int kScrollRows = 3;
+// A cell key no cell has (keys use 28 bits): the cell is rasterized at the next draw.
+constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 
 // Line-graphics characters carry their eighth column into the ninth, so boxes join up.
 constexpr bool extends_ninth_column(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
@@ -132,6 +134,8 @@ bool OutputRenderer::take_picture(const VideoState& video) {
     colours_used_.assign(cells, 0);
     dirty_.assign(cells, 0);
     indices_.assign(static_cast<size_t>(pic_w_) * pic_h_, 0);
+    row_slots_.resize(static_cast<size_t>(rows_));
+    for (int r = 0; r < rows_; ++r) row_slots_[static_cast<size_t>(r)] = r;
     const OutputRect& d = placement_.dest;
     x_axis_ = make_axis(pic_w_, placement_.prescale_x, d.w);
     y_axis_ = make_axis(pic_h_, placement_.prescale_y, d.h);
@@ -189,7 +193,7 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
     if (cursor && line >= cursor_first && line <= cursor_last) bits = all;
     if (bits != 0) used |= static_cast<uint16_t>(1u << fg);
     if (bits != all) used |= static_cast<uint16_t>(1u << bg);
-    uint8_t* out = &indices_[static_cast<size_t>(row * glyph_height_ + line) * pic_w_ + static_cast<size_t>(col * cell_w_)];
+    uint8_t* out = line_indices(row * glyph_height_ + line) + col * cell_w_;
     for (int x = 0; x < cell_w_; ++x) out[x] = ((bits >> (cell_w_ - 1 - x)) & 1u) != 0 ? fg : bg;
   }
   colours_used_[static_cast<size_t>(cell)] = used;
@@ -204,11 +208,18 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
   const OutputRect& d = placement_.dest;
   if (d.h % rows_ != 0 || d.w <= 0) return false;
   const int row_h = d.h / rows_;
-  const size_t row_indices = static_cast<size_t>(glyph_height_) * pic_w_;
-  std::memmove(&indices_[static_cast<size_t>(first) * row_indices], &indices_[static_cast<size_t>(first + shift) * row_indices],
-               static_cast<size_t>(end - first) * row_indices);
+  // The rows' indices stay where they are: rows [first, end) take the slots of the rows they
+  // show, and the row left over (next to them) the slot of the row that went, to be drawn anew.
+  const auto slots = row_slots_.begin();
+  const int left_over = shift > 0 ? end : first + shift;
+  if (shift > 0) {
+    std::rotate(slots + first, slots + first + shift, slots + end + shift);
+  } else {
+    std::rotate(slots + first + shift, slots + end + shift, slots + end);
+  }
   std::memmove(&keys_[static_cast<size_t>(first) * kColumns], &keys_[static_cast<size_t>(first + shift) * kColumns],
                static_cast<size_t>(end - first) * kColumns * sizeof(uint32_t));
+  std::fill_n(&keys_[static_cast<size_t>(left_over) * kColumns], kColumns, kNoKey);
   std::memmove(&colours_used_[static_cast<size_t>(first) * kColumns],
                &colours_used_[static_cast<size_t>(first + shift) * kColumns],
                static_cast<size_t>(end - first) * kColumns * sizeof(uint16_t));
@@ -335,7 +346,7 @@ const uint32_t* OutputRenderer::blended_line(int line, int keep, int first_x, in
   cached_line_[k] = line;
   uint32_t* row = line_cache_[k].data();
   const Tap* taps = &x_axis_.taps[static_cast<size_t>(first_x)];
-  const uint8_t* pixels = &indices_[static_cast<size_t>(line) * pic_w_];
+  const uint8_t* pixels = line_indices(line);
   for (int i = 0; i < count; ++i) {
     const Tap& t = taps[i];
     row[i] = x_blends_[static_cast<size_t>(t.slot) * 256 + pixels[t.a] * 16u + pixels[t.b]];
@@ -353,8 +364,7 @@ void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) {
   const int column = x_axis_.taps[static_cast<size_t>(first_x)].a;
   const size_t columns = static_cast<size_t>(x_axis_.taps[static_cast<size_t>(first_x + area.w - 1)].b - column + 1);
   auto same_lines = [&](int a, int b) {
-    return std::memcmp(&indices_[static_cast<size_t>(a) * pic_w_ + column], &indices_[static_cast<size_t>(b) * pic_w_ + column],
-                       columns) == 0;
+    return std::memcmp(line_indices(a) + column, line_indices(b) + column, columns) == 0;
   };
   for (int y = area.y; y < area.y + area.h; ++y) {
     const Tap& ty = y_axis_.taps[static_cast<size_t>(y - d.y)];

@@ -119,7 +119,12 @@ class OutputRenderer {
   std::array<uint8_t, 256 * 32> font_{};
   std::vector<uint32_t> keys_;          // per cell: what its pixels depend on but the palette
   std::vector<uint16_t> colours_used_;  // per cell: a bit for each text colour it shows
-  std::vector<uint8_t> indices_;        // per picture pixel: its text colour
+  std::vector<uint8_t> indices_;        // per picture pixel: its text colour, text row by row
+  std::vector<int> row_slots_;          // per text row: where its pixels are in indices_
+  uint8_t* line_indices(int line) {
+    const int row = line / glyph_height_;
+    return &indices_[(static_cast<size_t>(row_slots_[static_cast<size_t>(row)]) * glyph_height_ + line % glyph_height_) * pic_w_];
+  }
   std::array<uint32_t, 16> palette_{};
   Axis x_axis_, y_axis_;
 

@@ -159,13 +159,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The cases by the names the ratios use.
-  enum : size_t { kDosScroll, kDosScrollGl, kBbsSmall, kBbs, kBbsNoXCopy, kDosFade, kFades, kFadesSmall, kAppterm };
+  enum : size_t {
+    kDosScroll, kDosScrollGl, kBbsSmall, kBbs, kBbsGlSize, kBbsNoXCopy, kDosFade, kFades, kFadesSmall, kAppterm
+  };
   const std::vector<Case> cases = {
       {"DOSBox 0.74, scroll loop, surface, 640x400", emulator(dir, "scroll", "surface"), 0, 0, 1.0, 4.0, {}},
       {"DOSBox 0.74, scroll loop, opengl at windowresolution=960x720 (a 960x600 window)",
        emulator(dir, "scroll", "opengl"), 0, 0, 1.0, 4.0, {}},
       {"bbsintro's loop, 640x480, no sound", ours("bbsintro", false), 640, 480, 1.0, 4.0, {}},
       {"bbsintro's loop, 960x720, sound", ours("bbsintro", true), 0, 0, 1.0, 4.0, {}},
+      {"bbsintro's loop, 960x600 (DOSBox's GL window), sound", ours("bbsintro", true), 960, 600, 1.0, 4.0, {}},
       {"bbsintro's loop, 960x720, sound, scrolls sent by the client (KELVRA_WINDOW_X_COPY=0)",
        ours("bbsintro", true, {"KELVRA_WINDOW_X_COPY=0"}), 0, 0, 1.0, 4.0, {}},
       {"DOSBox 0.74, palette-fade loop, surface, 640x400", emulator(dir, "fade", "surface"), 0, 0, 1.0, 4.0, {}},
@@ -200,7 +203,7 @@ int main(int argc, char** argv) {
   auto m = [&](size_t i, auto member) { return median(series[cases[i].name].*member); };
   double our_rss = 0;
   std::vector<double> our_first;
-  for (size_t i : {kBbsSmall, kBbs, kBbsNoXCopy, kFades, kFadesSmall, kAppterm}) {
+  for (size_t i : {kBbsSmall, kBbs, kBbsGlSize, kBbsNoXCopy, kFades, kFadesSmall, kAppterm}) {
     const Series& s = series[cases[i].name];
     our_rss = std::max(our_rss, *std::max_element(s.rss.begin(), s.rss.end()));
     our_first.insert(our_first.end(), s.first.begin(), s.first.end());
@@ -212,6 +215,8 @@ int main(int argc, char** argv) {
               m(kBbs, &Series::process) / m(kDosScroll, &Series::process));
   std::printf("| bbsintro 960x720 / DOSBox's scroll loop by GL in 960x600, X server CPU | %.2f | <= 1 |\n",
               m(kBbs, &Series::x_server) / m(kDosScrollGl, &Series::x_server));
+  std::printf("| bbsintro 960x600 / DOSBox's scroll loop by GL in 960x600, X server CPU | %.2f | <= 1 |\n",
+              m(kBbsGlSize, &Series::x_server) / m(kDosScrollGl, &Series::x_server));
   std::printf("| bbsintro 960x720 / DOSBox's scroll loop in 640x400 (surface), X server CPU | %.2f | |\n",
               m(kBbs, &Series::x_server) / m(kDosScroll, &Series::x_server));
   std::printf("| groupintro in its fades 960x720 / DOSBox's fade loop, process CPU | %.2f | <= 0.33 |\n",

@@ -34,9 +34,11 @@ class EventLoop {
     while (!stop.load()) {
       SDL_Event event;
       bool got = wait_.next(event, next_timeout_ms());
+      // The wait has read what the window system had; the rest of SDL's queue is taken without
+      // reading the connection again for each.
       while (got) {
         handle(event);
-        got = SDL_PollEvent(&event) == 1;
+        got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
       }
       if (!ended_ && mailbox_.program_ended()) {
         ended_ = true;
