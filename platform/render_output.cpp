@@ -140,7 +140,12 @@ bool OutputRenderer::take_picture(const VideoState& video) {
     x_axis_ = make_axis(pic_w_, placement_.prescale_x, d.w);
     y_axis_ = make_axis(pic_h_, placement_.prescale_y, d.h);
     blends_valid_ = false;
-    for (std::vector<uint32_t>& line : line_cache_) line.assign(static_cast<size_t>(std::max(d.w, 0)), 0);
+    const size_t width = static_cast<size_t>(std::max(d.w, 0));
+    for (std::vector<uint32_t>& line : line_cache_) line.assign(width, 0);
+    pairs_.assign(static_cast<size_t>(pic_h_) * width, 0);
+    pairs_valid_.assign(static_cast<size_t>(pic_h_), 0);
+    x_table_.resize(width);
+    for (size_t x = 0; x < width; ++x) x_table_[x] = static_cast<uint16_t>(x_axis_.taps[x].slot * 256);
   }
   std::memcpy(font_.data(), video.font.data(), kFontBytes);
   return true;
@@ -197,6 +202,7 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
     for (int x = 0; x < cell_w_; ++x) out[x] = ((bits >> (cell_w_ - 1 - x)) & 1u) != 0 ? fg : bg;
   }
   colours_used_[static_cast<size_t>(cell)] = used;
+  std::fill_n(&pairs_valid_[static_cast<size_t>(row_slots_[static_cast<size_t>(row)]) * glyph_height_], glyph_height_, 0);
 }
 
 // Rows [first, end) show what rows [first + shift, end + shift) showed: the indices, keys and
@@ -311,6 +317,25 @@ void OutputRenderer::mark_recoloured(uint16_t changed_colours) {
   }
 }
 
+// The dirty cells of a row: one span from the first to the last where they are most of it (a
+// fade), so that each picture line is blended once; else each run of them.
+void OutputRenderer::draw_row(int row, OutputBuffer out) {
+  const uint8_t* dirty = &dirty_[static_cast<size_t>(row) * kColumns];
+  const uint8_t* first = std::find(dirty, dirty + kColumns, 1);
+  if (first == dirty + kColumns) return;
+  const uint8_t* last = dirty + kColumns;
+  while (*(last - 1) == 0) --last;
+  if (std::count(first, last, 1) * 2 >= last - first) {
+    draw_span(row, static_cast<int>(first - dirty), static_cast<int>(last - dirty), out);
+    return;
+  }
+  for (const uint8_t* col = first; col < last;) {
+    const uint8_t* end = std::find(col, last, 0);
+    draw_span(row, static_cast<int>(col - dirty), static_cast<int>(end - dirty), out);
+    col = std::find(end, last, 1);
+  }
+}
+
 // The output pixels that take anything from cells [first_col, end_col) of a row.
 void OutputRenderer::draw_span(int row, int first_col, int end_col, OutputBuffer out) {
   const OutputRect& d = placement_.dest;
@@ -336,6 +361,23 @@ void OutputRenderer::make_blends() {
   blends_valid_ = true;
 }
 
+// Per output column of the picture's rectangle, the text colours of its two taps on picture line
+// `line` (16 a + b): worked out again only after a cell of the line was rasterized, so that a
+// recolouring only looks colours up.
+const uint8_t* OutputRenderer::line_pairs(int line) {
+  const size_t stored = static_cast<size_t>(row_slots_[static_cast<size_t>(line / glyph_height_)]) * glyph_height_ +
+                        static_cast<size_t>(line % glyph_height_);
+  uint8_t* pairs = &pairs_[stored * x_table_.size()];
+  if (pairs_valid_[stored] != 0) return pairs;
+  const uint8_t* pixels = line_indices(line);
+  for (size_t x = 0; x < x_table_.size(); ++x) {
+    const Tap& t = x_axis_.taps[x];
+    pairs[x] = static_cast<uint8_t>(pixels[t.a] * 16u + pixels[t.b]);
+  }
+  pairs_valid_[stored] = 1;
+  return pairs;
+}
+
 // Picture line `line` blended along x for the area's columns [first_x, first_x + count) of the
 // picture's rectangle; computed once while it stays among the two cached, keeping line `keep`.
 const uint32_t* OutputRenderer::blended_line(int line, int keep, int first_x, int count) {
@@ -345,12 +387,9 @@ const uint32_t* OutputRenderer::blended_line(int line, int keep, int first_x, in
   const size_t k = cached_line_[0] == keep ? 1 : 0;
   cached_line_[k] = line;
   uint32_t* row = line_cache_[k].data();
-  const Tap* taps = &x_axis_.taps[static_cast<size_t>(first_x)];
-  const uint8_t* pixels = line_indices(line);
-  for (int i = 0; i < count; ++i) {
-    const Tap& t = taps[i];
-    row[i] = x_blends_[static_cast<size_t>(t.slot) * 256 + pixels[t.a] * 16u + pixels[t.b]];
-  }
+  const uint8_t* pairs = line_pairs(line) + first_x;
+  const uint16_t* table = &x_table_[static_cast<size_t>(first_x)];
+  for (int i = 0; i < count; ++i) row[i] = x_blends_[table[i] + pairs[i]];
   return row;
 }
 
@@ -437,18 +476,7 @@ const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, Bli
   if (recoloured != 0) blends_valid_ = false;
   keys_.swap(new_keys_);
   for (const auto& [first, end] : edge_lines_) draw_lines(first, end, out);
-  for (int row = 0; row < rows_; ++row) {
-    for (int col = 0; col < kColumns;) {
-      if (dirty_[static_cast<size_t>(row * kColumns + col)] == 0) {
-        ++col;
-        continue;
-      }
-      int end = col;
-      while (end < kColumns && dirty_[static_cast<size_t>(row * kColumns + end)] != 0) ++end;
-      draw_span(row, col, end, out);
-      col = end;
-    }
-  }
+  for (int row = 0; row < rows_; ++row) draw_row(row, out);
   return rects_;
 }
 

@@ -99,9 +99,11 @@ class OutputRenderer {
   bool scroll_rows(int first, int end, int shift, OutputBuffer out);
   void find_scroll(OutputBuffer out);
   void mark_recoloured(uint16_t changed_colours);
+  void draw_row(int row, OutputBuffer out);
   void draw_span(int row, int first_col, int end_col, OutputBuffer out);
   void draw_lines(int first, int end, OutputBuffer out);
   void draw_area(const OutputRect& area, OutputBuffer out);
+  const uint8_t* line_pairs(int line);
   const uint32_t* blended_line(int line, int keep, int first_x, int count);
   void make_blends();
   void add_rect(const OutputRect& rect);
@@ -139,6 +141,10 @@ class OutputRenderer {
   bool blends_valid_ = false;
   // Two picture lines blended along x for the area being drawn, and which lines they are.
   std::array<std::vector<uint32_t>, 2> line_cache_;
+  // Per picture line (stored as indices_ are) and output column: its two taps' colours.
+  std::vector<uint8_t> pairs_;
+  std::vector<uint8_t> pairs_valid_;    // per stored picture line
+  std::vector<uint16_t> x_table_;       // per output column: its x slot's first entry in x_blends_
   std::array<int, 2> cached_line_{-1, -1};
 };
 

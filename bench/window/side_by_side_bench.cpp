@@ -186,7 +186,9 @@ int main(int argc, char** argv) {
   for (int r = 0; r < repeats; ++r) {
     for (const Case& c : cases) {
       Figures f;
-      if (!run(*server, c, f)) return 1;
+      // Once more after a start that showed no picture: the emulator's GL output makes its window
+      // anew after it first appears, and the window found may be the one that went.
+      if (!run(*server, c, f) && !run(*server, c, f)) return 1;
       series[c.name].add(f);
       std::fprintf(stderr, "run %d, %s: %.3f CPU/s, X %.3f, %.1f MiB, %.0f ms\n", r + 1, c.name.c_str(), f.process,
                    f.x_server, f.rss_mib, f.first_picture_ms);
