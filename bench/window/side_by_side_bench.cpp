@@ -211,20 +211,31 @@ int main(int argc, char** argv) {
     our_first.insert(our_first.end(), s.first.begin(), s.first.end());
   }
   std::printf("\n| figure | measured | target |\n|---|---|---|\n");
-  std::printf("| bbsintro 640x480 no sound / DOSBox's scroll loop (surface), process CPU | %.2f | <= 0.33 |\n",
-              m(kBbsSmall, &Series::process) / m(kDosScroll, &Series::process));
-  std::printf("| bbsintro 960x720 with sound / DOSBox's scroll loop (surface), process CPU | %.2f | <= 0.6 |\n",
-              m(kBbs, &Series::process) / m(kDosScroll, &Series::process));
-  std::printf("| bbsintro 960x720 / DOSBox's scroll loop by GL in 960x600, X server CPU | %.2f | <= 1 |\n",
-              m(kBbs, &Series::x_server) / m(kDosScrollGl, &Series::x_server));
-  std::printf("| bbsintro 960x600 / DOSBox's scroll loop by GL in 960x600, X server CPU | %.2f | <= 1 |\n",
-              m(kBbsGlSize, &Series::x_server) / m(kDosScrollGl, &Series::x_server));
-  std::printf("| bbsintro 960x720 / DOSBox's scroll loop in 640x400 (surface), X server CPU | %.2f | |\n",
-              m(kBbs, &Series::x_server) / m(kDosScroll, &Series::x_server));
-  std::printf("| groupintro in its fades 960x720 / DOSBox's fade loop, process CPU | %.2f | <= 0.33 |\n",
-              m(kFades, &Series::process) / m(kDosFade, &Series::process));
-  std::printf("| groupintro in its fades 720x540 / DOSBox's fade loop, process CPU | %.2f | |\n",
-              m(kFadesSmall, &Series::process) / m(kDosFade, &Series::process));
+  struct Ratio {
+    const char* what;
+    size_t ours, theirs;
+    std::vector<double> Series::*figure;
+    const char* target;
+  };
+  const Ratio ratios[] = {
+      {"bbsintro 640x480 no sound / DOSBox's scroll loop (surface), process CPU", kBbsSmall, kDosScroll,
+       &Series::process, "<= 0.33"},
+      {"bbsintro 960x720 with sound / DOSBox's scroll loop (surface), process CPU", kBbs, kDosScroll, &Series::process,
+       "<= 0.6"},
+      {"bbsintro 960x720 / DOSBox's scroll loop by GL in 960x600, X server CPU", kBbs, kDosScrollGl,
+       &Series::x_server, "<= 1"},
+      {"bbsintro 960x600 / DOSBox's scroll loop by GL in 960x600, X server CPU", kBbsGlSize, kDosScrollGl,
+       &Series::x_server, "<= 1"},
+      {"bbsintro 960x720 / DOSBox's scroll loop in 640x400 (surface), X server CPU", kBbs, kDosScroll,
+       &Series::x_server, ""},
+      {"groupintro in its fades 960x720 / DOSBox's fade loop, process CPU", kFades, kDosFade, &Series::process,
+       "<= 0.33"},
+      {"groupintro in its fades 720x540 / DOSBox's fade loop, process CPU", kFadesSmall, kDosFade, &Series::process,
+       ""},
+  };
+  for (const Ratio& r : ratios) {
+    std::printf("| %s | %.2f | %s |\n", r.what, m(r.ours, r.figure) / m(r.theirs, r.figure), r.target);
+  }
   std::printf("| our peak RSS, largest | %.1f MiB | <= 35 MiB |\n", our_rss);
   std::printf("| our launch to first picture, median | %.0f ms | <= 100 ms |\n", median(our_first));
   std::printf("| appterm waiting in a field, CPU | %.2f %% | <= 0.5 %% |\n", m(kAppterm, &Series::process) * 100);

@@ -40,6 +40,14 @@ pc::RgbImage headless_at(const std::string& program, const std::string& keys, in
   return pc::read_png(png.string()).value_or(pc::RgbImage{});
 }
 
+// headless-run's recording, into file gif, of the first ms of a run that no key ends early.
+std::optional<record_test::DecodedGif> headless_recording(const std::string& program, int ms,
+                                                          const std::filesystem::path& gif, std::string& error) {
+  run_shell(bin_dir() + "/headless-run " + program + " --keys @60000x --stdout /dev/null --record " +
+            shell_quote(gif.string()) + " --record-to " + std::to_string(ms) + " >/dev/null 2>&1");
+  return record_test::read_gif_file(gif.string(), &error);
+}
+
 // The pictures of a recording (every refresh, identical ones merged) sampled on a grid of the
 // picture, for telling which of them a window shows. A sample counts only where the picture is
 // flat around it, so that any enlargement shows that very colour there.
@@ -205,10 +213,8 @@ TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
   // far ahead of the first look at the window as a loaded machine takes to make it.
   const auto gif_path =
       std::filesystem::temp_directory_path() / ("kelvra-window-fades-" + std::to_string(::getpid()) + ".gif");
-  run_shell(bin_dir() + "/headless-run groupintro --keys @60000x --stdout /dev/null --record " +
-            shell_quote(gif_path.string()) + " --record-to 9000 >/dev/null 2>&1");
   std::string error;
-  const auto gif = record_test::read_gif_file(gif_path.string(), &error);
+  const auto gif = headless_recording("groupintro", 9000, gif_path, error);
   std::filesystem::remove(gif_path);
   ASSERT_TRUE(gif.has_value()) << error;
   const RecordedPictures pictures(*gif);
@@ -275,11 +281,8 @@ TEST_F(InWindow, BbsintroScrollsAsRecordedHeadlessCoveredAndUncovered) {
   need("bbsintro");
   WindowProgram p(*server_, "bbsintro", "credits.txt");
   ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
-  const auto gif_path = p.dir() / "scroll.gif";
-  run_shell(bin_dir() + "/headless-run bbsintro --keys @60000x --stdout /dev/null --record " +
-            shell_quote(gif_path.string()) + " --record-to 16000 >/dev/null 2>&1");
   std::string error;
-  const auto gif = record_test::read_gif_file(gif_path.string(), &error);
+  const auto gif = headless_recording("bbsintro", 16000, p.dir() / "scroll.gif", error);
   ASSERT_TRUE(gif.has_value()) << error;
   // The 80x60 mode's 640x480 on the canvas of the 80x25 mode's 720x400 that came first.
   ASSERT_EQ(gif->width, 720);
