@@ -21,11 +21,12 @@ function(kelvra_test_code target)
   target_precompile_headers(${target} REUSE_FROM kelvra_test_pch)
 endfunction()
 
-# kelvra_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABEL label] [SERIAL])
+# kelvra_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABEL label] [ONE_AT_A_TIME])
 # Builds a GoogleTest program and registers each of its cases with CTest, so that ctest -j runs
-# them in parallel. SERIAL cases run alone: real-time runs whose pace a loaded machine would upset.
+# them in parallel. ONE_AT_A_TIME cases run one after another (they take one lock), beside the
+# other tests: real-time runs that each keep a display server and a program busy.
 function(kelvra_add_gtest name)
-  cmake_parse_arguments(T "SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ONE_AT_A_TIME" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -40,8 +41,8 @@ function(kelvra_add_gtest name)
   if(T_LABEL)
     list(APPEND props LABELS ${T_LABEL})
   endif()
-  if(T_SERIAL)
-    list(APPEND props RUN_SERIAL TRUE)
+  if(T_ONE_AT_A_TIME)
+    list(APPEND props RESOURCE_LOCK ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
