@@ -129,12 +129,13 @@ async function firstPictures(options) {
     const firsts = [], compiled = [];
     for (let i = 0; i < kLoads; ++i) {
       const page = await h.open(env, 'groupintro');
-      const times = await page.evaluate(() => [window.kelvra.firstPictureAt, window.kelvra.compiledAt]);
+      const times = await page.evaluate(() => [window.kelvra.firstPictureAt, window.kelvra.compiledAt || null]);
       firsts.push(times[0]);
       compiled.push(times[1]);
       await page.close();
     }
-    return {median: median(firsts), fastest: Math.min(...firsts), slowest: Math.max(...firsts), compiled: median(compiled)};
+    return {median: median(firsts), fastest: Math.min(...firsts), slowest: Math.max(...firsts),
+            compiled: compiled.includes(null) ? null : median(compiled)};
   });
 }
 
@@ -209,7 +210,8 @@ async function main() {
   const first = await firstPictures({});
   console.log('load to first picture (navigation start to the gate put on the canvas at a display refresh), ' +
               'median of ' + kLoads + ': ' + first.median.toFixed(0) + ' ms (' + first.fastest.toFixed(0) + '-' +
-              first.slowest.toFixed(0) + '; the code compiled at ' + first.compiled.toFixed(0) + ' ms)');
+              first.slowest.toFixed(0) + (first.compiled === null ? '' : '; the code compiled at ' +
+              first.compiled.toFixed(0) + ' ms') + ')');
   await cpuFigures({}, 'CPU of all browser processes, headless');
   if (hasXvfb()) {
     await withXvfb((display) => cpuFigures({display}, 'CPU of all browser processes, in a window on an X display without GPU'));
@@ -218,7 +220,9 @@ async function main() {
   }
 }
 
-main().catch((e) => {
+module.exports = {cpuShare, describe, measure};
+
+if (require.main === module) main().catch((e) => {
   console.error(e);
   process.exit(1);
 });

@@ -42,8 +42,9 @@
   });
   // The worker draws on the canvas itself, at the display's refresh: this thread has nothing to
   // do per picture.
+  const noCanvas = 'This browser cannot draw on a canvas from a worker (OffscreenCanvas): the picture stays blank.';
   if (!canvas.transferControlToOffscreen) {
-    statusLine.textContent = 'This browser cannot hand a canvas to a worker (OffscreenCanvas): the picture stays blank.';
+    statusLine.textContent = noCanvas;
   } else {
     const offscreen = canvas.transferControlToOffscreen();
     worker.postMessage({type: 'canvas', canvas: offscreen, origin: performance.timeOrigin}, [offscreen]);
@@ -89,6 +90,10 @@
     const resolve = shots.get(m.id);
     shots.delete(m.id);
     const reader = new FileReader();
+    if (!m.png) {
+      resolve({url: null, t: m.t});
+      return;
+    }
     reader.onload = () => resolve({url: reader.result, t: m.t});
     reader.readAsDataURL(m.png);
   }
@@ -170,6 +175,7 @@
     switch (m.type) {
       case 'pictures': takeReport(m); break;
       case 'shot': takeShot(m); break;
+      case 'no-canvas': statusLine.textContent = noCanvas; break;
       case 'sound': sound(); break;
       case 'silence': silence(); break;
       case 'waiting':

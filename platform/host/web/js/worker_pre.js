@@ -131,6 +131,10 @@ function kelvraReport() {
 function kelvraShot(id) {
   var s = kelvraScreen;
   var t = s.lastFrame ? s.lastFrame.t : null;
+  if (!s.context) {
+    postMessage({type: 'shot', id: id, png: null, t: t});
+    return;
+  }
   s.canvas.convertToBlob({type: 'image/png'}).then(function(png) {
     postMessage({type: 'shot', id: id, png: png, t: t});
   });
@@ -178,6 +182,7 @@ self.onmessage = function(e) {
     kelvraScreen.canvas = m.canvas;
     kelvraScreen.context = m.canvas.getContext('2d', {alpha: false});
     kelvraScreen.pageOrigin = m.origin;
+    if (!kelvraScreen.context) postMessage({type: 'no-canvas'});
     kelvraRequestDraw();
     return;
   }
