@@ -1,7 +1,8 @@
 // platform/host/web/web_host.cpp: the page's side of the real-time loop: sleeps through ASYNCIFY
 // (the worker's event loop runs meanwhile), keys delivered at the time the page saw them, the
-// picture posted at each refresh of the machine's schedule that changed it, and the mixer's
-// samples posted a little ahead of the sound card's need.
+// picture handed to the worker's script (which draws it on the page's canvas) at each refresh of
+// the machine's schedule that changed it, and the mixer's samples sent to the page's worklet a
+// little ahead of the sound card's need.
 #include "platform/host/web/web_host.h"
 
 #include <emscripten.h>
