@@ -50,12 +50,16 @@ EM_JS(void, kelvra_keep_picture, (), { Module.kelvraKeepPicture(); });
 EM_JS(void, kelvra_play, (const int16_t* samples, int count), { Module.kelvraPlay(samples, count); });
 EM_JS(void, kelvra_quiet, (int quiet), { Module.kelvraQuiet(!!quiet); });
 EM_JS(void, kelvra_post_waiting, (int waiting, double keystrokes), {
+  Module.kelvraReport();
   postMessage({type: 'waiting', waiting: !!waiting, keystrokes: keystrokes});
 });
 EM_JS(void, kelvra_post_keyboard, (int held, int last_port), {
   postMessage({type: 'keyboard', held: held, lastPort: last_port});
 });
-EM_JS(void, kelvra_post_exit, (int status), { postMessage({type: 'exit', status: status}); });
+EM_JS(void, kelvra_post_exit, (int status), {
+  Module.kelvraReport();
+  postMessage({type: 'exit', status: status});
+});
 
 namespace pc::web {
 namespace {

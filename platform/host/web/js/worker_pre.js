@@ -28,6 +28,8 @@ var kelvraScreen = {
   at: 0, width: 0, height: 0,
   x0: 0, y0: 0, x1: 0, y1: 0, dirty: false,
   requested: false,       // a draw is asked for at the display's next refresh
+  idleRefreshes: 0,       // refreshes in a row that found no new picture
+  shotsWaiting: [],       // shots asked for while a picture waited for the display
   pageOrigin: 0,          // the page's time origin, for stamps on its clock
   shown: null,            // the picture last posted: {t, cursorOn, width, height}
   // What the page is told:
@@ -79,18 +81,28 @@ Module.kelvraKeepPicture = function() {
 };
 
 function kelvraRequestDraw() {
+  if (kelvraScreen.context && kelvraScreen.dirty) kelvraAskRefresh();
+}
+
+function kelvraAskRefresh() {
   var s = kelvraScreen;
-  if (!s.context || !s.dirty || s.requested) return;
+  if (s.requested) return;
   s.requested = true;
   if (typeof self.requestAnimationFrame === 'function') self.requestAnimationFrame(kelvraDraw);
   else setTimeout(function() { kelvraDraw(performance.now()); }, 0);
 }
 
 // At the display's refresh: the newest picture onto the canvas, only the box that changed.
+// While pictures come the next refresh is asked for at once, so that the display keeps ticking
+// for this worker; two refreshes without a picture end that.
 function kelvraDraw(now) {
   var s = kelvraScreen;
   s.requested = false;
-  if (!s.dirty) return;
+  if (!s.dirty) {
+    if (++s.idleRefreshes <= 2) kelvraAskRefresh();
+    return;
+  }
+  s.idleRefreshes = 0;
   if (s.canvas.width !== s.width || s.canvas.height !== s.height) {
     s.canvas.width = s.width;
     s.canvas.height = s.height;
@@ -105,6 +117,9 @@ function kelvraDraw(now) {
   s.frames += 1;
   s.lastFrame = s.shown;
   s.draws.push({at: now + performance.timeOrigin - s.pageOrigin, t: s.shown.t});
+  kelvraAskRefresh();
+  s.shotsWaiting.forEach(kelvraShot);
+  s.shotsWaiting = [];
   if (s.firstPictureAt === null) {
     s.firstPictureAt = kelvraPageNow();
     kelvraReport();
@@ -117,7 +132,10 @@ function kelvraReportSoon() {
   if (!kelvraScreen.reportTimer) kelvraScreen.reportTimer = setTimeout(kelvraReport, 100);
 }
 
-// What the page shows of the run: at most ten times a second while pictures come.
+// What the page shows of the run: at most ten times a second while pictures come, and at once
+// before the page hears that the program waits or ended, so that it never takes an older
+// picture for the one that stands.
+Module.kelvraReport = kelvraReport;
 function kelvraReport() {
   var s = kelvraScreen;
   if (s.reportTimer) clearTimeout(s.reportTimer);
@@ -127,9 +145,14 @@ function kelvraReport() {
   s.draws = [];
 }
 
-// The canvas as a PNG, with the machine time of the picture on it.
+// The canvas as a PNG, with the machine time of the picture on it; once the newest picture is
+// on it.
 function kelvraShot(id) {
   var s = kelvraScreen;
+  if (s.context && s.dirty) {
+    s.shotsWaiting.push(id);
+    return;
+  }
   var t = s.lastFrame ? s.lastFrame.t : null;
   if (!s.context) {
     postMessage({type: 'shot', id: id, png: null, t: t});
