@@ -106,7 +106,8 @@ struct WebHost::State final : RealtimeIo {
   uint64_t samples_sent = 0;
   uint64_t silent_run = 0;        // zero samples in a row
   bool quiet = false;             // the page was told the sound is silent
-  std::vector<int16_t> samples;
+  std::vector<int16_t> samples;  // rendered at this wake
+  std::vector<int16_t> unsent;   // rendered, waiting for a block's worth
   FileWatch files;
 
   void start(Machine& machine) override;
@@ -165,12 +166,13 @@ void WebHost::run_gate(std::string_view program) {
 
 namespace {
 
-// Renders the samples due by now plus the lead and posts them; a second of silence is told to
-// the page once, and nothing more is posted until a sample sounds again.
+// Renders the samples due by now plus the lead, a little at each wake so that no wake takes
+// long, and posts them a block at a time; a second of silence is told to the page once, and
+// nothing more is posted until a sample sounds again.
 void pump_audio(WebHost::State& s, Mixer& mixer) {
   const uint64_t elapsed = RealtimeClock::monotonic_us() - s.audio_origin_us + kAudioLead_us;
   const uint64_t due = elapsed * Mixer::kRateHz / 1'000'000;
-  if (due < s.samples_sent + kAudioPostSamples) return;
+  if (due <= s.samples_sent) return;
   const size_t n = static_cast<size_t>(std::min<uint64_t>(due - s.samples_sent, Mixer::kRateHz));
   s.samples_sent = due;
   s.samples.resize(n);
@@ -184,8 +186,13 @@ void pump_audio(WebHost::State& s, Mixer& mixer) {
     s.silent_run += n;
   }
   if (s.quiet) return;
-  kelvra_play(s.samples.data(), static_cast<int>(n));
-  if (s.silent_run >= kSilenceBeforeQuiet) {
+  s.unsent.insert(s.unsent.end(), s.samples.begin(), s.samples.end());
+  const bool going_quiet = s.silent_run >= kSilenceBeforeQuiet;
+  if (s.unsent.size() >= kAudioPostSamples || going_quiet) {
+    kelvra_play(s.unsent.data(), static_cast<int>(s.unsent.size()));
+    s.unsent.clear();
+  }
+  if (going_quiet) {
     s.quiet = true;
     kelvra_quiet(1);
   }
