@@ -115,6 +115,7 @@ struct WebHost::State final : RealtimeIo {
   void present(Machine& machine, uint64_t now_us) override;
   uint64_t next_due_us(const Machine& machine) const override;
   void wait(Machine& machine, std::optional<uint64_t> timeout_us) override;
+  uint64_t run_ahead_us() const override;
 };
 
 std::unique_ptr<WebHost> open_web_host() { return std::make_unique<WebHost>(); }
@@ -284,6 +285,15 @@ void WebHost::State::wait(Machine&, std::optional<uint64_t> timeout_us) {
     kelvra_post_waiting(1, static_cast<double>(input.keystrokes));
   }
   kelvra_sleep(timeout_us ? static_cast<double>(*timeout_us) / 1000.0 : -1.0);
+}
+
+// A wait that ends before the next refresh need not sleep: nothing of it is shown before that
+// refresh, and the sound is rendered ahead of the clock anyway. Saves the worker most of its
+// wake-ups in bbsintro's pauses, which would also stand in the way of its draws.
+uint64_t WebHost::State::run_ahead_us() const {
+  constexpr uint64_t kMargin_us = 100;  // the loop reads the clock again after asking
+  const uint64_t now = loop.clock().machine_now();
+  return next_refresh_us > now + kMargin_us ? next_refresh_us - now - kMargin_us : 0;
 }
 
 void WebHost::advance_to(Machine& machine, uint64_t deadline_us) { state_->loop.advance_to(machine, deadline_us); }

@@ -29,6 +29,7 @@ var kelvraScreen = {
   x0: 0, y0: 0, x1: 0, y1: 0, dirty: false,
   requested: false,       // a draw is asked for at the display's next refresh
   idleRefreshes: 0,       // refreshes in a row that found no new picture
+  missed: false,          // the last refresh found none
   shotsWaiting: [],       // shots asked for while a picture waited for the display
   pageOrigin: 0,          // the page's time origin, for stamps on its clock
   shown: null,            // the picture last posted: {t, cursorOn, width, height}
@@ -68,7 +69,12 @@ Module.kelvraShowPicture = function(pixels, width, height, rects, count, t, curs
   }
   s.shown = {t: t, cursorOn: !!cursorOn, width: width, height: height};
   s.posted = {t: t, at: kelvraPageNow(), count: (s.posted ? s.posted.count : 0) + 1};
-  kelvraRequestDraw();
+  // The machine's refreshes and the display's come at nearly the same rate: when a picture
+  // just missed a refresh of the display, waiting for the next one would leave one refresh
+  // without a picture and give the next two. It goes on the canvas at once instead, into the
+  // frame that the display is making.
+  if (s.missed && s.context) kelvraPut(performance.now());
+  else kelvraRequestDraw();
   kelvraReportSoon();
 };
 
@@ -99,10 +105,19 @@ function kelvraDraw(now) {
   var s = kelvraScreen;
   s.requested = false;
   if (!s.dirty) {
+    s.missed = true;
     if (++s.idleRefreshes <= 2) kelvraAskRefresh();
     return;
   }
   s.idleRefreshes = 0;
+  kelvraPut(now);
+  kelvraAskRefresh();
+}
+
+// The picture onto the canvas, at time now of this worker's clock.
+function kelvraPut(now) {
+  var s = kelvraScreen;
+  s.missed = false;
   if (s.canvas.width !== s.width || s.canvas.height !== s.height) {
     s.canvas.width = s.width;
     s.canvas.height = s.height;
@@ -117,7 +132,6 @@ function kelvraDraw(now) {
   s.frames += 1;
   s.lastFrame = s.shown;
   s.draws.push({at: now + performance.timeOrigin - s.pageOrigin, t: s.shown.t});
-  kelvraAskRefresh();
   s.shotsWaiting.forEach(kelvraShot);
   s.shotsWaiting = [];
   if (s.firstPictureAt === null) {
