@@ -149,6 +149,14 @@ int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   char pattern[] = "/tmp/kelvra-side-by-side-XXXXXX";
   const std::filesystem::path dir = ::mkdtemp(pattern);
+  // The emulator's programs and settings go with the bench, however it ends.
+  struct RemoveAtEnd {
+    std::filesystem::path dir;
+    ~RemoveAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  } remove_at_end{dir};
   if (!prepare_emulator(dir)) {
     std::fprintf(stderr, "no dosbox or nasm: nothing measured\n");
     return 1;
@@ -239,7 +247,5 @@ int main(int argc, char** argv) {
   std::printf("| our peak RSS, largest | %.1f MiB | <= 35 MiB |\n", our_rss);
   std::printf("| our launch to first picture, median | %.0f ms | <= 100 ms |\n", median(our_first));
   std::printf("| appterm waiting in a field, CPU | %.2f %% | <= 0.5 %% |\n", m(kAppterm, &Series::process) * 100);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
   return 0;
 }
