@@ -29,11 +29,14 @@ test('frames one display refresh apart, with the music playing; the pace kept in
     };
     requestAnimationFrame(step);
   }));
+  // Six seconds: the machine's 59.94 Hz and a 60 Hz display pass through the same phase every
+  // 17 s or so, and near it a wake-up of the worker that comes late leaves some refreshes
+  // without a new picture for a few seconds; a shorter span can lie wholly in such a stretch.
   const from = await page.evaluate(() => window.kelvra.draws.length);
-  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await new Promise((resolve) => setTimeout(resolve, 6000));
   const draws = await page.evaluate((n) => window.kelvra.draws.slice(n), from);
   const gaps = draws.slice(1).map((d, i) => d.at - draws[i].at);
-  assert.ok(gaps.length > 100, 'drawn ' + gaps.length + ' times in 3 s');
+  assert.ok(gaps.length > 200, 'drawn ' + gaps.length + ' times in 6 s');
   assert.ok(Math.abs(median(gaps) - refresh) < refresh * 0.2, 'median gap ' + median(gaps) + ' ms, refresh ' + refresh);
   const long = gaps.filter((g) => g > refresh * 1.5).length;
   assert.ok(long <= gaps.length / 10, long + ' of ' + gaps.length + ' gaps over 1.5 refreshes');
