@@ -4,7 +4,7 @@
 
 #include "appterm/appterm.h"
 #include "assets/appterm_assets.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace appterm {
 namespace {

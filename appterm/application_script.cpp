@@ -9,7 +9,7 @@
 #include "kit/palette.h"
 #include "kit/screen.h"
 #include "kit/typing.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace appterm {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "assets/board.h"
 #include "bbsintro/services.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace bbsintro {
 

@@ -5,7 +5,7 @@
 
 #include "assets/bbsintro_assets.h"
 #include "bbsintro/services.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace bbsintro {
 

@@ -1,5 +1,5 @@
 // bbsintro/main.cpp: the bbsintro binary: the intro on the front end that this machine offers.
 #include "bbsintro/bbsintro.h"
-#include "platform/host/host.h"
+#include "platform/machine/host.h"
 
 int main(int argc, char** argv) { return pc::start_program(argc, argv, bbsintro::program_main); }

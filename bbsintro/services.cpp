@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace bbsintro {
 

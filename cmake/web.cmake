@@ -33,11 +33,12 @@ add_subdirectory(kit)
 add_subdirectory(appterm)
 add_subdirectory(groupintro)
 add_subdirectory(bbsintro)
+add_subdirectory(programs)
 # What runs at every sample and every picture is built for speed: the FM chip and the renderer,
 # their block copies as the engine's own instruction (memory.copy) rather than the C library's
 # loop. (Only there: the linker wants thread-local storage built without it.)
 set(hot_options -O2 -mbulk-memory)
-set_source_files_properties(platform/render_output.cpp DIRECTORY platform PROPERTIES COMPILE_OPTIONS "${hot_options}")
+set_source_files_properties(platform/picture/render_output.cpp DIRECTORY platform/picture PROPERTIES COMPILE_OPTIONS "${hot_options}")
 set_source_files_properties(${adplug_dir}/src/nukedopl.c ${adplug_dir}/src/nemuopl.cpp PROPERTIES COMPILE_OPTIONS "${hot_options}")
 # The page runs the three from one program file (platform/host/web/web_main.cpp).
 set_target_properties(appterm groupintro bbsintro PROPERTIES EXCLUDE_FROM_ALL TRUE)

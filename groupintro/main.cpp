@@ -1,5 +1,5 @@
 // groupintro/main.cpp: the groupintro program file: starts the intro on the host that fits.
 #include "groupintro/groupintro.h"
-#include "platform/host/host.h"
+#include "platform/machine/host.h"
 
 int main(int argc, char** argv) { return pc::start_program(argc, argv, groupintro::program_main); }

@@ -5,7 +5,7 @@
 #include "groupintro/groupintro.h"
 #include "kit/palette.h"
 #include "kit/screen.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace groupintro {
 namespace {

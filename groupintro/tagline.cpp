@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "groupintro/groupintro.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace groupintro {
 namespace {

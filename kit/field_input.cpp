@@ -1,7 +1,7 @@
 // kit/field_input.cpp: the one-line field editor behind the handle and the answers.
 #include "kit/field_input.h"
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 struct FieldLook {
   int echo_colour;

@@ -1,7 +1,7 @@
 // kit/palette.cpp: reading and writing DAC entries through the VGA ports, the fade and the three palettes.
 #include "kit/palette.h"
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 Palette black_palette;
 Palette white_palette;

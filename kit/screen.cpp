@@ -1,7 +1,7 @@
 // kit/screen.cpp: putting pictures on the text screen, the font upload and the text-mode reset.
 #include "kit/screen.h"
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 void show_screen(const ScreenImage<23>& image) {
   put_cells(1, 1, 80, 23, image.cells);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "assets/kit_assets.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 int32_t marquee_pos = -80;
 uint32_t random_seed = 1;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/host/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/mixer.h"
-#include "platform/pc.h"
-#include "platform/render.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/mixer.h"
+#include "platform/machine/pc.h"
+#include "platform/picture/render.h"
 
 namespace {
 

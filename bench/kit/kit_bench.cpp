@@ -5,8 +5,8 @@
 #include "kit/palette.h"
 #include "kit/screen.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "platform/host/host.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc.h"
 
 namespace {
 

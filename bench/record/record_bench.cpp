@@ -9,8 +9,8 @@
 #include "bbsintro/bbsintro.h"
 #include "groupintro/groupintro.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/machine.h"
-#include "tools/record/gif_recorder.h"
+#include "platform/machine/machine.h"
+#include "platform/capture/gif_recorder.h"
 
 namespace {
 

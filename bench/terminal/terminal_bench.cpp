@@ -19,7 +19,7 @@
 
 #include "assets/bbsintro_assets.h"
 #include "platform/host/terminal/renderer.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/terminal/pty_terminal.h"
 
 namespace {

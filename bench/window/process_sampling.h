@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/render.h"
+#include "platform/picture/render.h"
 
 namespace kelvra_window_bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/layout_keys/layout_keyboard.h"
+#include "platform/host/core/layout_keyboard.h"
 
 namespace pc {
 

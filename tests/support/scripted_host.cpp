@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/headless/key_script.h"
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 namespace test_support {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/host/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/pc_keys.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc_keys.h"
 
 namespace test_support {
 

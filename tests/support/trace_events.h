@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/trace.h"
+#include "platform/machine/trace.h"
 
 namespace test_support {
 

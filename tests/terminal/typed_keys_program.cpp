@@ -1,8 +1,8 @@
 // typed_keys_program.cpp: a program for the real-time hosts' key tests: it takes the first key,
 // is busy for a while (keys pile up meanwhile), then writes every key's ASCII code to standard
 // output up to and including an Enter.
-#include "platform/host/host.h"
-#include "platform/pc.h"
+#include "platform/machine/host.h"
+#include "platform/machine/pc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
-#include "tests/unit/record/gif_reader.h"
+#include "platform/picture/png.h"
+#include "tests/unit/capture/gif_reader.h"
 #include "tests/window/x_session.h"
 
 namespace kelvra_window_test {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/picture/render.h"
 
 struct _XDisplay;
 

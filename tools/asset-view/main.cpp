@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/png.h"
+#include "platform/picture/png.h"
 #include "tools/asset-view/shot_json.h"
 #include "tools/asset-view/view_render.h"
 #include "tools/assetlib/asset_error.h"

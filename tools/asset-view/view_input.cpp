@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "assets/standard_fonts.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tools/assetlib/ansi_reader.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/bin_screen.h"

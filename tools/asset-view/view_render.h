@@ -1,7 +1,7 @@
 // view_render.h: a view drawn through the shared pixel renderer, any height, any whole scale.
 #pragma once
 
-#include "platform/render.h"
+#include "platform/picture/render.h"
 #include "tools/asset-view/view_input.h"
 
 namespace asset_view {

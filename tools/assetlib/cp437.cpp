@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 #include "tools/assetlib/asset_error.h"
 
 namespace assets {

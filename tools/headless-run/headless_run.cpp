@@ -10,15 +10,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/atomic_file.h"
-#include "platform/fatal_signals.h"
+#include "platform/process/atomic_file.h"
+#include "platform/process/fatal_signals.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/json_trace.h"
 #include "platform/host/headless/shot_file.h"
-#include "platform/host/headless/wav.h"
-#include "platform/machine.h"
-#include "platform/mixer.h"
-#include "tools/record/gif_recorder.h"
+#include "platform/capture/wav.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/mixer.h"
+#include "platform/capture/gif_recorder.h"
 
 namespace headless_run {
 namespace {
@@ -31,13 +31,6 @@ std::string absolute(const std::string& path) {
   std::error_code ec;
   const auto full = std::filesystem::absolute(path, ec);
   return ec ? path : full.string();
-}
-
-const Program* find_program(std::span<const Program> programs, std::string_view name) {
-  for (const Program& p : programs) {
-    if (p.name == name) return &p;
-  }
-  return nullptr;
 }
 
 // The redirected standard output. A regular file (or a new one) is written as a temporary file
@@ -95,7 +88,7 @@ class StdoutFile {
 
 }  // namespace
 
-int main(int argc, char** argv, std::span<const Program> programs) {
+int main(int argc, char** argv, std::span<const Program> table) {
   pc::install_fatal_signal_handlers();
   std::string error;
   auto parsed = parse_options(argc, argv, &error);
@@ -105,17 +98,17 @@ int main(int argc, char** argv, std::span<const Program> programs) {
   }
   Options options = std::move(*parsed);
   if (options.help) {
-    std::fputs(help_text(programs).c_str(), stdout);
+    std::fputs(help_text(table).c_str(), stdout);
     return 0;
   }
   if (options.version) {
     std::fputs("headless-run (Kelvra) " KELVRA_VERSION "\n", stdout);
     return 0;
   }
-  const Program* program = find_program(programs, options.program);
+  const Program* program = programs::find_program(table, options.program);
   if (program == nullptr) {
     std::string known;
-    for (const Program& p : programs) known += (known.empty() ? "" : ", ") + std::string(p.name);
+    for (const Program& p : table) known += (known.empty() ? "" : ", ") + std::string(p.name);
     say("unknown program '" + options.program + "' (this build has: " + (known.empty() ? "none" : known) + ")");
     return kStatusUsage;
   }

@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "platform/host/headless/key_script.h"
+#include "programs/program_table.h"
 
 namespace headless_run {
 
-struct Program {
-  std::string_view name;
-  int (*entry)();
-};
+using programs::Program;
 
 struct Shot {
   std::optional<uint64_t> time_ms;  // nothing: when the program ends

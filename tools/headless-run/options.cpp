@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/host/headless/shot_file.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tools/headless-run/headless_run.h"
 
 namespace headless_run {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/mixer.h"
-#include "platform/mixer_hsc_module.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/file_io.h"
 #include "tools/hsc-compose/module.h"

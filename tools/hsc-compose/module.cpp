@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/mixer_hsc_module.h"
+#include "platform/sound/mixer_hsc_module.h"
 
 namespace hsc_compose {
 namespace {

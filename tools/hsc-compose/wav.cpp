@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 namespace hsc_compose {
 namespace {

@@ -4,23 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/mixer.h"
-#include "platform/pc.h"
+#include "platform/sound/mixer.h"
+#include "platform/machine/pc.h"
 
 namespace pc {
-
-std::string format_ms(uint64_t t_us) {
-  std::string text = std::to_string(t_us / 1000);
-  uint64_t fraction = t_us % 1000;
-  if (fraction != 0) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(fraction));
-    std::string tail(digits);
-    while (tail.back() == '0') tail.pop_back();
-    text += "." + tail;
-  }
-  return text;
-}
 
 HeadlessHost::HeadlessHost()
     : message_([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }) {}

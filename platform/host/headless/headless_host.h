@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/machine/host.h"
 #include "platform/host/headless/key_script.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 
@@ -96,9 +96,5 @@ class HeadlessHost : public Host {
   End end_ = End::NotYet;
   uint64_t end_time_us_ = 0;
 };
-
-// Virtual milliseconds as text, exact to the microsecond and without trailing zeros: "1750",
-// "12.5", "0.001".
-std::string format_ms(uint64_t t_us);
 
 }  // namespace pc

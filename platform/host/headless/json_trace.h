@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/trace.h"
+#include "platform/machine/trace.h"
 
 namespace pc {
 

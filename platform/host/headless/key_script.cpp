@@ -5,8 +5,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

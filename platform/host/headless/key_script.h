@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/machine/pc_keys.h"
 
 namespace pc {
 

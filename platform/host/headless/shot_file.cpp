@@ -1,10 +1,10 @@
 // platform/host/headless/shot_file.cpp: the three capture formats of headless runs.
 #include "platform/host/headless/shot_file.h"
 
-#include "platform/atomic_file.h"
-#include "platform/cp437.h"
-#include "platform/png.h"
-#include "platform/render.h"
+#include "platform/process/atomic_file.h"
+#include "platform/machine/cp437.h"
+#include "platform/picture/png.h"
+#include "platform/picture/render.h"
 
 namespace pc {
 std::optional<ShotFormat> shot_format_for(std::string_view path) {

@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "platform/host/null/stdin_keys.h"
-#include "platform/host/realtime/key_events.h"
-#include "platform/host/realtime/ppoll_timeout.h"
-#include "platform/host/realtime/realtime_loop.h"
-#include "platform/machine.h"
-#include "platform/mixer.h"
+#include "platform/host/core/key_events.h"
+#include "platform/host/core/ppoll_timeout.h"
+#include "platform/host/core/realtime_loop.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/mixer.h"
 
 namespace pc {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/host/host.h"
+#include "platform/machine/host.h"
 
 namespace pc {
 

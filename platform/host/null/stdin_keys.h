@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/machine/pc_keys.h"
 
 namespace pc {
 

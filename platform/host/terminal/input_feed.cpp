@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/host/terminal/key_translate.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc::terminal {
 

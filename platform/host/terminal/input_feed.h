@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/host/realtime/key_events.h"
+#include "platform/host/core/key_events.h"
 #include "platform/host/terminal/key_decoder.h"
-#include "platform/pc_keys.h"
+#include "platform/machine/pc_keys.h"
 
 namespace pc {
 class Machine;

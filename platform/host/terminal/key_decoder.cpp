@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace pc::terminal {
 namespace {

@@ -1,8 +1,8 @@
 // platform/host/terminal/key_translate.cpp: terminal keys to PC keys; the keystrokes come from the
-// keyboard's one table (platform/pc_keys.cpp).
+// keyboard's one table (platform/machine/pc_keys.cpp).
 #include "platform/host/terminal/key_translate.h"
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace pc::terminal {
 namespace {

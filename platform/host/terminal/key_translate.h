@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/host/terminal/key_decoder.h"
-#include "platform/pc_keys.h"
+#include "platform/machine/pc_keys.h"
 
 namespace pc::terminal {
 

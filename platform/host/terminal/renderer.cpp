@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/host/terminal/scroll_detect.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc::terminal {
 namespace {

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/fatal_signals.h"
+#include "platform/process/fatal_signals.h"
 
 namespace pc::terminal {
 namespace {

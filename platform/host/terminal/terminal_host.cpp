@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/host/realtime/ppoll_timeout.h"
-#include "platform/host/realtime/realtime_loop.h"
+#include "platform/host/core/ppoll_timeout.h"
+#include "platform/host/core/realtime_loop.h"
 #include "platform/host/terminal/input_feed.h"
 #include "platform/host/terminal/terminal_screen.h"
 #include "platform/host/terminal/terminfo.h"
-#include "platform/machine.h"
-#include "platform/mixer.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/mixer.h"
 
 namespace pc {
 namespace {

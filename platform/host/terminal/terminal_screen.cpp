@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/host/realtime/realtime_clock.h"
-#include "platform/machine.h"
+#include "platform/host/core/realtime_clock.h"
+#include "platform/machine/machine.h"
 
 namespace pc::terminal {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace pc::web {
 namespace {

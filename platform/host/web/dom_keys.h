@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/layout_keys/layout_keyboard.h"
+#include "platform/host/core/layout_keyboard.h"
 
 namespace pc::web {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc::web {
 

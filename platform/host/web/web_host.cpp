@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/host/realtime/realtime_loop.h"
+#include "platform/host/core/realtime_loop.h"
 #include "platform/host/web/gate_screen.h"
 #include "platform/host/web/web_files.h"
-#include "platform/machine.h"
-#include "platform/mixer.h"
-#include "platform/render.h"
-#include "platform/render_output.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/mixer.h"
+#include "platform/picture/render.h"
+#include "platform/picture/render_output.h"
 
 // ---- the page's side of the calls (the worker's script, js/worker_pre.js, holds the rest)
 

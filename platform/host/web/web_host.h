@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/host/host.h"
+#include "platform/machine/host.h"
 #include "platform/host/web/dom_keys.h"
 
 namespace pc::web {

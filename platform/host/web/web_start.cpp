@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "platform/host/host.h"
+#include "platform/machine/host.h"
 #include "platform/host/web/web_files.h"
 #include "platform/host/web/web_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
 // platform/host/window/audio_out.cpp: the SDL audio callback pulls samples from the mixer.
 #include "platform/host/window/audio_out.h"
 
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 namespace pc::window {
 namespace {

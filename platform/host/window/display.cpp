@@ -6,7 +6,7 @@
 #include <future>
 #include <string>
 
-#include "platform/host/realtime/realtime_clock.h"
+#include "platform/host/core/realtime_clock.h"
 #include "platform/host/window/frame_pacing.h"
 #include "platform/host/window/presenter.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/render.h"
+#include "platform/picture/render.h"
 
 namespace pc::window {
 

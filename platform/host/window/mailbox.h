@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "platform/host/window/sdl_keys.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc::window {
 

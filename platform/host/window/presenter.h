@@ -12,7 +12,7 @@
 #include "platform/host/window/present_path.h"
 #include "platform/host/window/scaling.h"
 #include "platform/host/window/x_window_copy.h"
-#include "platform/render_output.h"
+#include "platform/picture/render_output.h"
 
 namespace pc::window {
 

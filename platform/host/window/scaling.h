@@ -6,7 +6,7 @@
 // columns; where the rectangle is an exact multiple of the picture no smoothing is left at all.
 #pragma once
 
-#include "platform/render_output.h"
+#include "platform/picture/render_output.h"
 
 namespace pc::window {
 

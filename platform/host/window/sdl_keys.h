@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/layout_keys/layout_keyboard.h"
+#include "platform/host/core/layout_keyboard.h"
 
 namespace pc::window {
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/host/realtime/key_events.h"
-#include "platform/host/realtime/realtime_loop.h"
+#include "platform/host/core/key_events.h"
+#include "platform/host/core/realtime_loop.h"
 #include "platform/host/window/audio_out.h"
 #include "platform/host/window/display.h"
 #include "platform/host/window/mailbox.h"
-#include "platform/machine.h"
-#include "platform/mixer.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/mixer.h"
 
 namespace pc {
 namespace {

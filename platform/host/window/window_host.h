@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/host/host.h"
+#include "platform/machine/host.h"
 
 namespace pc {
 

@@ -10,7 +10,7 @@ struct SDL_SysWMmsg;
 
 #include <memory>
 
-#include "platform/render_output.h"
+#include "platform/picture/render_output.h"
 
 namespace pc::window {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/scripted_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/trace_events.h"
 

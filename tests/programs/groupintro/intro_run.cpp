@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "groupintro/groupintro.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "tests/support/scripted_host.h"
 
 namespace groupintro_test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assets/groupintro_assets.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "tests/programs/groupintro/intro_run.h"
 
 namespace groupintro_test {

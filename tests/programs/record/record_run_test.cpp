@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
-#include "tests/unit/record/gif_reader.h"
+#include "platform/picture/png.h"
+#include "tests/unit/capture/gif_reader.h"
 
 namespace {
 

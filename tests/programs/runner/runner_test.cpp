@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/png.h"
+#include "platform/picture/png.h"
 #include "tests/support/files.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_folder.h"

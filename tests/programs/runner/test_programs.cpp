@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "tests/programs/runner/test_programs.h"
 
 namespace runner_test {

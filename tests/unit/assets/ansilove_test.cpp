@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/png.h"
+#include "platform/machine/machine.h"
+#include "platform/picture/png.h"
 #include "tests/unit/assets/test_util.h"
 #include "tools/asset-view/view_render.h"
 #include "tools/assetlib/ansi_reader.h"

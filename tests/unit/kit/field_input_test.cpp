@@ -6,7 +6,7 @@
 
 #include "kit/field_input.h"
 #include "kit_fixture.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace kit_test {
 namespace {

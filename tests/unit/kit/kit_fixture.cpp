@@ -6,7 +6,7 @@
 
 #include "kit/palette.h"
 #include "kit/typing.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace kit_test {
 

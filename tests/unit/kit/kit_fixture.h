@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assets/screen_image.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/trace_events.h"

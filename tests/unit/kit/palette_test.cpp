@@ -5,7 +5,7 @@
 
 #include "kit/palette.h"
 #include "kit_fixture.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace kit_test {
 namespace {

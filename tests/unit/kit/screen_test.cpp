@@ -4,7 +4,7 @@
 
 #include "kit/screen.h"
 #include "kit_fixture.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace kit_test {
 namespace {

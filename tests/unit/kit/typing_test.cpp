@@ -6,7 +6,7 @@
 #include "assets/kit_assets.h"
 #include "kit/typing.h"
 #include "kit_fixture.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace kit_test {
 namespace {

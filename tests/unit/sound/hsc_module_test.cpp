@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assets/bbsintro_assets.h"
-#include "platform/mixer_hsc_module.h"
+#include "platform/sound/mixer_hsc_module.h"
 
 namespace {
 

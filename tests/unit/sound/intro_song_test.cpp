@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "assets/bbsintro_assets.h"
-#include "platform/mixer.h"
-#include "platform/mixer_hsc_module.h"
-#include "platform/mixer_music.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/mixer_hsc_module.h"
+#include "platform/sound/mixer_music.h"
 #include "tests/unit/sound/signal.h"
 #include "tools/hsc-compose/module.h"
 #include "tools/hsc-compose/score.h"

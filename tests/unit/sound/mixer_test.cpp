@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "assets/bbsintro_assets.h"
-#include "platform/mixer.h"
-#include "platform/mixer_hsc_module.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/mixer_hsc_module.h"
 #include "tests/unit/sound/signal.h"
 
 namespace {

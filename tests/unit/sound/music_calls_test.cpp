@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "assets/bbsintro_assets.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/trace_events.h"
 #include "tests/unit/sound/signal.h"

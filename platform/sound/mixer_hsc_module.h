@@ -1,0 +1,34 @@
+// platform/sound/mixer_hsc_module.h: the make-up of an HSC-Tracker module and its size read from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc::hsc {
+
+constexpr size_t kInstrumentCount = 128;
+constexpr size_t kInstrumentBytes = 12;
+constexpr size_t kInstrumentsBytes = kInstrumentCount * kInstrumentBytes;  // 1,536
+constexpr size_t kOrderEntries = 51;
+constexpr size_t kHeaderBytes = kInstrumentsBytes + kOrderEntries;         // 1,587
+constexpr size_t kRows = 64;
+constexpr size_t kChannels = 9;
+constexpr size_t kCellBytes = 2;  // note byte, effect byte
+constexpr size_t kPatternBytes = kRows * kChannels * kCellBytes;           // 1,152
+constexpr size_t kMaxPatterns = 50;  // the player holds patterns 0-49
+constexpr uint8_t kOrderEnd = 0xFF;
+constexpr uint8_t kOrderJump = 0x80;      // 0x80 | n: continue at order entry n
+constexpr uint8_t kOrderLastJump = 0xB1;  // the player takes anything above as the end
+
+// How many patterns the order list plays. The list is read from its first entry up to the end
+// mark: an entry below kMaxPatterns plays that pattern, 0x80-0xB1 is a jump and names none, and
+// any other value ends the list as the end mark does. The module holds patterns 0 up to the
+// highest one played, so their number is that index plus one (at least one: the player accepts
+// no module without a pattern).
+size_t pattern_count(const uint8_t* order_list);
+
+// The whole module's length: instruments, order list, then pattern_count() patterns. Only the
+// first kHeaderBytes are read.
+size_t module_size(const uint8_t* module);
+
+}  // namespace pc::hsc

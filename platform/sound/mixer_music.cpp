@@ -1,0 +1,113 @@
+// platform/sound/mixer_music.cpp: drives AdPlug's HSC player from memory on the fading chip.
+#include "platform/sound/mixer_music.h"
+
+#include <adplug/fprovide.h>
+#include <adplug/hsc.h>
+#include <binstr.h>
+
+#include <algorithm>
+#include <string>
+
+namespace pc {
+namespace {
+
+// Serves the module's bytes to the player's loader as if they were a file: no file is read.
+class ModuleProvider final : public CFileProvider {
+ public:
+  explicit ModuleProvider(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  // The loader's interface hands out and takes back a raw stream; close() deletes it.
+  binistream* open(std::string) const override {
+    return new binisstream(bytes_.data(), bytes_.size());
+  }
+  void close(binistream* f) const override { delete f; }
+
+ private:
+  std::vector<uint8_t>& bytes_;
+};
+
+constexpr double kDcPole = 0.99886;  // 1 - 2 pi 8 Hz / 44.1 kHz
+
+// The player's loader looks at the name's extension only.
+constexpr const char* kModuleName = "module.hsc";
+
+}  // namespace
+
+MusicPlayer::MusicPlayer(int rate_hz) : rate_hz_(static_cast<uint64_t>(rate_hz)), opl_(rate_hz) {}
+
+MusicPlayer::~MusicPlayer() = default;
+
+bool MusicPlayer::start(std::vector<uint8_t> module) {
+  stop();
+  module_ = std::move(module);
+  auto player = std::make_unique<ChscPlayer>(&opl_);
+  if (!player->load(kModuleName, ModuleProvider(module_))) {
+    opl_.silence();
+    return false;
+  }
+  player_ = std::move(player);
+  playing_ = true;
+  fading_ = false;
+  ticks_ = 0;
+  phase_ = rate_hz_ * kTimerDivisor;  // due at once
+  return true;
+}
+
+void MusicPlayer::fade() {
+  if (playing_) fading_ = true;
+}
+
+void MusicPlayer::stop() {
+  playing_ = false;
+  fading_ = false;
+  player_.reset();
+  opl_.silence();
+  dc_in_ = dc_out_ = 0.0;
+}
+
+unsigned MusicPlayer::order() const { return player_ ? player_->getorder() : 0; }
+unsigned MusicPlayer::row() const { return player_ ? player_->getrow() : 0; }
+
+void MusicPlayer::tick() {
+  // The player's own end flag is ignored: at the end mark it has gone back to the first order
+  // entry, and the tune goes on from there.
+  player_->update();
+  ++ticks_;
+  if (!fading_) return;
+  opl_.set_fade(opl_.fade() + 1);
+  // At full attenuation a loud voice is still 47 dB down, not gone: the fade ends in silence.
+  if (opl_.fade() == FadingOpl::kMaxAttenuation) stop();
+}
+
+void MusicPlayer::render(int16_t* out, size_t frames) {
+  if (!playing_) {
+    if (out != nullptr) std::fill(out, out + frames, int16_t{0});
+    return;
+  }
+  const uint64_t period = rate_hz_ * kTimerDivisor;
+  while (frames > 0) {
+    if (phase_ >= period) {
+      phase_ -= period;
+      tick();
+      if (!playing_) {  // the fade has ended
+        if (out != nullptr) std::fill(out, out + frames, int16_t{0});
+        return;
+      }
+    }
+    const uint64_t until_tick = (period - phase_ + kTimerHz - 1) / kTimerHz;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, until_tick));
+    if (out != nullptr) {
+      opl_.render(out, n);
+      for (size_t i = 0; i < n; ++i) {
+        const double x = out[i];
+        dc_out_ = x - dc_in_ + kDcPole * dc_out_;
+        dc_in_ = x;
+        out[i] = static_cast<int16_t>(std::clamp(dc_out_, -32768.0, 32767.0));
+      }
+      out += n;
+    }
+    phase_ += n * kTimerHz;
+    frames -= n;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,59 @@
+// platform/sound/mixer_music.h: the HSC-Tracker player on the AdLib chip, ticking at 18.2 Hz in samples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/sound/mixer_opl.h"
+
+class ChscPlayer;
+
+namespace pc {
+
+class MusicPlayer {
+ public:
+  // The PC's timer: 1193182 Hz divided by 65536, counted exactly in samples.
+  static constexpr uint64_t kTimerHz = 1193182;
+  static constexpr uint64_t kTimerDivisor = 65536;
+  static constexpr int kFadeTicks = FadingOpl::kMaxAttenuation;
+
+  explicit MusicPlayer(int rate_hz);
+  ~MusicPlayer();
+  MusicPlayer(const MusicPlayer&) = delete;
+  MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+  // Silences the chip, takes a copy of the module and plays it from its first order entry; the
+  // first tick falls on the next sample. False (and silence) when the player refuses the module.
+  bool start(std::vector<uint8_t> module);
+  void fade();  // one more step of attenuation on each of the next 63 ticks, then silence
+  void stop();  // the chip silenced at once
+
+  // Renders frames samples (when out is null only the ticks are run: nobody listens, so the chip
+  // is spared the work). Always writes frames samples to a non-null out.
+  void render(int16_t* out, size_t frames);
+
+  // Position of the player, for tests and tools.
+  unsigned order() const;
+  unsigned row() const;
+  uint64_t ticks() const { return ticks_; }
+
+ private:
+  void tick();
+
+  uint64_t rate_hz_ = 0;
+  FadingOpl opl_;
+  std::vector<uint8_t> module_;
+  std::unique_ptr<ChscPlayer> player_;
+  bool playing_ = false;
+  bool fading_ = false;
+  uint64_t phase_ = 0;  // timer counts toward the next tick, in units of 1/kTimerHz samples
+  uint64_t ticks_ = 0;
+  // The card's output is AC-coupled: a one-pole high-pass (about 8 Hz) takes out the offset
+  // that feedback voices leave, which would otherwise eat into the headroom.
+  double dc_in_ = 0.0;
+  double dc_out_ = 0.0;
+};
+
+}  // namespace pc

@@ -1,0 +1,80 @@
+// platform/start/start.cpp: starts a program on the first host that can run here.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/process/fatal_signals.h"
+#include "platform/machine/host.h"
+#include "platform/host/null/null_host.h"
+#include "platform/host/terminal/terminal_host.h"
+#include "platform/host/window/window_host.h"
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+// Each opener gives its host, or nothing when it cannot run here (no display, no terminal).
+// Tried in order: the window, then the terminal, then the null host, which always opens.
+using HostOpener = std::unique_ptr<Host> (*)();
+
+std::unique_ptr<Host> open_null_on_stdin() { return open_null_host(0); }
+
+constexpr HostOpener kHostOpeners[] = {
+    open_window_host,
+    open_terminal_host,
+    open_null_on_stdin,
+};
+
+// The programs take no arguments: --help (-h) and --version answer on standard output before
+// any host opens; every other argument is ignored.
+std::optional<int> answer_option(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool help = arg == "--help" || arg == "-h";
+    if (!help && arg != "--version") continue;
+    std::string_view name = argv[0];
+    name.remove_prefix(name.rfind('/') + 1);  // npos + 1 is 0: no folder to drop
+    const int n = static_cast<int>(name.size());
+    if (help) {
+      std::printf("Usage: %.*s [--help | --version]\n"
+                  "Kelvra %.*s %s. Runs in a window when a graphical display opens, else in the\n"
+                  "terminal it was started from, else with no screen and keys read from standard\n"
+                  "input. Takes no arguments; any other is ignored. The manual: man 6 %.*s\n",
+                  n, name.data(), n, name.data(), KELVRA_VERSION, n, name.data());
+    } else {
+      std::printf("%.*s (Kelvra) %s\n", n, name.data(), KELVRA_VERSION);
+    }
+    if (std::fflush(stdout) != 0) {
+      std::perror("standard output");
+      return 1;
+    }
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int start_program(int argc, char** argv, int (*entry)()) {
+  if (const std::optional<int> status = answer_option(argc, argv)) return *status;
+  std::unique_ptr<Host> host;
+  for (const HostOpener open : kHostOpeners) {
+    host = open();
+    if (host) break;
+  }
+  // After the host opened, so that a handler of its own (the window's close on SIGINT) stays.
+  install_fatal_signal_handlers();
+  Machine machine(*host);
+  // DOS writes to the screen unless standard output was redirected away from the console.
+  if (::isatty(1)) {
+    machine.set_stdout(StdoutTarget::Screen, 1);
+  } else {
+    machine.set_stdout(StdoutTarget::Redirected, 1);
+  }
+  return machine.run(entry);
+}
+
+}  // namespace pc
