@@ -5,13 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/capture/wav.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/file_io.h"
 #include "tools/hsc-compose/module.h"
+#include "tools/hsc-compose/render.h"
 #include "tools/hsc-compose/score.h"
-#include "tools/hsc-compose/wav.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     if (solo_mask != 0) module = hsc_compose::solo_channels(std::move(module), solo_mask);
     if (!module_path.empty()) assets::write_file(module_path, module);
     if (!wav_path.empty())
-      assets::write_file(wav_path, hsc_compose::wav_bytes(hsc_compose::render_module(module, plan), pc::Mixer::kRateHz));
+      assets::write_file(wav_path, pc::encode_wav(hsc_compose::render_module(module, plan), pc::Mixer::kRateHz));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -6,7 +6,7 @@
 #include "tools/assetlib/asset_error.h"
 #include "tools/hsc-compose/module.h"
 #include "tools/hsc-compose/score.h"
-#include "tools/hsc-compose/wav.h"
+#include "tools/hsc-compose/render.h"
 #include "tests/unit/sound/signal.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// tools/hsc-compose/wav.h: a module played through the machine's mixer, as a WAV file to listen to.
+// tools/hsc-compose/render.h: a module played through the machine's mixer, to listen to.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,5 @@ struct RenderPlan {
 
 // Mono samples at the mixer's rate, clocked: the same bytes on every run.
 std::vector<int16_t> render_module(const std::vector<uint8_t>& module, const RenderPlan& plan);
-
-// A 16-bit mono PCM WAV file.
-std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, int rate_hz);
 
 }  // namespace hsc_compose
