@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // appterm/application_file.cpp: the application file: banner, labelled answers, heading, reasons.
 #include <cstdint>
 #include <cstring>

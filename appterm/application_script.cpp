@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // appterm/application_script.cpp: the staged modem call, the handle box and the chat with the leader.
 #include <cstdint>
 #include <cstring>

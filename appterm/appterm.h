@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // appterm/appterm.h: the application terminal: main menu, the scripted application, its file.
 #pragma once
 

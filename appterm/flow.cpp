@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // appterm/flow.cpp: the run from start-up to the farewell: title, main menu, dispatch, closing.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // assets/appterm_assets.h: appterm's built-in pictures, character set and file banner.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // assets/bbsintro_assets.h: bbsintro's tall picture, advertisement text and tune.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // assets/board.h: the headquarters board's details, kept in one place (assets/common/board.txt).
 #pragma once
 

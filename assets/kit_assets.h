@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // assets/kit_assets.h: the screen kit's own text: the marquee greeting.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // assets/screen_image.h: the stored picture format: text cells exactly as the adapter holds them.
 #pragma once
 

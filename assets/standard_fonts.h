@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // assets/standard_fonts.h: the adapter's standard character sets, built from Debian's console-data.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro/bbsintro.h: the board advertisement intro, its one entry point.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro/credits.cpp: the closing credits in 80x25: music off, three lines, two fade-ins.
 #include <cstdint>
 #include <cstring>

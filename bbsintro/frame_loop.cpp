@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro/frame_loop.cpp: start-up and the frame loop: picture scroll, marquee, bands, key watch.
 #include "bbsintro/bbsintro.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro/services.cpp: video mode, cursor, retrace, DAC, pauses, copies, key port, stdout.
 #include "bbsintro/services.h"
 

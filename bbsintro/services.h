@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro/services.h: the intro's own thin wrappers over the BIOS, DOS and adapter ports.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Asset conversion rules: each asset library is generated at build time by the converters in
 # tools/ (referred to by target name, so they may be defined after the folders that use them).
 

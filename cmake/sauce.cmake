@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # SAUCE trailer of the program files.
 set(KELVRA_SAUCE_AUTHOR GreyMarshal)
 set(KELVRA_SAUCE_GROUP ".;:Kelvra:;.")

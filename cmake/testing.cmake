@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Helpers for tests and benchmarks: one call per test program.
 include(GoogleTest)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser build (configured with emcmake, see scripts/build-web): the three programs in one
 # worker script on the web host, AdPlug's HSC player and OPL core built from Debian's sources,
 # and the site folder. The asset converters are a native build's (KELVRA_NATIVE_TOOLS).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # AdPlug's HSC player and Nuked OPL3 core, with the libbinio streams they read through, built for
 # the browser from Debian's own source packages (Debian ships the library for native use only).
 # The sources are fetched into the build tree at configure time and never committed. The result

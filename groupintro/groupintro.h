@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // groupintro/groupintro.h: the group intro: slide show, bouncing tagline, credits.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // groupintro/main.cpp: the groupintro program file: starts the intro on the host that fits.
 #include "groupintro/groupintro.h"
 #include "platform/machine/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // groupintro/slide_show.cpp: the main sequence: five slides behind fades, the tagline, the credits.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // groupintro/tagline.cpp: the tagline on the bottom row with its highlight bouncing to and fro.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kit/field_input.cpp: the one-line field editor behind the handle and the answers.
 #include "kit/field_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kit/field_input.h: the one-line field editor, in its handle and answer variants.
 #pragma once
 

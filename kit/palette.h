@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kit/palette.h: DAC colours, palettes and fades.
 #pragma once
 

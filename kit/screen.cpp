@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kit/screen.cpp: putting pictures on the text screen, the font upload and the text-mode reset.
 #include "kit/screen.h"
 

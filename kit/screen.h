@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kit/screen.h: full-screen pictures, the character-set upload and the text-mode reset.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kit/typing.cpp: human-like typing, the steady wipe, the marquee on row 14 and the generator.
 #include "kit/typing.h"
 

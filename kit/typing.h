@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kit/typing.h: human-like typing, the steady wipe, the marquee and their random generator.
 #pragma once
 

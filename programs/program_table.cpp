@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // programs/program_table.cpp: the table of the three programs.
 #include "programs/program_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // programs/program_table.h: the programs by name, for what can start any of them (headless-run,
 // the web build's one program file). Only this table knows the programs; hosts never do.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/headless/headless_bench.cpp: virtual seconds the headless host runs per wall second, and the renderer's cost per frame.
 #include <benchmark/benchmark.h>
 

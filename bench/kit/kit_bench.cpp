@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/kit/kit_bench.cpp: wall cost of the kit's heaviest routines (a step-1 fade, a rise) on the
 // headless host.
 #include <benchmark/benchmark.h>

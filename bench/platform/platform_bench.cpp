@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/platform/platform_bench.cpp: what DAC traffic, retrace waits and console output cost.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/record/record_bench.cpp: what a GIF recording costs per virtual second, and the file it makes, on a fade-heavy and a scroll-heavy span.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/sound/sound_bench.cpp: wall time the mixer spends on one second of audio.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/terminal/terminal_bench.cpp: what the terminal host costs on the wire and on the CPU.
 //
 // Bytes per frame (counter "bytes") of a fade step, a bbsintro scroll step and a typed character

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Benchmark of the web host (prints figures, asserts nothing): the page's weight for all three
 // programs beside the minimal start set of an emulator page (js-dos 8.4.1, from `npm pack`),
 // both gzipped; the time from navigation to the first picture; and the CPU time of all the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/window/process_sampling.cpp: /proc/PID/stat, /proc/PID/task/*/stat and VmHWM read.
 #include "bench/window/process_sampling.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench/window/process_sampling.h: what the window benches read about a running program: its
 // CPU time from /proc (the process's, or by thread), its peak resident memory, and whether a
 // window shot shows anything yet.

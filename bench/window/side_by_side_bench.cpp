@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host side by side with DOSBox running DOS programs of the same shape, on one
 // Xvfb, in interleaved runs: CPU a wall second of the process and of the X server, peak RSS,
 // launch to first picture; medians printed with their range, then the ratios we hold to.

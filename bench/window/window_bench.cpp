@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host's cost under Xvfb (SDL's dummy sound): the CPU time the program's process
 // spends a wall second while bbsintro runs its loop and while appterm waits in a field, and
 // the wall time from starting a program to its window's first picture. Each figure comes from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The parts of bbsintro(6) that are its own; packaging/man/program.6.in holds the rest.
 set(MAN_SUMMARY "the advertisement intro of the board Cobalt Den")
 set(MAN_DESCRIPTION [=[

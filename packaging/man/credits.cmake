@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The FILES and EXIT STATUS of a program whose only output is its credit lines on standard output.
 macro(kelvra_man_credits_on_stdout)
   set(MAN_FILES "None: the credit lines go to standard output

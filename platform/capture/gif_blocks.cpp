@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/gif_blocks.cpp: giflib sessions into memory, cut to the frame, and the file's assembly.
 #include "platform/capture/gif_blocks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/gif_blocks.h: GIF frames encoded one at a time by giflib, and the file put together from them.
 //
 // The canvas of a recording is known only at its end (a mode change may widen it), so each frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/gif_recorder.cpp: refreshes to frames: merging, changed rectangles, rounded running time, one canvas.
 #include "platform/capture/gif_recorder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/gif_recorder.h: a run recorded as an animated GIF, from the picture at each refresh of a span.
 //
 // The display model: at any moment the screen shows what the adapter held at the last refresh

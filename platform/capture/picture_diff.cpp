@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/picture_diff.cpp: changed rectangles by row comparison, colour tables by first appearance.
 #include "platform/capture/picture_diff.h"
 

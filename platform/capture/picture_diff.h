@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/picture_diff.h: what changed between two pictures, and a rectangle of one as colour indices.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/wav.cpp: the RIFF header written by hand: it is 44 fixed bytes.
 #include "platform/capture/wav.h"
 

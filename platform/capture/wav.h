@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/capture/wav.h: mono 16-bit PCM as a RIFF WAVE file.
 #pragma once
 

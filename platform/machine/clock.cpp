@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/clock.cpp: the machine clock and the hand-over of time to the host.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/console.cpp: the text console: cursor, current colours and the teletype output path.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/cp437.h: code page 437 as Unicode and UTF-8, both ways: the one table of the tree,
 // header-only so that the build's own tools (which make the machine's font data) can use it too.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/crt.cpp: the refresh schedule and the CRT status register at port 0x3DA.
 //
 // Refresh n (n >= 1) begins its vertical retrace at epoch + n periods, the epoch being the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/dos_files.cpp: DOS file handles on the files of the current directory.
 #include <cerrno>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/dos_stdout.cpp: DOS standard output and standard error.
 #include <cerrno>
 #include <cstring>

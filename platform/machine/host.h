@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/host.h: what a front end (headless, terminal, window, null) does for the machine.
 //
 // As small as a sound chip's sink: the machine calls these three at its waits and its end; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/keyboard.cpp: a key pressed into the machine: port 0x60, the BIOS queue, the DOS key calls.
 //
 // A status test that finds the queue empty costs a BIOS poll's time (kEmptyPoll_us). When two

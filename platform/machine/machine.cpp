@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/machine.cpp: the machine's life: its start state, the run of a program, its end.
 #include <cstdio>
 #include <cstdlib>

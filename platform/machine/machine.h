@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/machine.h: the virtual PC's state and the side of it that hosts, tools and tests see.
 //
 // Programs never include this header; they call platform/machine/pc.h, which acts on the one current

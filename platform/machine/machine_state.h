@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/machine_state.h: the emulation's state and the internal calls between its service files.
 //
 // Internal to platform/: programs see pc.h, hosts and tests see machine.h. Every service keeps

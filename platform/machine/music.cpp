@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/music.cpp: the HSC music player calls of pc.h, played by the machine's mixer.
 #include <string>
 

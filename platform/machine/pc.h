@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/pc.h: the manual of the virtual PC: every machine and DOS service a program may call.
 //
 // The programs and the kit are written against this header only, as DOS code was written against

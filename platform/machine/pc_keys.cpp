@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/pc_keys.cpp: the one table of the keyboard: set-1 codes and BIOS keystrokes of each key.
 #include "platform/machine/pc_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/pc_keys.h: the PC keyboard's keys, each with its set-1 codes and BIOS keystrokes.
 //
 // Every host turns its own input (terminal bytes, window events, standard input, a key script)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/ports.cpp: the I/O port space: each port to the service that answers it.
 #include "platform/machine/machine_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/speaker.cpp: the PC speaker: the program's tones and the bell sounded over them.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/text_memory.cpp: the colour text memory at 0xB800 and the rectangle copy into it.
 #include <algorithm>
 #include <cstring>

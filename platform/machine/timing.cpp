@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/timing.cpp: the millisecond and microsecond waits, each ending at an absolute deadline.
 #include <algorithm>
 

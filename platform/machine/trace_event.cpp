@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/trace_event.cpp: events into the optional trace, with their JSON encoding.
 #include <cstdio>
 

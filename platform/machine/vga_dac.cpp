@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/vga_dac.cpp: the VGA DAC behind ports 0x3C6-0x3C9 and its power-on colour table.
 #include "platform/machine/machine_state.h"
 

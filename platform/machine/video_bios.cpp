@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/video_bios.cpp: the video BIOS: mode set, cursor shape and the user font upload.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/picture/png.cpp: PNG encoding and decoding of RGB images through libpng.
 #include "platform/picture/png.h"
 

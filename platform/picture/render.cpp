@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/picture/render.cpp: draws text cells through the font, the attribute palette and the DAC into RGB pixels.
 #include "platform/picture/render.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/picture/render.h: the adapter's picture: text cells, font, DAC and pixel mask drawn as RGB pixels.
 //
 // One renderer for every host that shows pixels (the window, PNG shots, recordings). Mode 3 gives

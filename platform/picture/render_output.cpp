@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/picture/render_output.cpp: the picture at the output's size: taps worked out once a size,
 // cells kept as colour indices, only changed cells, scrolled rows and recoloured cells redrawn.
 #include "platform/picture/render_output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/picture/render_output.h: the adapter's picture drawn straight at an output's size and pixel
 // format, redrawing only what changed since the last picture.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/process/atomic_file.cpp: temporary file beside the target, flushed and synced, then renamed over it.
 #include "platform/process/atomic_file.h"
 

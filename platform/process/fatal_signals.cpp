@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/process/fatal_signals.cpp: the process's handlers for ending signals and the files they remove.
 //
 // A handler may touch nothing but static storage and async-signal-safe calls, so the restore

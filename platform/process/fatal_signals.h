@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/process/fatal_signals.h: what every signal that would end the process does first (the terminal
 // put back, half-written files removed) before it ends the process as it would have.
 #pragma once

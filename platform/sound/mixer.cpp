@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer.cpp: the machine's mono sound stream: speaker and AdLib music, clocked or live.
 #include "platform/sound/mixer.h"
 

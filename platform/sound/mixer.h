@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer.h: the sound of the machine: the PC speaker's square wave and the AdLib chip
 // driven by the HSC-Tracker player, mixed into one mono stream.
 //

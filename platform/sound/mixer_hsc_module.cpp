@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer_hsc_module.cpp: reads an HSC-Tracker module's length from its order list.
 #include "platform/sound/mixer_hsc_module.h"
 

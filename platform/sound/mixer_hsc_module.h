@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer_hsc_module.h: the make-up of an HSC-Tracker module and its size read from it.
 #pragma once
 

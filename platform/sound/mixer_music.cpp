@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer_music.cpp: drives AdPlug's HSC player from memory on the fading chip.
 #include "platform/sound/mixer_music.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer_opl.cpp: register shadow, fade and silencing over the Nuked OPL3 core.
 #include "platform/sound/mixer_opl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer_speaker.cpp: square-wave synthesis for the PC speaker.
 #include "platform/sound/mixer_speaker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/sound/mixer_speaker.h: the PC speaker's square wave, band-limited and phase-continuous.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/start/start.cpp: starts a program on the first host that can run here.
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/package/command_line_test.cpp: --help, -h and --version of the programs and headless-run.
 #include <string>
 #include <vector>

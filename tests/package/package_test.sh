@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # package_test.sh BUILD SOURCE VERSION: the Debian package built from BUILD, unpacked into a
 # temporary root and tried there as a user would: programs, man pages, desktop entries, lintian.
 set -euo pipefail

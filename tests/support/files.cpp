@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // files.cpp: whole-file reads and writes for tests.
 #include "tests/support/files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // files.h: a whole file read or written in one call, for tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // headless_run.cpp: fork and exec of headless-run with its output sent to files.
 #include "tests/support/headless_run.h"
 

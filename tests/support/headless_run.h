@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // headless_run.h: headless-run (or another built binary) as a child process: arguments, exit status, output.
 #pragma once
 

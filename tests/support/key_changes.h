@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/support/key_changes.h: key changes written out for the key tests of the hosts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // screen_cells.cpp: cells of captured screens.
 #include "tests/support/screen_cells.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // screen_cells.h: the cells of a captured 80-column screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scripted_host.cpp: the headless host with keys at test times and what tests watch of a run.
 #include "tests/support/scripted_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scripted_host.h: the scripted host of the test suites, and a function run as the program.
 //
 // One host for the unit, kit and program suites: the headless host itself (the clock jumps to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // test_folder.cpp: per-test folders under GoogleTest's temporary directory.
 #include "tests/support/test_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // test_folder.h: a fresh folder for the running test, named after it, removed afterwards.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // trace_events.cpp: trace files parsed line by line, events recorded, and events picked by name.
 #include "tests/support/trace_events.h"
 

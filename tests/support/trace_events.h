@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // trace_events.h: a program's trace as a test reads it: from headless-run's file or recorded in this process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/terminal/pty_terminal.cpp: forkpty, the answers of a few terminals, libvterm.
 #include "tests/terminal/pty_terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/terminal/pty_terminal.h: a program on a pseudo-terminal whose other end plays a terminal:
 // it answers the queries the way the chosen terminal does, keeps everything the program sends,
 // and shows it in a terminal emulator (libvterm).

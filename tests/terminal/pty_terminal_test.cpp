@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The programs on a pseudo-terminal that answers like xterm, kitty, mlterm or not at all: the
 // colour strategy that follows, the palette, modes and keyboard flags put back as they were found
 // at the end and at each stop, everything taken over again after it, the pty's settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The programs in tmux: what the pane shows at chosen moments, standard output keeping its DOS
 // meaning, the break key and signals, and the terminal as it was after every way out.
 #include <gtest/gtest.h>

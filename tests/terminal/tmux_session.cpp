@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/terminal/tmux_session.cpp: tmux servers, panes, polling.
 #include "tests/terminal/tmux_session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/terminal/tmux_session.h: one program in its own tmux server, driven like a user would.
 #pragma once
 

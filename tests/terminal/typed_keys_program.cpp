@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // typed_keys_program.cpp: a program for the real-time hosts' key tests: it takes the first key,
 // is busy for a while (keys pile up meanwhile), then writes every key's ASCII code to standard
 // output up to and including an Enter.

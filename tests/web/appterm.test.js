@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // appterm in the page: a whole application typed in real time, and the break key in a field.
 'use strict';
 const {test, before, after} = require('node:test');

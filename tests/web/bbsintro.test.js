@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro in the page: a new picture at each display refresh, the music through the
 // AudioWorklet, and the machine's pace kept while the page is hidden.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the browser tests share: the site served on 127.0.0.1, the system's chromium driven by
 // puppeteer-core, a program's page past its gate, the canvas as PNG, headless-run's shots and the
 // pixel comparison. Paths come from the environment CTest gives (KELVRA_SITE, KELVRA_BIN).

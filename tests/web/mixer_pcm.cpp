@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // mixer_pcm: the machine's mixer built for the browser, run under node: plays an HSC module
 // clocked, as hsc-compose --wav does natively, and writes the raw 16-bit samples, so that the
 // web build's AdPlug (from Debian's sources) can be checked against Debian's native library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program: the start gate, full screen, and a focus loss releasing keys.
 'use strict';
 const {test, before, after} = require('node:test');

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's pictures are headless-run's at the same moments, pixel for pixel.
 'use strict';
 const {test, before, after} = require('node:test');

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A static file server for the site folder on 127.0.0.1 (scripts/serve-web and the browser
 // tests): `node static_server.js FOLDER [PORT]` prints the URL it serves on (port 0: a free one).
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The programs in a real window under Xvfb: the picture at moments where it stands still
 // against headless-run's PNG of the same moment, at the first size and resized; keys through
 // the window system, port 0x60 included; the last picture held until a key; the close button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/window/x_session.cpp: Xvfb started with -displayfd, programs forked onto it, Xlib for
 // finding, reading and closing their windows, xdotool for their keys.
 #include "tests/window/x_session.h"

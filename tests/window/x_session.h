@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/window/x_session.h: an Xvfb server of the test's own, a program in a window on it, and
 // what a user does and sees there: keys through xdotool, the window's pixels, its close button.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // asset-compile: converts and checks every asset a rules file lists, writing one C++ source.
 //
 //   asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // asset-view: renders a picture (.ans, .bin), a character set (glyph sheet .txt, .psf) or a
 // headless-run --shot JSON file to PNG, with the adapter's real fonts and default DAC.
 //

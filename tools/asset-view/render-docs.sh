@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # render-docs.sh BIN SOURCE: renders every built-in picture and the character set to
 # SOURCE/docs/assets/ and writes SOURCE/docs/assets.md around them (cmake --build B --target asset-docs).
 set -eu

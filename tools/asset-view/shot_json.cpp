@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // shot_json.cpp: a reader for the one JSON shape of a screen shot (keys and number arrays).
 #include "tools/asset-view/shot_json.h"
 

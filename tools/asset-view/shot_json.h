@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // shot_json.h: reading the JSON screen state that headless-run --shot writes.
 #pragma once
 

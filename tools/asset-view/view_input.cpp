@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // view_input.cpp: loading pictures and character sets for viewing.
 #include "tools/asset-view/view_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // view_input.h: what asset-view draws: cells, the character set and the adapter mode.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // view_render.cpp: feeding cells, font and DAC to the pixel renderer, one screenful at a time.
 #include "tools/asset-view/view_render.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // view_render.h: a view drawn through the shared pixel renderer, any height, any whole scale.
 #pragma once
 

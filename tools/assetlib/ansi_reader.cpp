@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ansi_reader.cpp: an ANSI-BBS interpreter over a grid of cells, strict about what it accepts.
 #include "tools/assetlib/ansi_reader.h"
 

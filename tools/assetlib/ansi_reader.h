@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ansi_reader.h: ANSI-BBS pictures (.ans, CP437) read into text cells.
 //
 // Understood: printable bytes (every byte but ESC, CR, LF, BEL, BS, TAB and the end byte 0x1A

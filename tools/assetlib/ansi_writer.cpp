@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ansi_writer.cpp: one SGR per colour change, rows ended by CR LF unless full, default blanks left out.
 #include "tools/assetlib/ansi_writer.h"
 

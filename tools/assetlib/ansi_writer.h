@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ansi_writer.h: text cells written as an ANSI-BBS picture with a SAUCE record.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // asset_error.h: the one error type of the asset tools, carrying the file and position it names.
 #pragma once
 

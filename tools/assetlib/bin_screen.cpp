@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bin_screen.cpp: raw screen dumps.
 #include "tools/assetlib/bin_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bin_screen.h: raw screens (.bin): 160 bytes a row, character and attribute, optional SAUCE.
 #pragma once
 

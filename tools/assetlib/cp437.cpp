@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cp437.cpp: code page 437 for asset text: the platform's table, with the readings an editor needs.
 #include "tools/assetlib/cp437.h"
 

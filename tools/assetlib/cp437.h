@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cp437.h: code page 437 and Unicode, both ways, and UTF-8 text turned into CP437 bytes.
 #pragma once
 

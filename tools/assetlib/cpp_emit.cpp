@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cpp_emit.cpp: C++ source text for constant data.
 #include "tools/assetlib/cpp_emit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cpp_emit.h: writing constant data as C++ source for the build.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // file_io.cpp: whole-file reads and write-then-rename replacement.
 #include "tools/assetlib/file_io.h"
 

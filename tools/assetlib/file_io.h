@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // file_io.h: reading whole files and replacing files safely.
 #pragma once
 

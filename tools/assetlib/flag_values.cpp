@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // flag_values.cpp: "--flag value" command lines.
 #include "tools/assetlib/flag_values.h"
 

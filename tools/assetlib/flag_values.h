@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // flag_values.h: a converter's command line of "--flag value" pairs, read against the flags it knows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glyph_sheet.cpp: parsing, checking and writing glyph sheets.
 #include "tools/assetlib/glyph_sheet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glyph_sheet.h: the readable text form of an 8x16 character set, and its checks.
 //
 // Format, one statement a line:

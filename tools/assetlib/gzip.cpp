@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // gzip.cpp: gzip unpacking through zlib.
 #include "tools/assetlib/gzip.h"
 

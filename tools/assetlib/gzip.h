@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // gzip.h: unpacking gzip data (console fonts ship gzipped).
 #pragma once
 

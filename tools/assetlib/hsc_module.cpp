@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hsc_module.cpp: HSC module structure check.
 #include "tools/assetlib/hsc_module.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hsc_module.h: the structure of an HSC-Tracker module as the intro's player is handed it.
 //
 // Exactly 10,803 bytes: 128 instruments of 12 bytes, a 51-byte order list (23 used entries,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // layout_rules.cpp: parsing and checking picture layout rules.
 #include "tools/assetlib/layout_rules.h"
 

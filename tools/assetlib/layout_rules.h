@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // layout_rules.h: the layout rules a program relies on in its pictures, and checking them.
 //
 // Rule lines (rows and columns 1-based, ranges inclusive; "row R" is "rows R-R"):

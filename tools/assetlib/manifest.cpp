@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // manifest.cpp: reading a rules file, converting and checking each asset, writing the source.
 #include "tools/assetlib/manifest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // manifest.h: a program's asset list (its rules file): which file becomes which constant, and the
 // rules each must meet. One rules file per program is the one place where its layout rules stand.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // picture_file.cpp: picture format dispatch.
 #include "tools/assetlib/picture_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // picture_file.h: reading a picture from a .ans or .bin file, by its extension.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // psf.cpp: PSF1 and PSF2 font parsing.
 #include "tools/assetlib/psf.h"
 

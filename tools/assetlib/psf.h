@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // psf.h: reading console fonts in the PSF1 and PSF2 formats (gzipped or not).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // screen.h: a picture as text cells, 80 columns and any number of rows, 160 bytes a row.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // text_assets.cpp: length, repertoire and shape checks of the texts.
 #include "tools/assetlib/text_assets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // text_assets.h: the programs' texts (marquee, advertisement, banner, board details), checked.
 //
 // Text files are UTF-8 and become CP437 (see cp437.h). Lines end with LF or CR LF; a line end

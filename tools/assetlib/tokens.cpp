@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tokens.cpp: rules-file line tokenizer and number parsing.
 #include "tools/assetlib/tokens.h"
 

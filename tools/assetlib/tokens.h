@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tokens.h: splitting a rules-file line into words and "quoted texts", with their columns.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // font-convert: writes character-set tables as C++ source, from PSF fonts or glyph sheets.
 //
 //   font-convert --out FILE --include HEADER

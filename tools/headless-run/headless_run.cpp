@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/headless-run/headless_run.cpp: one program run on the headless host, and its outputs written after.
 #include "tools/headless-run/headless_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/headless-run/headless_run.h: the headless-run command: options, the run on the headless host, its outputs.
 //
 // The command is a library so that the real binary (the three programs) and the test suite's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/headless-run/main.cpp: headless-run over the programs of the program table.
 #include "programs/program_table.h"
 #include "tools/headless-run/headless_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/headless-run/options.cpp: the command line of headless-run and its help text.
 #include <fcntl.h>
 #include <unistd.h>

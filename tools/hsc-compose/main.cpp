@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/hsc-compose/main.cpp: compiles a score into an HSC-Tracker module, and renders it to WAV.
 #include <cstdio>
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/hsc-compose/module.cpp: writes instrument records, order list and patterns.
 #include "tools/hsc-compose/module.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/hsc-compose/module.h: a score laid out as an HSC-Tracker module.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/hsc-compose/render.cpp: a module played through the machine's mixer on a clock of its own.
 #include "tools/hsc-compose/render.h"
 

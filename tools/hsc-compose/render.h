@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/hsc-compose/render.h: a module played through the machine's mixer, to listen to.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/hsc-compose/score.cpp: the score reader, with a position for every fault it finds.
 #include "tools/hsc-compose/score.h"
 

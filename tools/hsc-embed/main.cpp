@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hsc-embed: checks an HSC-Tracker module's structure and writes it as a C++ byte array.
 //
 //   hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // picture-convert: reads a picture (.ans or .bin) and writes it as .ans or .bin, with SAUCE.
 //
 //   picture-convert IN OUT --rows N [--title T] [--author A] [--group G] [--date CCYYMMDD]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/sauce/sauce.cpp: encoding and decoding of the SAUCE record.
 #include "tools/sauce/sauce.h"
 

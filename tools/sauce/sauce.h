@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/sauce/sauce.h: the SAUCE metadata record that ANSI-art files and our program files end with.
 #pragma once
 

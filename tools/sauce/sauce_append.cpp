@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tools/sauce/sauce_append.cpp: ends a built program file with 0x1A and its SAUCE record.
 //
 // sauce-append FILE --title T --author A --group G --date CCYYMMDD [--tinfo1 N --tinfo2 N]

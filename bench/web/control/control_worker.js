@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The control's worker: two different pictures put on the canvas in turn, one at each refresh.
 'use strict';
 onmessage = (e) => {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The control's sound: a quiet tone, made in the worklet itself.
 'use strict';
 class Tone extends AudioWorkletProcessor {

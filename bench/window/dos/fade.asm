@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; fade.asm: the emulator's side of the window benchmark for fades: a full text screen faded to
 ; black and back over and over, each step reading every DAC entry twice and writing it, then
 ; waiting 1 ms, as groupintro's fades do, until a key is pressed.

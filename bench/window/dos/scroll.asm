@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; scroll.asm: the emulator's side of the window benchmark: a 128-row text picture scrolled
 ; one row a refresh through mode 3, as bbsintro's window moves, until a key is pressed.
 ; Assembled with: nasm -f bin -o SCROLL.COM scroll.asm

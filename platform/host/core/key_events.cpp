@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/key_events.cpp: time order, and delivery held back at a full BIOS queue.
 #include "platform/host/core/key_events.h"
 

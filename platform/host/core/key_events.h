@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/key_events.h: the key events a real-time host has taken in and not yet
 // given the machine, in time order, given only while the BIOS queue has room for them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/layout_keyboard.cpp: what a key types under the layout, or as the PC key itself.
 #include "platform/host/core/layout_keyboard.h"
 

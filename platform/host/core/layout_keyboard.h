@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/layout_keyboard.h: a host's keys and the user's layout, as the PC keyboard sends them.
 //
 // Port 0x60 follows the physical key: its place on the PC keyboard gives the set-1 make and break

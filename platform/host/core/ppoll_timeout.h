@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/ppoll_timeout.h: a wait's timeout as ppoll takes it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/realtime_clock.h: the machine clock laid over the monotonic clock.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/realtime_loop.cpp: the steps of the real-time loop, in their order.
 #include "platform/host/core/realtime_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/core/realtime_loop.h: the loop of the real-time hosts: sleep to the next
 // deadline, deliver the input that fell due, present the refreshes that are due.
 //

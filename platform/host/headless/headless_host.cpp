@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/headless/headless_host.cpp: the jumping clock, the key timeline and the capture points.
 #include "platform/host/headless/headless_host.h"
 

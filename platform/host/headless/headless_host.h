@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/headless/headless_host.h: the host of tests and headless-run: a virtual clock that jumps,
 // keys from a script at their virtual times, screen captures at given times, no real time at all.
 #pragma once

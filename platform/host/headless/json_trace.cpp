@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/headless/json_trace.cpp: JSON lines of the machine's events on the virtual clock.
 #include "platform/host/headless/json_trace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/headless/key_script.cpp: key names and the key-script parser.
 #include "platform/host/headless/key_script.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/headless/shot_file.cpp: the three capture formats of headless runs.
 #include "platform/host/headless/shot_file.h"
 

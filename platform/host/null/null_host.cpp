@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/null/null_host.cpp: the null host's side of the real-time loop: standard input
 // read as keys, nothing presented.
 #include "platform/host/null/null_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/null/null_host.h: the null host: real time, no screen, keys from standard input.
 #pragma once
 

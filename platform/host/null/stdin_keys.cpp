@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/null/stdin_keys.cpp: plain bytes of standard input as PC keys.
 #include "platform/host/null/stdin_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/null/stdin_keys.h: plain bytes of standard input as PC keys.
 #pragma once
 

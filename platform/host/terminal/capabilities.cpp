@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/capabilities.cpp: the query burst and the choice of strategies.
 #include "platform/host/terminal/capabilities.h"
 

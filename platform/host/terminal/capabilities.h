@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/capabilities.h: what the terminal can do, from one burst of queries and
 // the environment.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/colours.cpp: DAC to RGB and the xterm 256-colour cube.
 #include "platform/host/terminal/colours.h"
 

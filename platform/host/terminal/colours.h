@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/colours.h: the 16 text colours as the adapter shows them, and their
 // nearest 256-colour index.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/frame_pacer.cpp: the drop-don't-queue rule.
 #include "platform/host/terminal/frame_pacer.h"
 

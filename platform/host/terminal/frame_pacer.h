@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/frame_pacer.h: frames for a terminal that may be slower than the
 // program. A frame is drawn only when the last one is out; one that falls due meanwhile is
 // dropped, and as soon as the terminal has taken the last, the newest state is drawn. Never a

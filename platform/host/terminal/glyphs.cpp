@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/glyphs.cpp: UTF-8 for each code, a raw byte where the terminal shows
 // CP437, else the Latin-1 letter or an ASCII look-alike, never a control byte.
 #include "platform/host/terminal/glyphs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/glyphs.h: the bytes that show each CP437 code on a terminal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/input_feed.cpp: decoding, release timing, delivery to the machine.
 #include "platform/host/terminal/input_feed.h"
 

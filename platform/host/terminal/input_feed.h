@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/input_feed.h: key bytes in, timed PC keyboard events out: the decoder's
 // buffer with the timeout for a lone Esc, and the release that follows each press.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/key_decoder.cpp: the sequences of xterm, VTE, kitty, foot, Alacritty,
 // WezTerm, Konsole, tmux, screen, the Linux console, PuTTY and ANSI-BBS clients.
 #include "platform/host/terminal/key_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/key_decoder.h: splits the bytes a terminal sends into keys and replies.
 //
 // Hand-written because the library decoders at hand take kitty releases for presses and our own

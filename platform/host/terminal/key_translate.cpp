@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/key_translate.cpp: terminal keys to PC keys; the keystrokes come from the
 // keyboard's one table (platform/machine/pc_keys.cpp).
 #include "platform/host/terminal/key_translate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/key_translate.h: a terminal key as the PC keyboard would have typed it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/output_queue.cpp: non-blocking sends of the one frame in flight.
 #include "platform/host/terminal/output_queue.h"
 

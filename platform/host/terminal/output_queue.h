@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/output_queue.h: frames on their way to a terminal that may be slower
 // than the program. One frame at a time: while it is still going out, newer frames are dropped
 // (the renderer diffs against what was sent, so the next one sent brings the latest state).

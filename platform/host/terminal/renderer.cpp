@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/renderer.cpp: the cell diff and its emitter.
 #include "platform/host/terminal/renderer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/renderer.h: turns the adapter's state into the bytes that bring a
 // terminal from the last frame sent to this one: changed cells only, the cheapest cursor moves,
 // whole-row moves as scrolls, the DAC as palette changes or as colours per cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/reply_parser.cpp: lenient readers for OSC 4, DECRPM, kitty flags, DA1,
 // DECRQSS and XTGETTCAP answers, as the terminals actually send them.
 #include "platform/host/terminal/reply_parser.h"

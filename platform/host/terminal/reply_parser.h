@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/reply_parser.h: what a terminal's answer to one of our queries says.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/scroll_detect.cpp: prefix sums over row scores, every region per shift.
 #include "platform/host/terminal/scroll_detect.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/scroll_detect.h: finds a block of rows that moved by whole rows, so that
 // it can be sent as a scroll inside a scroll region instead of being repainted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminal_device.cpp: termios, the stop and resize handlers and the
 // async-signal-safe restore.
 //

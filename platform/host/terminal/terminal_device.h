@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminal_device.h: the controlling terminal device: raw mode, its size,
 // and putting it back on every way out (normal end, signals, crashes).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminal_host.cpp: the terminal's side of the real-time loop: keys read
 // from the terminal, refreshes presented on it.
 #include "platform/host/terminal/terminal_host.h"

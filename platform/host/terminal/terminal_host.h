@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminal_host.h: the terminal host: the program in real time on the
 // controlling terminal, keys from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminal_screen.cpp: detection, frame pacing and the way out.
 #include "platform/host/terminal/terminal_screen.h"
 

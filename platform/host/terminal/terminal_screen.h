@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminal_screen.h: the virtual screen on the controlling terminal:
 // detection, the frames at the refresh schedule, dropping frames the terminal cannot take, and
 // the terminal put back at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminfo.cpp: the terminfo lookup, kept apart because <term.h> defines
 // macros with common names.
 #include "platform/host/terminal/terminfo.h"

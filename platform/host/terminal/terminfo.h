@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/terminfo.h: what the terminfo database says about TERM.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/dom_keys.cpp: KeyboardEvent.code to the PC key at its place, KeyboardEvent.key to its text.
 #include "platform/host/web/dom_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/dom_keys.h: the browser's keyboard events as the PC keyboard would have sent them.
 //
 // KeyboardEvent.code names the physical key (the table of places); KeyboardEvent.key is the text

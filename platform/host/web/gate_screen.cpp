@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/gate_screen.cpp: the start gate drawn as a text screen.
 #include "platform/host/web/gate_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/gate_screen.h: the picture the page shows before a program starts: browsers
 // start sound only after a gesture, so the run waits for a key or a click, and says so in text
 // mode, in the colours of the program it will start.

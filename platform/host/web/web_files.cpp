@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/web_files.cpp: posts the program's written files to the page.
 #include "platform/host/web/web_files.h"
 

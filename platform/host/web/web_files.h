@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/web_files.h: the files a program writes in its in-memory current folder,
 // handed to the page (which offers each as a download under its own name) once written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/web_host.cpp: the page's side of the real-time loop: sleeps through ASYNCIFY
 // (the worker's event loop runs meanwhile), keys delivered at the time the page saw them, the
 // picture handed to the worker's script (which draws it on the page's canvas) at each refresh of

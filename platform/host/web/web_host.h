@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/web_host.h: the browser host: the program in a Worker, in real time, its
 // pictures, sound and files posted to the page, its keys from the page's keyboard events.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/web_start.cpp: starts a program in the browser: the gate, then the run in the
 // in-memory folder with standard output on the screen, as on a DOS console.
 #include <sys/stat.h>

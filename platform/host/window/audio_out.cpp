@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/audio_out.cpp: the SDL audio callback pulls samples from the mixer.
 #include "platform/host/window/audio_out.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/audio_out.h: the machine's sound through one SDL audio stream.
 #pragma once
 

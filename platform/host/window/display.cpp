@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/display.cpp: the window's thread: events in, frames out at the display's
 // pace, idle in its event wait whenever nothing is due.
 #include "platform/host/window/display.h"

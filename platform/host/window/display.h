@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/display.h: the window's own thread: the SDL window and renderer, the
 // events read from it, and the frames the program hands over, shown at the display's refresh.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/event_wait.cpp: poll of the X connection and an eventfd; SDL's wait elsewhere.
 #include "platform/host/window/event_wait.h"
 

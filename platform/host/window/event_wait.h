@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/event_wait.h: the window's thread's wait for its next event: one from the
 // window system, or a wake-up from another thread.
 #pragma once

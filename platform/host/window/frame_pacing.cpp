@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/frame_pacing.cpp: the blink counter and the present slots.
 #include "platform/host/window/frame_pacing.h"
 

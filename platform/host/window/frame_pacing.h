@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/frame_pacing.h: when the window shows a frame: at most once a display
 // refresh, and again when the adapter's blink counter turns the cursor or blinking cells over.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/mailbox.cpp: the hand-over between the program's and the window's threads.
 #include "platform/host/window/mailbox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/mailbox.h: what the program's thread and the window's thread hand each
 // other: keys and the window's close one way, pictures and the program's end the other.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/present_path.cpp: GPU or software, from what the display and GL report.
 #include "platform/host/window/present_path.h"
 

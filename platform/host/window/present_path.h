@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/present_path.h: whether the window draws through GL or on its plain
 // surface: GL only where it runs on a GPU, since a software rasterizer costs far more than the
 // window surface for the same picture.

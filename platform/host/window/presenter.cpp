@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/presenter.cpp: the window, the choice of its drawing path, and the
 // changed rectangles sent to the window system.
 #include "platform/host/window/presenter.h"

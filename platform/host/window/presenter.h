@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/presenter.h: the SDL window and what its picture is drawn into: the
 // window's own surface, or a GL texture of the window's size where GL runs on a GPU. The
 // picture is drawn at the window's size, and only the rectangles that changed are shown; on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/scaling.cpp: the 4:3 rectangle and the whole-number enlargement.
 #include "platform/host/window/scaling.h"
 

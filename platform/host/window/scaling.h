@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/scaling.h: where the picture goes in the window, and how it is enlarged.
 //
 // The picture fills the largest 4:3 rectangle that fits the window, centred, as a CRT shows

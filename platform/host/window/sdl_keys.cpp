@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/sdl_keys.cpp: SDL scancodes to the PC keys at their places, SDL text to keystrokes.
 #include "platform/host/window/sdl_keys.h"
 

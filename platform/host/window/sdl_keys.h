@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/sdl_keys.h: SDL keyboard events as the PC keyboard would have sent them.
 //
 // The scancode names the physical key (the table of places); the text SDL reports after it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/window_host.cpp: the window's side of the real-time loop: keys delivered
 // at the time they happened, the picture handed over at each refresh of the machine's own
 // schedule, and the end held until the user has seen it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/window_host.h: the window host: the program in real time in an SDL2
 // window, with its keys and its sound.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/x_extensions.cpp: XListExtensions on the display SDL will use ($DISPLAY).
 #include "platform/host/window/x_extensions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/x_window_copy.cpp: XCopyArea within SDL's X11 window, with a GC of its own
 // that reports a copy from hidden pixels (GraphicsExpose, else a NoExpose), read by SDL's own
 // event loop as window-system events: a look into Xlib's queue here would read the connection.

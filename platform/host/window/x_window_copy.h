@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/window/x_window_copy.h: pixels of an X11 window moved by the X server itself, on
 // SDL's own connection so that the moves keep their order with SDL's image requests; and
 // whether a move took from a part of the window that was not shown (kept apart: Xlib's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // application_file_test.cpp: the application file of each kind, byte for byte, its replacement and failed writes.
 #include <signal.h>
 #include <sys/stat.h>

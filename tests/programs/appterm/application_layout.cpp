@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // application_layout.cpp: the application file's banner and answer lines, from its format's table.
 #include "application_layout.h"
 

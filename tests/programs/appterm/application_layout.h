@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // application_layout.h: the application file as its format describes it, for the tests to predict
 // a file byte for byte: the kinds, the answers of one application, the banner and answer lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // appterm_run.cpp: runs headless-run appterm in a child process and reads back its shots and trace.
 #include "appterm_run.h"
 

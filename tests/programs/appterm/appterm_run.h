@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // appterm_run.h: one appterm run through headless-run in a folder of its own, and what it left.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // key_storm_test.cpp: random storms of keys through a whole application, the file predicted byte for
 // byte by a model of the field editor of its own.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // menu_test.cpp: the title and the main menu through whole runs: the highlight, wrap-around, H and P, the choice.
 #include <gtest/gtest.h>
 

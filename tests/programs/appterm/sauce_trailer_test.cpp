@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // sauce_trailer_test.cpp: the built appterm program file ends with its SAUCE trailer, read back field by field.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // script_test.cpp: the staged call, the chat screens, the break key, the closing sequence and the run's timing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // credits_test.cpp: the closing credits: music off, three lines, two fades of DAC entry 1, exit.
 #include <fcntl.h>
 #include <gtest/gtest.h>

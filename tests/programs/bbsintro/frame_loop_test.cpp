@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // frame_loop_test.cpp: the picture window, the key watch and the marquee, frame by frame.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // headless_run_test.cpp: bbsintro through the headless-run tool: exit status, stdout, stderr, sound.
 #include <gtest/gtest.h>
 

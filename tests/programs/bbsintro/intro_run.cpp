@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // intro_run.cpp: runs bbsintro on a fresh headless machine and keeps what a test looks at.
 #include "tests/programs/bbsintro/intro_run.h"
 

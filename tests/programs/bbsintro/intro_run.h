@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // intro_run.h: bbsintro on the headless host in this process: key script, shots, trace, stdout.
 #pragma once
 

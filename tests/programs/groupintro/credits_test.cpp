@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // credits_test.cpp: the two credit lines through standard output, on the screen and redirected.
 #include <gtest/gtest.h>
 #include <stdlib.h>

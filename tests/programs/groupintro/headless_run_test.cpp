@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // headless_run_test.cpp: groupintro through the headless-run tool, and the program file's trailer.
 #include <gtest/gtest.h>
 

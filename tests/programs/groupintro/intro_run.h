@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // intro_run.h: groupintro on the headless host in this process, and the times its sequence keeps.
 #pragma once
 

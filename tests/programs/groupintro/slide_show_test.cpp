@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // slide_show_test.cpp: the pictures in the order 1, 3, 4, 2, 5, what rows 24 and 25 show under
 // them, the fourteen fades and the run's length on the virtual clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tagline_test.cpp: the tagline's highlight over a full cycle, and the one key that ends it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/programs/record/record_run_test.cpp: headless-run --record on the real programs, against shots and sound of the same run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

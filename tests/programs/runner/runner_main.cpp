@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/programs/runner/runner_main.cpp: headless-run's own code over the test programs instead of the real ones.
 #include "tests/programs/runner/test_programs.h"
 #include "tools/headless-run/headless_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/programs/runner/runner_test.cpp: headless-run end to end: keys, shots, trace, stdout, files, sound, statuses.
 #include <signal.h>
 

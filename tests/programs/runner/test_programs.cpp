@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/programs/runner/test_programs.cpp: small DOS programs that exercise each service headless-run captures.
 #include <cstdio>
 #include <cstring>

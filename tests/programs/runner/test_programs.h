@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/programs/runner/test_programs.h: the test suite's own programs for headless-run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ansi_reader_fuzz.cpp: libFuzzer entry for the ANSI reader: any bytes give cells or an error.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ansi_test.cpp: the ANSI reader's colours, cursor moves, wrap, SAUCE and errors; the writer's
 // round trip; a bounded random run that must give cells or errors only.
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ansilove_test.cpp: every picture asset as the scene's own viewer shows it, pixel for pixel
 // against our reading of the same file drawn with that viewer's font; and the same after a
 // round trip through our ANSI writer, which viewers that wrap at the 80th column read too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // converter_run_test.cpp: the converters run as the build runs them: a broken asset fails with
 // its position on standard error and leaves the previous output in place; picture-convert's
 // SAUCE record in either output format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cp437_test.cpp: the code page 437 table and the UTF-8 conversion with its error positions.
 #include "tests/unit/assets/test_util.h"
 #include "tools/assetlib/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // flag_values_test.cpp: the converters' "--flag value" command lines, accepted and refused.
 #include <gtest/gtest.h>
 

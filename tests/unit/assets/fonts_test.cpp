@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fonts_test.cpp: PSF1/PSF2 fonts, the standard sets, glyph sheets and the screen font checks.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hsc_test.cpp: the HSC module structure check.
 #include "tests/unit/assets/test_util.h"
 #include "tools/assetlib/hsc_module.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // layout_test.cpp: the picture layout rules, parsed from their text and checked on cells.
 #include "tests/unit/assets/test_util.h"
 #include "tools/assetlib/layout_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // manifest_test.cpp: whole rules files: every statement kind converted, errors collected with
 // their files and positions, rules-file mistakes reported at their line.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // screen_files_test.cpp: raw .bin screens read and written, and the reader chosen by extension.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // standard_fonts_test.cpp: the built standard character sets are console-data's fonts, 8x16
 // whole and the first 8 rows of 8x9.
 #include <gtest/gtest.h>

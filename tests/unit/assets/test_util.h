@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // test_util.h: helpers shared by the asset tests: fixtures, byte strings, expected errors.
 #pragma once
 

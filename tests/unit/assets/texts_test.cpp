@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // texts_test.cpp: the marquee, advertisement and banner shapes, and the board's details.
 #include "tests/unit/assets/test_util.h"
 #include "tools/assetlib/text_assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // view_test.cpp: asset-view's pictures through the shared renderer: colours from the default
 // DAC, the line-graphics ninth column, tall pictures stacked, shots read back from JSON.
 #include <fstream>

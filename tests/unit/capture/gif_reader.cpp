@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/capture/gif_reader.cpp: giflib's whole-file reader, frames drawn in order without disposal.
 #include "tests/unit/capture/gif_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/capture/recorder_test.cpp: recordings of small programs decoded again: timing, merging, rectangles, colours, sizes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

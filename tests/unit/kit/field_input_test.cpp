@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/kit/field_input_test.cpp: the field editor's echo, deletion, refusal, buffer bounds and break key.
 #include <cstring>
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/kit/kit_fixture.cpp: the kit's tests' program runner and screen helpers.
 #include "kit_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/kit/palette_test.cpp: DAC entry access, fades and the captured palettes.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/kit/screen_test.cpp: pictures put at once, rising and sinking; the font; the mode reset.
 #include <algorithm>
 #include <cstring>

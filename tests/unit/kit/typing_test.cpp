@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/kit/typing_test.cpp: the generator, human-like typing, the wipe and the marquee.
 #include <cstring>
 #include <string>

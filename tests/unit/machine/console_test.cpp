@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/console_test.cpp: console output, colours, clearing and the text memory.
 #include <gtest/gtest.h>
 

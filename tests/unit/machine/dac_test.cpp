@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/dac_test.cpp: the DAC's ports: index and transfer state machine, mask, timing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/dos_test.cpp: standard output, files in the current directory, exit.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/keyboard_test.cpp: BIOS queue, DOS key calls, the break key and port 0x60.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/pc_keys_test.cpp: the keyboard table: every key's codes, a key for every
 // CP437 code, and CP437 itself.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/speaker_test.cpp: the program's tones and the bell sounded over them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/test_machine.h: a machine on the suites' scripted host, for the virtual PC's tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/timing_test.cpp: waits on absolute deadlines and the retrace schedule.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/video_bios_test.cpp: mode set, cursor shape and font upload.
 #include <gtest/gtest.h>
 

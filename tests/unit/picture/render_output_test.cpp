@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/picture/render_output_test.cpp: the picture drawn at an output's size: the shared
 // renderer's picture enlarged in two steps, and each change drawn only where it lands, ending
 // exactly as a whole draw of the same state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/picture/render_test.cpp: the pixel renderer against the adapter's rules.
 #include <gtest/gtest.h>
 

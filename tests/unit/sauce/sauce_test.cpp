@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sauce/sauce_test.cpp: the SAUCE record as the programs' files carry it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/compose_tool_test.cpp: hsc-compose as the build runs it.
 #include <gtest/gtest.h>
 

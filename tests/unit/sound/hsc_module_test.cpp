@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/hsc_module_test.cpp: a module's size read from its own order list.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/intro_song_test.cpp: the tune's make-up, and what it sounds like when played.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/mixer_test.cpp: the speaker's wave, stop and fade, clocked and live rendering.
 #include <gtest/gtest.h>
 

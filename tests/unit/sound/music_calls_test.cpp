@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/music_calls_test.cpp: the program's music calls on a headless machine.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/score_test.cpp: the score compiler on small scores, good and broken.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/signal.cpp: RMS, peak, Goertzel power and zero crossings.
 #include "tests/unit/sound/signal.h"
 

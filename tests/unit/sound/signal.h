@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/signal.h: measurements on rendered mono sound for the sound tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound: plays the mixer's samples as the worker posts them (16-bit mono) through the
 // port the page hands over, keeping a short queue, and reports the level it plays.
 const kMaxQueued = 9000;    // about 200 ms: beyond it the oldest samples go (the clocks drift)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page of one program: starts its worker with the machine's code and hands it the canvas
 // and the sound's worklet, sends the keys, opens the start gate, offers the files the program
 // writes, and toggles full screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The worker's side of the page: the program's name from the worker's (new Worker(url, {name})),
 // the machine's code as the page compiled it, the page's canvas drawn here at the display's
 // refresh, the sound sent straight to the page's AudioWorklet, the page's messages (keys, focus

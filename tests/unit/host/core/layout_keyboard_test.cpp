@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The layout keyboard the window and web hosts share: make and break codes of the physical keys,
 // BIOS keystrokes from the layout's text on the key's own scan code, combinations and named keys
 // as an enhanced BIOS gives them, the break key, and no key left down after a focus loss.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/host/core/realtime_loop_test.cpp: the real-time hosts' loop on a clock of the test's
 // own: the host's wait asked for the time to the next thing due, input delivered up to the lesser
 // of now and the deadline, lost time dropped, the short waits run ahead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/host/headless/headless_host_test.cpp: the headless host's clock, key timeline, shots and early ends.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

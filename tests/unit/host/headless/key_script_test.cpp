@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/host/headless/key_script_test.cpp: key-script syntax and the PC codes each key carries.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

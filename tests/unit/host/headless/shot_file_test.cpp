@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/host/headless/shot_file_test.cpp: the text and JSON capture formats and the PNG round trip.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/host/null/null_host_test.cpp: the null host's keys from standard input and its end.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Terminal replies as the terminals word them, and the strategies chosen from them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A long randomized run of the decoder over noise and mangled real sequences: it always moves
 // on, and every key it gives is a keystroke a PC could type.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Timed delivery of terminal keys to the machine: keystrokes and port 0x60 codes at their own
 // time, releases kKeyHold_us later or as the terminal reports them, a lone Esc after its timeout,
 // replies kept away from the keyboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: the decoder on any bytes, with and without the timeout, in every charset.
 #include <cstddef>
 #include <cstdint>

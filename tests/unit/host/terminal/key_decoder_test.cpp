@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key sequences of real terminals, decoded to the keystrokes a PC keyboard would have typed.
 #include <gtest/gtest.h>
 

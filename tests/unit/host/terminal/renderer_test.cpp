@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The renderer's bytes replayed in a terminal emulator (libvterm) must give the virtual screen
 // cell for cell, in every colour strategy, through fades, scrolls, mode changes and resizes.
 // libvterm ignores palette changes, so those are read from the bytes.

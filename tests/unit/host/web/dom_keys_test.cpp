@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's keyboard events read into the layout keyboard: the code table's places, the text
 // of KeyboardEvent.key (dead keys, the keypad's meaning, the letter Ctrl takes), AltGr, and keys
 // the PC lacks.

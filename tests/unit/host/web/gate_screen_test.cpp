@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The start gate's screen: the prompt and the program's name inside a framed box, in colours of
 // the program's own, with the cursor hidden.
 #include <gtest/gtest.h>

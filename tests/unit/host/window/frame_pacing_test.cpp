@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The adapter's blink counter as the window shows it, what makes a picture blink, and the
 // present slots of the display.
 #include <gtest/gtest.h>

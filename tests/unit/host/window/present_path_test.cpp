@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's drawing path: GL is tried only where the display may drive a GPU, and kept only
 // when the GL renderer is not a software rasterizer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture's place in the window: the largest centred 4:3 rectangle whatever the window's
 // shape, the whole-number enlargement before the smooth step, and the first window size.
 #include <gtest/gtest.h>

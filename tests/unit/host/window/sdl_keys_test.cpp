@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL keyboard events read into the layout keyboard: the scancode table's places, the text SDL
 // sends after a key, the modifiers (AltGr apart), Num Lock on the keypad, the keysym's letter
 // for Ctrl, and keys the PC lacks.
