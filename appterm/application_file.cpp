@@ -19,19 +19,17 @@ struct LabelledLine {
 };
 
 const LabelledLine member_lines[10] = {
-    {"handle", 20},       {"real name", 20},
-    {"phone", 12},        {"data phone", 12},
-    {"inet address", 45}, {"address", 45},
-    {"years in da scene", 2}, {"type", 10},
-    {"qauntity", 2},      {"average time", 10},
+    {"handle", 20},           {"real name", 20},    {"phone", 12},
+    {"data phone", 12},       {"inet address", 45}, {"address", 45},
+    {"years in da scene", 2}, {"type", 10},         {"qauntity", 2},
+    {"average time", 10},
 };
 
 const LabelledLine distro_lines[10] = {
-    {"handle", 20},       {"real name", 20},
-    {"nodes", 12},        {"bbs phone", 12},
-    {"inet address", 45}, {"address", 45},
-    {"years board is up", 2}, {"theme of board", 10},
-    {"bbs name", 20},     {"baud rate", 10},
+    {"handle", 20},           {"real name", 20},      {"nodes", 12},
+    {"bbs phone", 12},        {"inet address", 45},   {"address", 45},
+    {"years board is up", 2}, {"theme of board", 10}, {"bbs name", 20},
+    {"baud rate", 10},
 };
 
 const int16_t label_width = 20;
@@ -50,7 +48,8 @@ int file_handle = -1;
 
 void start_line() { line_length = 0; }
 
-// printf's %-MIN.MAXs: at most max characters of the value, up to its first 0, then blanks up to min.
+// printf's %-MIN.MAXs: at most max characters of the value, up to its first 0, then blanks up to
+// min.
 void append_text(const char* value, int16_t min_width, int16_t max_width) {
   int16_t count = 0;
   while (count < max_width && value[count] != 0) line[line_length++] = value[count++];
@@ -89,9 +88,10 @@ void write_application_file(ApplicationKind kind, const Answers& answers) {
   const int16_t kind_index = static_cast<int16_t>(kind);
   const LabelledLine* labels = kind == ApplicationKind::distro ? distro_lines : member_lines;
   const char* const values[10] = {
-      answers.handle,          answers.real_name,       answers.kind_answers[0], answers.kind_answers[1],
-      answers.inet_address,    answers.address,         answers.kind_answers[2], answers.kind_answers[3],
-      answers.kind_answers[4], answers.kind_answers[5],
+      answers.handle,          answers.real_name,       answers.kind_answers[0],
+      answers.kind_answers[1], answers.inet_address,    answers.address,
+      answers.kind_answers[2], answers.kind_answers[3], answers.kind_answers[4],
+      answers.kind_answers[5],
   };
 
   write_failed = false;

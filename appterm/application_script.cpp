@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// appterm/application_script.cpp: the staged modem call, the handle box and the chat with the leader.
+// appterm/application_script.cpp: the staged modem call, the handle box and the chat with the
+// leader.
 #include <cstdint>
 #include <cstring>
 
@@ -71,10 +72,12 @@ const int16_t leader_colour = 9;
 
 // The same in every kind: greeting, name, age, e-mail, address, and the first wipe.
 const ChatStep opening_steps[] = {
-    {5, 15, "yO... tOMNIK hERE fOO!  i nEED tEW aSK yEW a fEW qUESTIONS!", AnswerSlot::none, 0, 0, BoxWipe::none},
+    {5, 15, "yO... tOMNIK hERE fOO!  i nEED tEW aSK yEW a fEW qUESTIONS!", AnswerSlot::none, 0, 0,
+     BoxWipe::none},
     {5, 16, "fIRST... tELL mE yOUR nAME? ", AnswerSlot::real_name, 20, 20, BoxWipe::none},
     {32, 16, "  gREAT, hOW oLD aRE yEW?", AnswerSlot::age, 21, 2, BoxWipe::none},
-    {5, 17, "iF yEW hAVE iNET eMAIL, wHAT iS iT?  iF nONE, hIT eNTER!", AnswerSlot::inet_address, 22, 40, BoxWipe::none},
+    {5, 17, "iF yEW hAVE iNET eMAIL, wHAT iS iT?  iF nONE, hIT eNTER!", AnswerSlot::inet_address,
+     22, 40, BoxWipe::none},
     {5, 18, "gREAT, nOW, wHAT iS yOUR hOME aDDRESS?", AnswerSlot::address, 23, 35, BoxWipe::none},
     {45, 18, "i'LL cLEAR oUR bOXES :)", AnswerSlot::none, 0, 0, BoxWipe::both},
 };

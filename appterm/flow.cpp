@@ -112,7 +112,8 @@ int16_t run_menu() {
   console_set_background(0);
   for (const BandRow& band : menu_band) {
     console_goto(band.first_column, band.row);
-    for (int column = band.first_column; column <= band.last_column; column++) console_put_char(' ');
+    for (int column = band.first_column; column <= band.last_column; column++)
+      console_put_char(' ');
   }
   console_normal_cursor();
   return current;

@@ -12,7 +12,7 @@ namespace bbsintro {
 namespace {
 
 constexpr uint8_t kMode80x25 = 3;
-constexpr uint8_t kFadeColour = 1;   // its DAC entry is swept while the text stands in it
+constexpr uint8_t kFadeColour = 1;  // its DAC entry is swept while the text stands in it
 constexpr uint8_t kWhite = 15;
 constexpr int kRowBytes = 160;
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro/frame_loop.cpp: start-up and the frame loop: picture scroll, marquee, bands, key watch.
-#include "bbsintro/bbsintro.h"
-
 #include <cstdint>
 
 #include "assets/bbsintro_assets.h"
+#include "bbsintro/bbsintro.h"
 #include "bbsintro/services.h"
 #include "platform/machine/pc.h"
 
@@ -13,14 +12,14 @@ namespace bbsintro {
 namespace {
 
 constexpr uint8_t kMode80x60 = 0x26;
-constexpr uint16_t kShownText = 340;       // characters of scroller_text that ever show
+constexpr uint16_t kShownText = 340;  // characters of scroller_text that ever show
 constexpr uint16_t kTextCells = 660;
 constexpr uint16_t kMarqueeCells = 160;
 constexpr uint16_t kRowBytes = 160;
 constexpr uint16_t kWindowRows = 50;
-constexpr uint16_t kWindowFirstRow = 6;     // screen row of the window's top
-constexpr uint16_t kMarqueeShown = 78;      // marquee_row cells 0-77 land in columns 2-79
-constexpr uint16_t kMarqueeSlice = 80;      // text cells copied per marquee step
+constexpr uint16_t kWindowFirstRow = 6;  // screen row of the window's top
+constexpr uint16_t kMarqueeShown = 78;   // marquee_row cells 0-77 land in columns 2-79
+constexpr uint16_t kMarqueeSlice = 80;   // text cells copied per marquee step
 constexpr uint16_t kMarqueePause = 3000;
 constexpr uint16_t kRunEnd = 500;
 

@@ -49,10 +49,6 @@ static void edit_field(int16_t width, char* buffer, const FieldLook& look) {
   console_normal_cursor();
 }
 
-void input_handle(int16_t width, char* buffer) {
-  edit_field(width, buffer, handle_look);
-}
+void input_handle(int16_t width, char* buffer) { edit_field(width, buffer, handle_look); }
 
-void input_field(int16_t width, char* buffer) {
-  edit_field(width, buffer, answer_look);
-}
+void input_field(int16_t width, char* buffer) { edit_field(width, buffer, answer_look); }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// kit/palette.cpp: reading and writing DAC entries through the VGA ports, the fade and the three palettes.
+// kit/palette.cpp: reading and writing DAC entries through the VGA ports, the fade and the three
+// palettes.
 #include "kit/palette.h"
 
 #include "platform/machine/pc.h"

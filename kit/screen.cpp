@@ -4,9 +4,7 @@
 
 #include "platform/machine/pc.h"
 
-void show_screen(const ScreenImage<23>& image) {
-  put_cells(1, 1, 80, 23, image.cells);
-}
+void show_screen(const ScreenImage<23>& image) { put_cells(1, 1, 80, 23, image.cells); }
 
 // Both moving effects put the image's leading rows into screen rows top..25; only the order of
 // top differs. The wait comes first so that the call ends on the final put.
@@ -24,10 +22,6 @@ void sink_screen(const ScreenImage<25>& image) {
   }
 }
 
-void load_font(const uint8_t* font) {
-  bios_load_user_font(font, 16, 0, 256, 0);
-}
+void load_font(const uint8_t* font) { bios_load_user_font(font, 16, 0, 256, 0); }
 
-void set_text_mode() {
-  bios_set_video_mode(3);
-}
+void set_text_mode() { bios_set_video_mode(3); }

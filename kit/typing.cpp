@@ -16,9 +16,7 @@ int16_t next_random() {
 }
 
 // A negative length would turn into an endless wait; it waits nothing instead.
-static void wait_ms(int32_t ms) {
-  delay_ms(ms > 0 ? (unsigned)ms : 0u);
-}
+static void wait_ms(int32_t ms) { delay_ms(ms > 0 ? (unsigned)ms : 0u); }
 
 void type_human(int16_t colour, const char* text) {
   console_set_color(colour);

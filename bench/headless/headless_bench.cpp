@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// bench/headless/headless_bench.cpp: virtual seconds the headless host runs per wall second, and the renderer's cost per frame.
+// bench/headless/headless_bench.cpp: virtual seconds the headless host runs per wall second, and
+// the renderer's cost per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,9 +8,9 @@
 
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine/machine.h"
-#include "platform/sound/mixer.h"
 #include "platform/machine/pc.h"
 #include "platform/picture/render.h"
+#include "platform/sound/mixer.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ pc::VideoState busy_screen(uint8_t mode) {
     v.cells[i] = static_cast<uint8_t>(i / 2);
     v.cells[i + 1] = static_cast<uint8_t>(i * 13);
   }
-  for (size_t n = 0; n < 64; ++n) v.dac[n] = {static_cast<uint8_t>(n), static_cast<uint8_t>(63 - n), 21};
+  for (size_t n = 0; n < 64; ++n)
+    v.dac[n] = {static_cast<uint8_t>(n), static_cast<uint8_t>(63 - n), 21};
   return v;
 }
 
@@ -82,7 +84,8 @@ void BM_RenderFrame(benchmark::State& state) {
     pc::render_video(v, {}, image);
     benchmark::DoNotOptimize(image.pixels.data());
   }
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

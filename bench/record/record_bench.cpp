@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// bench/record/record_bench.cpp: what a GIF recording costs per virtual second, and the file it makes, on a fade-heavy and a scroll-heavy span.
+// bench/record/record_bench.cpp: what a GIF recording costs per virtual second, and the file it
+// makes, on a fade-heavy and a scroll-heavy span.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,9 +10,9 @@
 
 #include "bbsintro/bbsintro.h"
 #include "groupintro/groupintro.h"
+#include "platform/capture/gif_recorder.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine/machine.h"
-#include "platform/capture/gif_recorder.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ size_t run_span(const Span& span, bool record, int scale) {
   settings.to_us = span.to_ms * 1000;
   settings.scale = scale;
   record::GifRecorder recorder(settings);
-  if (record) host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) { recorder.refresh(m, t_us); });
+  if (record)
+    host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) { recorder.refresh(m, t_us); });
   pc::Machine machine(host);
   recorder.start(machine);
   benchmark::DoNotOptimize(machine.run(span.entry));
@@ -79,7 +81,8 @@ void record_span(benchmark::State& state, const Span& span) {
   }
   const double span_s = static_cast<double>(span.to_ms - span.from_ms) / 1000.0;
   if (bytes == 0) state.SkipWithError("the recording failed");
-  state.counters["record_ms_per_virtual_s"] = (with_s - without_s) * 1000.0 / static_cast<double>(runs) / span_s;
+  state.counters["record_ms_per_virtual_s"] =
+      (with_s - without_s) * 1000.0 / static_cast<double>(runs) / span_s;
   state.counters["run_ms_per_virtual_s"] = without_s * 1000.0 / static_cast<double>(runs) / span_s;
   state.counters["gif_kB_per_virtual_s"] = static_cast<double>(bytes) / 1000.0 / span_s;
 }

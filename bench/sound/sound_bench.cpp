@@ -26,7 +26,8 @@ void BM_ClockedIntroSong(benchmark::State& state) {
     mixer.render_until(t);
     benchmark::DoNotOptimize(capture.data());
   }
-  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ClockedIntroSong)->Unit(benchmark::kMillisecond);
 
@@ -39,7 +40,8 @@ void BM_ClockedUnheard(benchmark::State& state) {
     t += kSecondUs;
     mixer.render_until(t);
   }
-  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ClockedUnheard)->Unit(benchmark::kMicrosecond);
 
@@ -55,7 +57,8 @@ void BM_FreeRunningBuffers(benchmark::State& state) {
     for (int i = 0; i < kBuffersPerSecond; ++i) mixer.render(buffer.data(), buffer.size());
     benchmark::DoNotOptimize(buffer.data());
   }
-  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FreeRunningBuffers)->Unit(benchmark::kMillisecond);
 

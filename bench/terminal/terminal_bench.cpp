@@ -87,7 +87,8 @@ void BM_ScrollFrame(benchmark::State& state) {
     std::memcpy(&v.cells[5 * 160], &intro_picture.cells[static_cast<size_t>(top) * 160], 50 * 160);
     for (int c = 1; c < 79; ++c) {
       v.cells[c * 2] = scroller_text[(frame + c) % 340];
-      v.cells[c * 2 + 1] = static_cast<uint8_t>(c < 16 || c >= 64 ? 8 : (c < 32 || c >= 48 ? 7 : 15));
+      v.cells[c * 2 + 1] =
+          static_cast<uint8_t>(c < 16 || c >= 64 ? 8 : (c < 32 || c >= 48 ? 7 : 15));
     }
     if (top + dir < 0 || top + dir > 78) dir = -dir;
     top += dir;
@@ -175,7 +176,8 @@ struct Waiting {
 
 void program_figures() {
   const std::string bin = KELVRA_BIN_DIR;
-  const std::string dir = std::filesystem::temp_directory_path() / ("kelvra-bench-" + std::to_string(getpid()));
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("kelvra-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const kelvra_test::TerminalKind xterm{true, true, false, true};
   const std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
@@ -199,7 +201,8 @@ void program_figures() {
     const size_t bytes0 = t.output().size();
     const auto wall0 = std::chrono::steady_clock::now();
     t.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(5));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = cpu_seconds(t.pid()) - cpu0;
     std::printf("%-12s %-34s %13.3f%% %14.0f\n", w.program, w.where, 100.0 * cpu / wall,
                 static_cast<double>(t.output().size() - bytes0) / wall);
@@ -208,28 +211,36 @@ void program_figures() {
   // bbsintro on a terminal without a palette round trip but with 24-bit colour.
   const std::string bbs24 = bin + "/bbsintro";
   if (std::filesystem::exists(bbs24)) {
-    kelvra_test::PtyTerminal t(80, 60, kelvra_test::TerminalKind{false, true, false, true}, {bbs24}, dir,
+    kelvra_test::PtyTerminal t(80, 60, kelvra_test::TerminalKind{false, true, false, true}, {bbs24},
+                               dir,
                                {"TERM=xterm-256color", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"});
     t.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(3));
     const double cpu0 = cpu_seconds(t.pid());
     const size_t bytes0 = t.output().size();
     t.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(5));
     std::printf("%-12s %-34s %13.3f%% %14.0f\n", "bbsintro", "the frame loop, 24-bit strategy",
-                100.0 * (cpu_seconds(t.pid()) - cpu0) / 5.0, static_cast<double>(t.output().size() - bytes0) / 5.0);
+                100.0 * (cpu_seconds(t.pid()) - cpu0) / 5.0,
+                static_cast<double>(t.output().size() - bytes0) / 5.0);
   }
 
   // bbsintro straight to the terminal and through tmux: what reaches the outer terminal.
   const std::string bbs = bin + "/bbsintro";
   if (std::filesystem::exists(bbs) && std::system("command -v tmux >/dev/null 2>&1") == 0) {
     const std::string socket = "kelvra-bench-" + std::to_string(getpid());
-    std::system(("LC_ALL=C.UTF-8 tmux -u -L " + socket + " -f /dev/null new-session -d -x 80 -y 60 -s b env -u DISPLAY -u WAYLAND_DISPLAY " + bbs +
-                 " 2>/dev/null").c_str());
+    std::system(
+        ("LC_ALL=C.UTF-8 tmux -u -L " + socket +
+         " -f /dev/null new-session -d -x 80 -y 60 -s b env -u DISPLAY -u WAYLAND_DISPLAY " + bbs +
+         " 2>/dev/null")
+            .c_str());
     std::system(("tmux -L " + socket + " set-option -g status off 2>/dev/null").c_str());
-    kelvra_test::PtyTerminal client(80, 60, xterm, {"/usr/bin/tmux", "-u", "-L", socket, "attach", "-t", "b"}, dir,
+    kelvra_test::PtyTerminal client(80, 60, xterm,
+                                    {"/usr/bin/tmux", "-u", "-L", socket, "attach", "-t", "b"}, dir,
                                     {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
-    client.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(2));
+    client.run_until([](const kelvra_test::PtyTerminal&) { return false; },
+                     std::chrono::seconds(2));
     const size_t b0 = client.output().size();
-    client.run_until([](const kelvra_test::PtyTerminal&) { return false; }, std::chrono::seconds(3));
+    client.run_until([](const kelvra_test::PtyTerminal&) { return false; },
+                     std::chrono::seconds(3));
     std::printf("%-12s %-34s %14s %14.0f\n", "bbsintro", "through tmux, outer terminal", "",
                 static_cast<double>(client.output().size() - b0) / 3.0);
     std::system(("tmux -L " + socket + " kill-server 2>/dev/null").c_str());

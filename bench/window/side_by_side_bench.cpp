@@ -50,7 +50,8 @@ bool run(XServer& server, const Case& c, Figures& out) {
   const auto t0 = Clock::now();
   WindowProgram p(server, c.command);
   if (p.wait_window() == 0 || !p.wait_for(lit, std::chrono::milliseconds(20000))) {
-    std::fprintf(stderr, "%s: no picture (%s)\n", c.name.c_str(), read_file(p.dir() / "stderr.txt").c_str());
+    std::fprintf(stderr, "%s: no picture (%s)\n", c.name.c_str(),
+                 read_file(p.dir() / "stderr.txt").c_str());
     return false;
   }
   out.first_picture_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -94,7 +95,9 @@ std::string range(const std::vector<double>& v, const char* format) {
   return out + "-" + buf + ")";
 }
 
-bool have(const char* tool) { return run_shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+bool have(const char* tool) {
+  return run_shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0;
+}
 
 // The emulator and the assembler from Debian, and the two programs assembled into dir with
 // configurations that run them: no sound devices, no scaler, frames never skipped; the plain
@@ -111,7 +114,8 @@ bool prepare_emulator(const std::filesystem::path& dir) {
     std::string upper = name;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     const std::string src = std::string(KELVRA_SOURCE_DIR) + "/bench/window/dos/" + name + ".asm";
-    if (run_shell("nasm -f bin -o " + shell_quote((dir / (upper + ".COM")).string()) + " " + shell_quote(src)) != 0) {
+    if (run_shell("nasm -f bin -o " + shell_quote((dir / (upper + ".COM")).string()) + " " +
+                  shell_quote(src)) != 0) {
       return false;
     }
     for (const char* output : {"surface", "opengl"}) {
@@ -121,7 +125,8 @@ bool prepare_emulator(const std::filesystem::path& dir) {
               "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\noplmode=none\n[gus]\ngus=false\n"
               "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[midi]\nmpu401=none\n"
               "[autoexec]\nmount c "
-           << dir.string() << "\nc:\n" << upper << ".COM\n";
+           << dir.string() << "\nc:\n"
+           << upper << ".COM\n";
     }
   }
   return true;
@@ -130,13 +135,15 @@ bool prepare_emulator(const std::filesystem::path& dir) {
 // output: "surface" or "opengl".
 WindowCommand emulator(const std::filesystem::path& dir, const char* program, const char* output) {
   const std::string conf = (dir / (std::string(program) + "-" + output + ".conf")).string();
-  return WindowCommand{"exec dosbox -conf " + shell_quote(conf) + " >/dev/null 2>&1", {"HOME=" + dir.string()},
+  return WindowCommand{"exec dosbox -conf " + shell_quote(conf) + " >/dev/null 2>&1",
+                       {"HOME=" + dir.string()},
                        "dosbox"};
 }
 
 // env: more NAME=VALUE settings.
 WindowCommand ours(const std::string& program, bool sound, std::vector<std::string> env = {}) {
-  WindowCommand c{"exec " + shell_quote(bin_dir() + "/" + program) + " >/dev/null", std::move(env), ""};
+  WindowCommand c{"exec " + shell_quote(bin_dir() + "/" + program) + " >/dev/null", std::move(env),
+                  ""};
   // No sound device at all: an audio driver that does not exist leaves the programs silent.
   if (!sound) c.env.push_back("SDL_AUDIODRIVER=none");
   return c;
@@ -169,18 +176,55 @@ int main(int argc, char** argv) {
   }
   // The cases by the names the ratios use.
   enum : size_t {
-    kDosScroll, kDosScrollGl, kBbsSmall, kBbs, kBbsGlSize, kBbsNoXCopy, kDosFade, kFades, kFadesSmall, kAppterm
+    kDosScroll,
+    kDosScrollGl,
+    kBbsSmall,
+    kBbs,
+    kBbsGlSize,
+    kBbsNoXCopy,
+    kDosFade,
+    kFades,
+    kFadesSmall,
+    kAppterm
   };
   const std::vector<Case> cases = {
-      {"DOSBox 0.74, scroll loop, surface, 640x400", emulator(dir, "scroll", "surface"), 0, 0, 1.0, 4.0, {}},
+      {"DOSBox 0.74, scroll loop, surface, 640x400",
+       emulator(dir, "scroll", "surface"),
+       0,
+       0,
+       1.0,
+       4.0,
+       {}},
       {"DOSBox 0.74, scroll loop, opengl at windowresolution=960x720 (a 960x600 window)",
-       emulator(dir, "scroll", "opengl"), 0, 0, 1.0, 4.0, {}},
+       emulator(dir, "scroll", "opengl"),
+       0,
+       0,
+       1.0,
+       4.0,
+       {}},
       {"bbsintro's loop, 640x480, no sound", ours("bbsintro", false), 640, 480, 1.0, 4.0, {}},
       {"bbsintro's loop, 960x720, sound", ours("bbsintro", true), 0, 0, 1.0, 4.0, {}},
-      {"bbsintro's loop, 960x600 (DOSBox's GL window), sound", ours("bbsintro", true), 960, 600, 1.0, 4.0, {}},
+      {"bbsintro's loop, 960x600 (DOSBox's GL window), sound",
+       ours("bbsintro", true),
+       960,
+       600,
+       1.0,
+       4.0,
+       {}},
       {"bbsintro's loop, 960x720, sound, scrolls sent by the client (KELVRA_WINDOW_X_COPY=0)",
-       ours("bbsintro", true, {"KELVRA_WINDOW_X_COPY=0"}), 0, 0, 1.0, 4.0, {}},
-      {"DOSBox 0.74, palette-fade loop, surface, 640x400", emulator(dir, "fade", "surface"), 0, 0, 1.0, 4.0, {}},
+       ours("bbsintro", true, {"KELVRA_WINDOW_X_COPY=0"}),
+       0,
+       0,
+       1.0,
+       4.0,
+       {}},
+      {"DOSBox 0.74, palette-fade loop, surface, 640x400",
+       emulator(dir, "fade", "surface"),
+       0,
+       0,
+       1.0,
+       4.0,
+       {}},
       // The slides and their fades, the white flash included, up to the tagline.
       {"groupintro in its fades, 960x720", ours("groupintro", true), 0, 0, 0.3, 3.5, {}},
       // The picture's own width, 4:3: the size nearest to the emulator's unscaled 640x400.
@@ -188,7 +232,7 @@ int main(int argc, char** argv) {
       {"appterm waiting in a field, 960x720", ours("appterm", true), 0, 0, 12.0, 4.0,
        [](const WindowProgram& p) {
          std::this_thread::sleep_for(std::chrono::seconds(4));  // to the main menu
-         p.xdotool("key Down Down Return");                     // the staged call, then the handle field
+         p.xdotool("key Down Down Return");  // the staged call, then the handle field
        }},
   };
   std::map<std::string, Series> series;
@@ -199,17 +243,19 @@ int main(int argc, char** argv) {
       // anew after it first appears, and the window found may be the one that went.
       if (!run(*server, c, f) && !run(*server, c, f)) return 1;
       series[c.name].add(f);
-      std::fprintf(stderr, "run %d, %s: %.3f CPU/s, X %.3f, %.1f MiB, %.0f ms\n", r + 1, c.name.c_str(), f.process,
-                   f.x_server, f.rss_mib, f.first_picture_ms);
+      std::fprintf(stderr, "run %d, %s: %.3f CPU/s, X %.3f, %.1f MiB, %.0f ms\n", r + 1,
+                   c.name.c_str(), f.process, f.x_server, f.rss_mib, f.first_picture_ms);
     }
   }
   std::printf("medians of %d interleaved runs (range), Xvfb 1280x1024x24, no GPU\n\n", repeats);
-  std::printf("| run | CPU per wall s (process) | X server | peak RSS | launch to first picture |\n");
+  std::printf(
+      "| run | CPU per wall s (process) | X server | peak RSS | launch to first picture |\n");
   std::printf("|---|---|---|---|---|\n");
   for (const Case& c : cases) {
     const Series& s = series[c.name];
-    std::printf("| %s | %s | %s | %s MiB | %s ms |\n", c.name.c_str(), range(s.process, "%.3f").c_str(),
-                range(s.x_server, "%.3f").c_str(), range(s.rss, "%.1f").c_str(), range(s.first, "%.0f").c_str());
+    std::printf("| %s | %s | %s | %s MiB | %s ms |\n", c.name.c_str(),
+                range(s.process, "%.3f").c_str(), range(s.x_server, "%.3f").c_str(),
+                range(s.rss, "%.1f").c_str(), range(s.first, "%.0f").c_str());
   }
   auto m = [&](size_t i, auto member) { return median(series[cases[i].name].*member); };
   double our_rss = 0;
@@ -227,26 +273,28 @@ int main(int argc, char** argv) {
     const char* target;
   };
   const Ratio ratios[] = {
-      {"bbsintro 640x480 no sound / DOSBox's scroll loop (surface), process CPU", kBbsSmall, kDosScroll,
-       &Series::process, "<= 0.33"},
-      {"bbsintro 960x720 with sound / DOSBox's scroll loop (surface), process CPU", kBbs, kDosScroll, &Series::process,
-       "<= 0.6"},
+      {"bbsintro 640x480 no sound / DOSBox's scroll loop (surface), process CPU", kBbsSmall,
+       kDosScroll, &Series::process, "<= 0.33"},
+      {"bbsintro 960x720 with sound / DOSBox's scroll loop (surface), process CPU", kBbs,
+       kDosScroll, &Series::process, "<= 0.6"},
       {"bbsintro 960x720 / DOSBox's scroll loop by GL in 960x600, X server CPU", kBbs, kDosScrollGl,
        &Series::x_server, "<= 1"},
-      {"bbsintro 960x600 / DOSBox's scroll loop by GL in 960x600, X server CPU", kBbsGlSize, kDosScrollGl,
-       &Series::x_server, "<= 1"},
-      {"bbsintro 960x720 / DOSBox's scroll loop in 640x400 (surface), X server CPU", kBbs, kDosScroll,
-       &Series::x_server, ""},
-      {"groupintro in its fades 960x720 / DOSBox's fade loop, process CPU", kFades, kDosFade, &Series::process,
-       "<= 0.33"},
-      {"groupintro in its fades 720x540 / DOSBox's fade loop, process CPU", kFadesSmall, kDosFade, &Series::process,
-       ""},
+      {"bbsintro 960x600 / DOSBox's scroll loop by GL in 960x600, X server CPU", kBbsGlSize,
+       kDosScrollGl, &Series::x_server, "<= 1"},
+      {"bbsintro 960x720 / DOSBox's scroll loop in 640x400 (surface), X server CPU", kBbs,
+       kDosScroll, &Series::x_server, ""},
+      {"groupintro in its fades 960x720 / DOSBox's fade loop, process CPU", kFades, kDosFade,
+       &Series::process, "<= 0.33"},
+      {"groupintro in its fades 720x540 / DOSBox's fade loop, process CPU", kFadesSmall, kDosFade,
+       &Series::process, ""},
   };
   for (const Ratio& r : ratios) {
-    std::printf("| %s | %.2f | %s |\n", r.what, m(r.ours, r.figure) / m(r.theirs, r.figure), r.target);
+    std::printf("| %s | %.2f | %s |\n", r.what, m(r.ours, r.figure) / m(r.theirs, r.figure),
+                r.target);
   }
   std::printf("| our peak RSS, largest | %.1f MiB | <= 35 MiB |\n", our_rss);
   std::printf("| our launch to first picture, median | %.0f ms | <= 100 ms |\n", median(our_first));
-  std::printf("| appterm waiting in a field, CPU | %.2f %% | <= 0.5 %% |\n", m(kAppterm, &Series::process) * 100);
+  std::printf("| appterm waiting in a field, CPU | %.2f %% | <= 0.5 %% |\n",
+              m(kAppterm, &Series::process) * 100);
   return 0;
 }

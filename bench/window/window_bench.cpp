@@ -67,7 +67,13 @@ void BM_BbsintroLoop(benchmark::State& state) {
     measure_cpu(state, p.pid(), 4.0);
   }
 }
-BENCHMARK(BM_BbsintroLoop)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BbsintroLoop)
+    ->ArgName("gl")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AppTermIdleInAField(benchmark::State& state) {
   auto server = XServer::start();
@@ -88,7 +94,13 @@ void BM_AppTermIdleInAField(benchmark::State& state) {
     measure_cpu(state, p.pid(), 4.0);
   }
 }
-BENCHMARK(BM_AppTermIdleInAField)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppTermIdleInAField)
+    ->ArgName("gl")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartToFirstPicture(benchmark::State& state) {
   auto server = XServer::start();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/capture/gif_blocks.cpp: giflib sessions into memory, cut to the frame, and the file's assembly.
+// platform/capture/gif_blocks.cpp: giflib sessions into memory, cut to the frame, and the file's
+// assembly.
 #include "platform/capture/gif_blocks.h"
 
 #include <gif_lib.h>
@@ -45,7 +46,8 @@ class Session {
     GifFileType* gif = gif_;
     gif_ = nullptr;
     if (EGifCloseFile(gif, &error_) != GIF_OK) {
-      if (error != nullptr) *error = std::string("GIF encoding failed at the end: ") + GifErrorString(error_);
+      if (error != nullptr)
+        *error = std::string("GIF encoding failed at the end: ") + GifErrorString(error_);
       return false;
     }
     return true;
@@ -82,8 +84,8 @@ int get_u16(const uint8_t* at) { return at[0] | at[1] << 8; }
 
 }  // namespace
 
-bool encode_block(const IndexedPicture& picture, int left, int top, int place_width, int place_height,
-                  int delay_cs, GifBlock& out, std::string* error) {
+bool encode_block(const IndexedPicture& picture, int left, int top, int place_width,
+                  int place_height, int delay_cs, GifBlock& out, std::string* error) {
   out.bytes.clear();
   out.place_width = place_width;
   out.place_height = place_height;
@@ -99,25 +101,28 @@ bool encode_block(const IndexedPicture& picture, int left, int top, int place_wi
     GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay_cs, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK) {
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
+        GIF_OK) {
       return session.fail("the graphic control", error);
     }
     auto map = colour_map(picture.colours);
     if (!map) return session.fail("the colour table", error);
-    if (EGifPutImageDesc(gif, left, top, picture.width, picture.height, false, map.get()) != GIF_OK) {
+    if (EGifPutImageDesc(gif, left, top, picture.width, picture.height, false, map.get()) !=
+        GIF_OK) {
       return session.fail("the image descriptor", error);
     }
     // giflib takes rows as non-const pointers but only reads them.
     auto* rows = const_cast<GifPixelType*>(picture.indices.data());
     for (int y = 0; y < picture.height; ++y) {
-      if (EGifPutLine(gif, rows + static_cast<size_t>(y) * picture.width, picture.width) != GIF_OK) {
+      if (EGifPutLine(gif, rows + static_cast<size_t>(y) * picture.width, picture.width) !=
+          GIF_OK) {
         return session.fail("the pixels", error);
       }
     }
     if (!session.close(error)) return false;
   }
-  if (bytes.size() < kHeaderBytes + kControlBytes + 10 + 1 || bytes[kHeaderBytes + kControlBytes] != kImageSeparator ||
-      bytes.back() != ';') {
+  if (bytes.size() < kHeaderBytes + kControlBytes + 10 + 1 ||
+      bytes[kHeaderBytes + kControlBytes] != kImageSeparator || bytes.back() != ';') {
     if (error != nullptr) *error = "GIF encoding gave an unexpected layout";
     return false;
   }
@@ -134,15 +139,18 @@ bool BlockSpool::add(GifBlock block, std::string* error) {
     if (!file_) {
       file_.reset(std::tmpfile());
       if (!file_) {
-        if (error != nullptr) *error = "no temporary file for the frames: " + std::string(std::strerror(errno));
+        if (error != nullptr)
+          *error = "no temporary file for the frames: " + std::string(std::strerror(errno));
         return false;
       }
     }
     const int32_t place[2] = {newest_->place_width, newest_->place_height};
     const uint64_t size = newest_->bytes.size();
-    if (std::fwrite(place, sizeof place, 1, file_.get()) != 1 || std::fwrite(&size, sizeof size, 1, file_.get()) != 1 ||
+    if (std::fwrite(place, sizeof place, 1, file_.get()) != 1 ||
+        std::fwrite(&size, sizeof size, 1, file_.get()) != 1 ||
         std::fwrite(newest_->bytes.data(), 1, size, file_.get()) != size) {
-      if (error != nullptr) *error = "the temporary file of the frames: " + std::string(std::strerror(errno));
+      if (error != nullptr)
+        *error = "the temporary file of the frames: " + std::string(std::strerror(errno));
       return false;
     }
     ++spooled_;
@@ -154,14 +162,16 @@ bool BlockSpool::add(GifBlock block, std::string* error) {
 bool BlockSpool::for_each(const std::function<bool(const GifBlock&)>& each, std::string* error) {
   if (file_) {
     if (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-      if (error != nullptr) *error = "the temporary file of the frames: " + std::string(std::strerror(errno));
+      if (error != nullptr)
+        *error = "the temporary file of the frames: " + std::string(std::strerror(errno));
       return false;
     }
     GifBlock block;
     for (size_t i = 0; i < spooled_; ++i) {
       int32_t place[2] = {0, 0};
       uint64_t size = 0;
-      if (std::fread(place, sizeof place, 1, file_.get()) != 1 || std::fread(&size, sizeof size, 1, file_.get()) != 1) {
+      if (std::fread(place, sizeof place, 1, file_.get()) != 1 ||
+          std::fread(&size, sizeof size, 1, file_.get()) != 1) {
         if (error != nullptr) *error = "the temporary file of the frames could not be read back";
         return false;
       }
@@ -178,8 +188,8 @@ bool BlockSpool::for_each(const std::function<bool(const GifBlock&)>& each, std:
   return !newest_ || each(*newest_);
 }
 
-bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& first, BlockSpool& rest,
-               const ByteSink& sink, std::string* error) {
+bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& first,
+               BlockSpool& rest, const ByteSink& sink, std::string* error) {
   std::vector<uint8_t> head;
   {
     Session session(head);
@@ -190,7 +200,8 @@ bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>&
       return session.fail("the screen descriptor", error);
     }
     // Played in a loop (count 0), as recordings passed around are.
-    static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                               'P', 'E', '2', '.', '0'};
     static const GifByteType kLoopForever[] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif, sizeof kApplication, kApplication) != GIF_OK ||

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/capture/gif_blocks.h: GIF frames encoded one at a time by giflib, and the file put together from them.
+// platform/capture/gif_blocks.h: GIF frames encoded one at a time by giflib, and the file put
+// together from them.
 //
 // The canvas of a recording is known only at its end (a mode change may widen it), so each frame
 // is encoded on its own as soon as its delay is known, and the file is assembled at the end: the
@@ -31,8 +32,8 @@ struct GifBlock {
 
 // Encodes picture at (left, top) of its place, shown for delay_cs hundredths (0..kMaxDelay_cs)
 // and left standing under the next frame.
-bool encode_block(const IndexedPicture& picture, int left, int top, int place_width, int place_height,
-                  int delay_cs, GifBlock& out, std::string* error);
+bool encode_block(const IndexedPicture& picture, int left, int top, int place_width,
+                  int place_height, int delay_cs, GifBlock& out, std::string* error);
 
 int block_delay(const GifBlock& block);
 void set_block_delay(GifBlock& block, int delay_cs);
@@ -60,7 +61,7 @@ using ByteSink = std::function<bool(const uint8_t* bytes, size_t size)>;
 
 // The file: the canvas, played in a loop, the blocks of first and then of rest, each centred by
 // its place. When the sink refuses bytes, returns false and leaves error as it was.
-bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& first, BlockSpool& rest,
-               const ByteSink& sink, std::string* error);
+bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>& first,
+               BlockSpool& rest, const ByteSink& sink, std::string* error);
 
 }  // namespace record

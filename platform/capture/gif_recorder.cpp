@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/capture/gif_recorder.cpp: refreshes to frames: merging, changed rectangles, rounded running time, one canvas.
+// platform/capture/gif_recorder.cpp: refreshes to frames: merging, changed rectangles, rounded
+// running time, one canvas.
 #include "platform/capture/gif_recorder.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/process/atomic_file.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/process/atomic_file.h"
 
 namespace record {
 namespace {
@@ -76,7 +77,8 @@ void GifRecorder::show(const pc::VideoState& video, uint64_t start_cs) {
   pc::render_video(video, {}, scratch_);
   const Rect rect = changed_rect(pending_.picture, scratch_);
   if (rect.empty()) return;  // the same picture: the frame before lasts longer
-  const bool resized = scratch_.width != pending_.picture.width || scratch_.height != pending_.picture.height;
+  const bool resized =
+      scratch_.width != pending_.picture.width || scratch_.height != pending_.picture.height;
   close_pending(start_cs);
   std::swap(pending_.picture, scratch_);
   pending_.rect = rect;
@@ -195,7 +197,10 @@ bool GifRecorder::write(uint64_t end_us, const std::string& path, std::string* e
       path,
       [&](std::FILE* file) {
         return finish(
-            end_us, [file](const uint8_t* bytes, size_t size) { return std::fwrite(bytes, 1, size, file) == size; },
+            end_us,
+            [file](const uint8_t* bytes, size_t size) {
+              return std::fwrite(bytes, 1, size, file) == size;
+            },
             &why);
       },
       error);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/capture/gif_recorder.h: a run recorded as an animated GIF, from the picture at each refresh of a span.
+// platform/capture/gif_recorder.h: a run recorded as an animated GIF, from the picture at each
+// refresh of a span.
 //
 // The display model: at any moment the screen shows what the adapter held at the last refresh
 // (before the first one, the machine as it started). Each refresh of the span is looked at; an
@@ -14,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/machine.h"
-#include "platform/picture/render.h"
 #include "platform/capture/gif_blocks.h"
 #include "platform/capture/picture_diff.h"
+#include "platform/machine/machine.h"
+#include "platform/picture/render.h"
 
 namespace record {
 
@@ -47,8 +48,8 @@ class GifRecorder {
 
  private:
   struct Frame {
-    pc::RgbImage picture;  // unscaled
-    Rect rect;             // what it changes, in picture pixels
+    pc::RgbImage picture;        // unscaled
+    Rect rect;                   // what it changes, in picture pixels
     bool covers_canvas = false;  // the first frame and the first after a change of size
     uint64_t start_cs = 0;       // hundredths since the span began
   };
@@ -61,22 +62,22 @@ class GifRecorder {
   void grow_canvas(const pc::RgbImage& picture);
 
   RecordSettings settings_;
-  pc::VideoState before_;       // the picture of the last refresh before the span
+  pc::VideoState before_;  // the picture of the last refresh before the span
   uint64_t before_generation_ = 0;
   bool started_ = false;
   uint64_t last_generation_ = 0;
-  bool deferred_ = false;       // a change waits for min_delay_cs
-  Frame pending_;               // the latest frame, whose delay is not known yet
+  bool deferred_ = false;  // a change waits for min_delay_cs
+  Frame pending_;          // the latest frame, whose delay is not known yet
   pc::RgbImage scratch_;
   pc::RgbImage composed_;
   IndexedPicture indexed_;
   bool first_closed_ = false;
-  Frame first_;                 // encoded last, once the canvas is known
+  Frame first_;  // encoded last, once the canvas is known
   uint64_t first_delay_cs_ = 0;
-  BlockSpool blocks_;           // the frames after the first
-  int canvas_width_ = 0;        // the largest picture so far, in output pixels
+  BlockSpool blocks_;     // the frames after the first
+  int canvas_width_ = 0;  // the largest picture so far, in output pixels
   int canvas_height_ = 0;
-  std::string error_;           // the first encoding fault
+  std::string error_;  // the first encoding fault
 };
 
 }  // namespace record

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/capture/picture_diff.cpp: changed rectangles by row comparison, colour tables by first appearance.
+// platform/capture/picture_diff.cpp: changed rectangles by row comparison, colour tables by first
+// appearance.
 #include "platform/capture/picture_diff.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ uint32_t pixel_key(const uint8_t* p) {
 }  // namespace
 
 Rect changed_rect(const pc::RgbImage& before, const pc::RgbImage& after) {
-  if (before.width != after.width || before.height != after.height) return {0, 0, after.width, after.height};
+  if (before.width != after.width || before.height != after.height)
+    return {0, 0, after.width, after.height};
   const size_t bytes = row_bytes(after);
   int top = 0;
   while (top < after.height && std::memcmp(row(before, top), row(after, top), bytes) == 0) ++top;
@@ -44,7 +46,8 @@ Rect changed_rect(const pc::RgbImage& before, const pc::RgbImage& after) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-bool index_rect(const pc::RgbImage& picture, Rect rect, int scale, IndexedPicture& out, std::string* error) {
+bool index_rect(const pc::RgbImage& picture, Rect rect, int scale, IndexedPicture& out,
+                std::string* error) {
   out.width = rect.width * scale;
   out.height = rect.height * scale;
   out.colours.clear();
@@ -83,7 +86,8 @@ bool index_rect(const pc::RgbImage& picture, Rect rect, int scale, IndexedPictur
     for (int x = 0; x < rect.width; ++x, p += 3) {
       const uint32_t key = pixel_key(p);
       if (key != run_key && !index_of(p, index)) {
-        if (error != nullptr) *error = "a frame with more than 256 colours cannot be stored in a GIF";
+        if (error != nullptr)
+          *error = "a frame with more than 256 colours cannot be stored in a GIF";
         return false;
       }
       run_key = key;
@@ -93,7 +97,8 @@ bool index_rect(const pc::RgbImage& picture, Rect rect, int scale, IndexedPictur
         std::memset(line + static_cast<size_t>(x) * scale, index, static_cast<size_t>(scale));
       }
     }
-    for (int k = 1; k < scale; ++k) std::memcpy(line + static_cast<size_t>(k) * out.width, line, out.width);
+    for (int k = 1; k < scale; ++k)
+      std::memcpy(line + static_cast<size_t>(k) * out.width, line, out.width);
   }
   return true;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/capture/picture_diff.h: what changed between two pictures, and a rectangle of one as colour indices.
+// platform/capture/picture_diff.h: what changed between two pictures, and a rectangle of one as
+// colour indices.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ Rect changed_rect(const pc::RgbImage& before, const pc::RgbImage& after);
 
 // A rectangle of a picture as indices into a colour table of its own, each pixel scale x scale.
 struct IndexedPicture {
-  int width = 0;                 // in output pixels (scaled)
+  int width = 0;  // in output pixels (scaled)
   int height = 0;
   std::vector<uint8_t> colours;  // red, green, blue per entry, in order of first appearance
   std::vector<uint8_t> indices;  // row-major, width * height
@@ -34,6 +35,7 @@ struct IndexedPicture {
 
 // Fills out with rect of picture (no allocation once out has grown to the size). A text-mode
 // picture has at most 16 colours; more than 256 cannot be a GIF frame and fails with error.
-bool index_rect(const pc::RgbImage& picture, Rect rect, int scale, IndexedPicture& out, std::string* error);
+bool index_rect(const pc::RgbImage& picture, Rect rect, int scale, IndexedPicture& out,
+                std::string* error);
 
 }  // namespace record

@@ -41,7 +41,8 @@ std::vector<uint8_t> encode_wav(const std::vector<int16_t>& samples, int rate_hz
   return out;
 }
 
-bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int rate_hz, std::string* error) {
+bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int rate_hz,
+               std::string* error) {
   const auto bytes = encode_wav(samples, rate_hz);
   return write_file_atomically(path, bytes.data(), bytes.size(), error);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/console.cpp: the text console: cursor, current colours and the teletype output path.
+// platform/machine/console.cpp: the text console: cursor, current colours and the teletype output
+// path.
 #include <algorithm>
 #include <cstring>
 
@@ -40,18 +41,10 @@ void line_feed(Machine::State& s, bool keep_attribute) {
 void teletype_put(Machine::State& s, uint8_t c, bool keep_attribute) {
   VideoState& v = s.video;
   switch (c) {
-    case 7:
-      ring_bell(s);
-      return;
-    case 8:
-      v.cursor_col = std::max(v.cursor_col - 1, 1);
-      break;
-    case 10:
-      line_feed(s, keep_attribute);
-      break;
-    case 13:
-      v.cursor_col = 1;
-      break;
+    case 7: ring_bell(s); return;
+    case 8: v.cursor_col = std::max(v.cursor_col - 1, 1); break;
+    case 10: line_feed(s, keep_attribute); break;
+    case 13: v.cursor_col = 1; break;
     default: {
       uint8_t* cell = cell_at(v, v.cursor_col, v.cursor_row);
       cell[0] = c;

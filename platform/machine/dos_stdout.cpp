@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // platform/machine/dos_stdout.cpp: DOS standard output and standard error.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "platform/machine/machine_state.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/host.h: what a front end (headless, terminal, window, null) does for the machine.
+// platform/machine/host.h: what a front end (headless, terminal, window, null) does for the
+// machine.
 //
 // As small as a sound chip's sink: the machine calls these three at its waits and its end; the
 // host decides what a deadline means (jump at once, or sleep in real time) and feeds input in.

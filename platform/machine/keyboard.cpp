@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/keyboard.cpp: a key pressed into the machine: port 0x60, the BIOS queue, the DOS key calls.
+// platform/machine/keyboard.cpp: a key pressed into the machine: port 0x60, the BIOS queue, the DOS
+// key calls.
 //
 // A status test that finds the queue empty costs a BIOS poll's time (kEmptyPoll_us). When two
 // empty tests follow each other with no other time passing, the program is spinning on the test
@@ -82,7 +83,9 @@ void Machine::release_key(const PcKey& key) {
 }
 
 bool Machine::key_waiting() const { return !state_->keyboard.queue.empty(); }
-bool Machine::key_queue_full() const { return state_->keyboard.queue.size() >= KeyboardState::kCapacity; }
+bool Machine::key_queue_full() const {
+  return state_->keyboard.queue.size() >= KeyboardState::kCapacity;
+}
 
 }  // namespace pc
 

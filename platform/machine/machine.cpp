@@ -51,8 +51,10 @@ int Machine::run(int (*entry)()) {
   RunScope scope(*this);
   State& s = *state_;
   const VideoState& v = s.video;
-  const size_t under_cursor = (static_cast<size_t>(v.cursor_row - 1) * kColumns +
-                               static_cast<size_t>(v.cursor_col - 1)) * 2 + 1;
+  const size_t under_cursor =
+      (static_cast<size_t>(v.cursor_row - 1) * kColumns + static_cast<size_t>(v.cursor_col - 1)) *
+          2 +
+      1;
   s.console.attribute = static_cast<uint8_t>(v.cells[under_cursor] & 0x7F);
 
   int status = 0;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/machine.h: the virtual PC's state and the side of it that hosts, tools and tests see.
+// platform/machine/machine.h: the virtual PC's state and the side of it that hosts, tools and tests
+// see.
 //
-// Programs never include this header; they call platform/machine/pc.h, which acts on the one current
-// Machine. A host drives time and input through this interface and reads the adapter's state to
-// show it. Everything here is owned by the Machine: there is no other global state.
+// Programs never include this header; they call platform/machine/pc.h, which acts on the one
+// current Machine. A host drives time and input through this interface and reads the adapter's
+// state to show it. Everything here is owned by the Machine: there is no other global state.
 #pragma once
 
 #include <array>
@@ -23,7 +24,7 @@ class Trace;
 
 constexpr int kColumns = 80;
 constexpr int kMaxRows = 60;
-constexpr uint64_t kRefreshMode3_mHz = 70086;   // refresh rate in millihertz
+constexpr uint64_t kRefreshMode3_mHz = 70086;  // refresh rate in millihertz
 constexpr uint64_t kRefreshMode26_mHz = 59940;
 // The exit status of a program ended by the break key.
 constexpr int kBreakStatus = 130;
@@ -33,18 +34,18 @@ constexpr uint64_t kClockEndMs = UINT64_MAX / 2 / 1000;
 
 // What the adapter shows at one moment: enough to draw the screen exactly.
 struct VideoState {
-  uint8_t mode = 3;                  // 3 (80x25, 9x16 cells) or 0x26 (80x60, 8x8 cells)
+  uint8_t mode = 3;  // 3 (80x25, 9x16 cells) or 0x26 (80x60, 8x8 cells)
   int rows = 25;
-  int glyph_height = 16;             // 16 in mode 3, 8 in mode 0x26
-  bool user_font = false;            // a character set from bios_load_user_font is in force
-  std::array<uint8_t, 256 * 32> font{};          // glyph n at n * 32, glyph_height rows used
+  int glyph_height = 16;                 // 16 in mode 3, 8 in mode 0x26
+  bool user_font = false;                // a character set from bios_load_user_font is in force
+  std::array<uint8_t, 256 * 32> font{};  // glyph n at n * 32, glyph_height rows used
   std::array<uint8_t, kColumns * kMaxRows * 2> cells{};  // row-major, char then attribute
-  std::array<std::array<uint8_t, 3>, 256> dac{};  // 6-bit red, green, blue
+  std::array<std::array<uint8_t, 3>, 256> dac{};         // 6-bit red, green, blue
   uint8_t pixel_mask = 0xFF;
   int cursor_col = 1;
   int cursor_row = 1;
   bool cursor_visible = true;
-  uint8_t cursor_start = 13;         // scan lines of the cursor shape, for drawing it
+  uint8_t cursor_start = 13;  // scan lines of the cursor shape, for drawing it
   uint8_t cursor_end = 14;
 };
 
@@ -95,19 +96,20 @@ class Machine {
   void set_stdout(StdoutTarget target, int fd);  // fd used when Redirected
   StdoutTarget stdout_target() const;
   Mixer& mixer();
-  void set_trace(Trace* trace);      // optional event trace (headless-run --trace)
+  void set_trace(Trace* trace);  // optional event trace (headless-run --trace)
   Trace* trace() const;
   Host& host();
 
   // ---- the run
   // Runs a program entry on this machine and returns its exit status: the entry's return value,
-  // or the status given to dos_exit (break key: kBreakStatus). Host::program_ended is called before return.
+  // or the status given to dos_exit (break key: kBreakStatus). Host::program_ended is called before
+  // return.
   int run(int (*entry)());
   // Ends the running program at once with status, as dos_exit does; for hosts that end a run
   // (a key script used up, a closed window). Unwinds through the caller back into run().
   [[noreturn]] void end_run(int status);
 
-  struct State;                      // the emulation proper, in platform/*.cpp
+  struct State;  // the emulation proper, in platform/*.cpp
   State& state();
 
  private:

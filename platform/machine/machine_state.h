@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/machine_state.h: the emulation's state and the internal calls between its service files.
+// platform/machine/machine_state.h: the emulation's state and the internal calls between its
+// service files.
 //
 // Internal to platform/: programs see pc.h, hosts and tests see machine.h. Every service keeps
 // its registers here, in the one Machine::State, so that there is no state outside the machine.
@@ -12,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/process/fatal_signals.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
-#include "platform/sound/mixer.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/trace.h"
+#include "platform/process/fatal_signals.h"
+#include "platform/sound/mixer.h"
 
 namespace pc {
 
@@ -35,14 +36,14 @@ struct ClockState {
 struct DacState {
   uint8_t write_index = 0;
   uint8_t read_index = 0;
-  uint8_t transfer = 0;           // 0-2: red, green or blue is next
-  bool read_mode = false;         // the last index written was the read index (0x3C7)
+  uint8_t transfer = 0;    // 0-2: red, green or blue is next
+  bool read_mode = false;  // the last index written was the read index (0x3C7)
   std::array<uint8_t, 3> latch{};
 };
 
 // The CRT schedule and what the last status read returned, for the spin rule of port 0x3DA.
 struct CrtState {
-  uint64_t epoch_us = 0;          // time of the mode set that started the refresh schedule
+  uint64_t epoch_us = 0;  // time of the mode set that started the refresh schedule
   uint64_t refresh_mHz = kRefreshMode3_mHz;
   bool have_last_read = false;
   uint64_t last_read_end_us = 0;  // the clock just after the last 0x3DA read
@@ -53,15 +54,16 @@ struct CrtState {
 struct QueuedKey {
   uint8_t ascii = 0;
   uint8_t scan = 0;
-  bool is_break = false;          // the empty keystroke that Ctrl-Break leaves
+  bool is_break = false;  // the empty keystroke that Ctrl-Break leaves
 };
 
 struct KeyboardState {
-  static constexpr size_t kCapacity = 256;  // far beyond the BIOS's 15; the hosts hold the rest back
+  static constexpr size_t kCapacity =
+      256;  // far beyond the BIOS's 15; the hosts hold the rest back
   std::deque<QueuedKey> queue;
   bool has_pending_scan = false;  // dos_read_key gave the 0 of an extended key
   uint8_t pending_scan = 0;
-  uint8_t port60 = 0x9C;          // the Enter key's release: the key that started the program
+  uint8_t port60 = 0x9C;  // the Enter key's release: the key that started the program
   bool have_empty_poll = false;
   uint64_t last_empty_poll_end_us = 0;
 };
@@ -71,13 +73,13 @@ struct ConsoleState {
 };
 
 struct SpeakerState {
-  unsigned program_hz = 0;        // the tone the program asked for
-  bool bell_sounding = false;     // the bell sounds over it until bell_end_us
+  unsigned program_hz = 0;     // the tone the program asked for
+  bool bell_sounding = false;  // the bell sounds over it until bell_end_us
   uint64_t bell_end_us = 0;
 };
 
 struct OpenFile {
-  int fd = -1;                    // -1: a free slot
+  int fd = -1;  // -1: a free slot
   std::string name;
 };
 
@@ -92,7 +94,7 @@ struct DosState {
   StdoutTarget stdout_target = StdoutTarget::Screen;
   int stdout_fd = 1;
   std::string error_text;
-  std::vector<OpenFile> files;    // handle = kFirstHandle + index
+  std::vector<OpenFile> files;  // handle = kFirstHandle + index
   uint32_t temp_serial = 0;
   std::vector<TempFile> temp_files;
 };
@@ -124,13 +126,13 @@ Machine::State& current_state();
 
 // ---- clock (clock.cpp)
 uint64_t time_us(const Machine::State& s);          // the clock including owed port time
-void charge_port_access(Machine::State& s);          // 1 us of port traffic
-void settle_clock(Machine::State& s);                // hand owed time to the host
+void charge_port_access(Machine::State& s);         // 1 us of port traffic
+void settle_clock(Machine::State& s);               // hand owed time to the host
 void advance_to(Machine::State& s, uint64_t t_us);  // the host brings the clock to t_us
-void wait_for_key(Machine::State& s);                // the host delivers input or ends the run
+void wait_for_key(Machine::State& s);               // the host delivers input or ends the run
 
 // ---- adapter (vga_dac.cpp, crt.cpp, video_bios.cpp)
-void touch_video(Machine::State& s);                 // a change the picture may show
+void touch_video(Machine::State& s);  // a change the picture may show
 void load_default_dac(Machine::State& s);
 uint8_t dac_read(Machine::State& s, uint16_t port);
 void dac_write(Machine::State& s, uint16_t port, uint8_t value);

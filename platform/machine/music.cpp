@@ -3,10 +3,10 @@
 #include <string>
 
 #include "platform/machine/machine.h"
-#include "platform/sound/mixer.h"
-#include "platform/sound/mixer_hsc_module.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/trace.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/mixer_hsc_module.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/pc.h: the manual of the virtual PC: every machine and DOS service a program may call.
+// platform/machine/pc.h: the manual of the virtual PC: every machine and DOS service a program may
+// call.
 //
 // The programs and the kit are written against this header only, as DOS code was written against
 // the BIOS, DOS and the adapter's ports. All calls run on the program's thread. Time passes only
@@ -73,29 +74,29 @@ void bios_load_user_font(const uint8_t* glyphs, int bytes_per_glyph, int block, 
 void console_goto(int col, int row);
 int console_col();
 int console_row();
-void console_set_color(int foreground);    // 0-15; background unchanged
+void console_set_color(int foreground);       // 0-15; background unchanged
 void console_set_background(int background);  // 0-7; foreground unchanged
-uint8_t console_attribute();               // the current attribute byte
+uint8_t console_attribute();                  // the current attribute byte
 // Writes one character in the current colours and moves the cursor, with the console's control
 // codes: 7 rings the bell (cursor stays), 8 moves one column left (not past column 1, no cell
 // changed), 10 moves one row down in the same column, 13 moves to column 1; every other code is
 // drawn as its glyph. Past column 80 the cursor wraps to column 1 of the next row; past the
 // bottom row the screen scrolls up one row, the new row blank in the current colours.
 void console_put_char(uint8_t c);
-void console_write(const char* text);      // each byte through console_put_char, up to the 0
-void console_clear();                      // every cell a blank in the current colours; cursor home
+void console_write(const char* text);  // each byte through console_put_char, up to the 0
+void console_clear();                  // every cell a blank in the current colours; cursor home
 void console_hide_cursor();
-void console_normal_cursor();              // the underline cursor
+void console_normal_cursor();  // the underline cursor
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 //
 // BIOS queue of keystrokes, each an ASCII code and a scan code (interrupt 0x16).
-bool bios_key_waiting();     // function 1: is a keystroke waiting? does not take it
-uint16_t bios_read_key();    // function 0: takes one, scan << 8 | ascii; waits for one
+bool bios_key_waiting();   // function 1: is a keystroke waiting? does not take it
+uint16_t bios_read_key();  // function 0: takes one, scan << 8 | ascii; waits for one
 // DOS console (interrupt 0x21). The status test honours the break key: when the next keystroke is
 // Ctrl-C or Ctrl-Break, it is taken and the program ends at once with status 130.
-bool dos_key_waiting();      // function 0x0B
+bool dos_key_waiting();  // function 0x0B
 // Function 7: one key without echo, waiting for one. An extended key (ASCII 0 or 0xE0 in the
 // queue) gives 0, then its scan code on the next call. No break check: Ctrl-C reads as 3.
 uint8_t dos_read_key();
@@ -119,9 +120,9 @@ void speaker_off();
 // the program from music_start until music_stop.
 void music_options(bool poll, bool second);
 void music_start(const uint8_t* module);  // the module's first byte (size follows); null: silence
-void music_fade();                         // lower every voice over the next 63 ticks
-void music_stop();                         // silence the chip at once
-void music_release();                      // nothing to free: the module is the program's
+void music_fade();                        // lower every voice over the next 63 ticks
+void music_stop();                        // silence the chip at once
+void music_release();                     // nothing to free: the module is the program's
 
 // ---------------------------------------------------------------------------------------------
 // DOS: standard output, files, exit
@@ -134,10 +135,10 @@ bool dos_write_stdout(const void* bytes, size_t count);
 void dos_write_stderr(const char* line);
 
 // Files in the current directory. Handles are small non-negative numbers; -1 is a failure.
-int dos_create(const char* name);           // function 0x3C: create or empty
+int dos_create(const char* name);                  // function 0x3C: create or empty
 int dos_create_temp(char* name_out, size_t size);  // function 0x5A: a new file of a unique name
 bool dos_write(int handle, const void* bytes, size_t count);  // false unless all were written
-bool dos_close(int handle);                 // false when the data could not be kept (flushed)
+bool dos_close(int handle);  // false when the data could not be kept (flushed)
 bool dos_rename(const char* from, const char* to);  // replaces an existing `to`
 bool dos_delete(const char* name);
 // The system's reason for the last failed DOS call, as a short sentence.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/pc_keys.cpp: the one table of the keyboard: set-1 codes and BIOS keystrokes of each key.
+// platform/machine/pc_keys.cpp: the one table of the keyboard: set-1 codes and BIOS keystrokes of
+// each key.
 #include "platform/machine/pc_keys.h"
 
 #include <cstddef>
@@ -37,19 +38,22 @@ constexpr Row grey(Key key, uint8_t make, Strokes typed = {}) {
   return {key, {{kGrey, make}, 2}, {{kGrey, static_cast<uint8_t>(make | kBreakBit)}, 2}, typed};
 }
 // A main-block character key; Alt gives the key's scan code unless alt_scan says otherwise.
-constexpr Row chr(Key key, uint8_t make, char plain, char shifted, Word ctrl = 0, uint8_t alt_scan = 0) {
+constexpr Row chr(Key key, uint8_t make, char plain, char shifted, Word ctrl = 0,
+                  uint8_t alt_scan = 0) {
   return one(key, make,
              {S(make, static_cast<uint8_t>(plain)), S(make, static_cast<uint8_t>(shifted)), ctrl,
               S(alt_scan != 0 ? alt_scan : make)});
 }
 constexpr Row letter(Key key, uint8_t make, char lower) {
-  return chr(key, make, lower, static_cast<char>(lower - 'a' + 'A'), S(make, static_cast<uint8_t>(lower - 'a' + 1)));
+  return chr(key, make, lower, static_cast<char>(lower - 'a' + 'A'),
+             S(make, static_cast<uint8_t>(lower - 'a' + 1)));
 }
 // F1-F10: the shifted, Ctrl and Alt keystrokes each run in a block of ten.
 constexpr Row fkey(Key key, int n) {
   const auto make = static_cast<uint8_t>(0x3B + n - 1);
-  return one(key, make, {S(make), S(static_cast<uint8_t>(0x54 + n - 1)), S(static_cast<uint8_t>(0x5E + n - 1)),
-                         S(static_cast<uint8_t>(0x68 + n - 1))});
+  return one(key, make,
+             {S(make), S(static_cast<uint8_t>(0x54 + n - 1)), S(static_cast<uint8_t>(0x5E + n - 1)),
+              S(static_cast<uint8_t>(0x68 + n - 1))});
 }
 
 // The cursor block types the same on the grey keys and on the keypad with Num Lock off.
@@ -83,24 +87,40 @@ constexpr Row kKeys[] = {
     chr(Key::Equals, 0x0D, '=', '+', 0, 0x83),
     one(Key::Backspace, 0x0E, {S(0x0E, 8), S(0x0E, 8), S(0x0E, 0x7F), S(0x0E)}),
     one(Key::Tab, 0x0F, {S(0x0F, 9), S(0x0F), S(0x94), S(0xA5)}),
-    letter(Key::Q, 0x10, 'q'), letter(Key::W, 0x11, 'w'), letter(Key::E, 0x12, 'e'),
-    letter(Key::R, 0x13, 'r'), letter(Key::T, 0x14, 't'), letter(Key::Y, 0x15, 'y'),
-    letter(Key::U, 0x16, 'u'), letter(Key::I, 0x17, 'i'), letter(Key::O, 0x18, 'o'),
+    letter(Key::Q, 0x10, 'q'),
+    letter(Key::W, 0x11, 'w'),
+    letter(Key::E, 0x12, 'e'),
+    letter(Key::R, 0x13, 'r'),
+    letter(Key::T, 0x14, 't'),
+    letter(Key::Y, 0x15, 'y'),
+    letter(Key::U, 0x16, 'u'),
+    letter(Key::I, 0x17, 'i'),
+    letter(Key::O, 0x18, 'o'),
     letter(Key::P, 0x19, 'p'),
     chr(Key::LeftBracket, 0x1A, '[', '{', S(0x1A, 0x1B)),
     chr(Key::RightBracket, 0x1B, ']', '}', S(0x1B, 0x1D)),
     one(Key::Enter, 0x1C, kEnter),
     one(Key::LeftCtrl, 0x1D),
-    letter(Key::A, 0x1E, 'a'), letter(Key::S, 0x1F, 's'), letter(Key::D, 0x20, 'd'),
-    letter(Key::F, 0x21, 'f'), letter(Key::G, 0x22, 'g'), letter(Key::H, 0x23, 'h'),
-    letter(Key::J, 0x24, 'j'), letter(Key::K, 0x25, 'k'), letter(Key::L, 0x26, 'l'),
+    letter(Key::A, 0x1E, 'a'),
+    letter(Key::S, 0x1F, 's'),
+    letter(Key::D, 0x20, 'd'),
+    letter(Key::F, 0x21, 'f'),
+    letter(Key::G, 0x22, 'g'),
+    letter(Key::H, 0x23, 'h'),
+    letter(Key::J, 0x24, 'j'),
+    letter(Key::K, 0x25, 'k'),
+    letter(Key::L, 0x26, 'l'),
     chr(Key::Semicolon, 0x27, ';', ':'),
     chr(Key::Apostrophe, 0x28, '\'', '"'),
     chr(Key::Grave, 0x29, '`', '~'),
     one(Key::LeftShift, 0x2A),
     chr(Key::Backslash, 0x2B, '\\', '|', S(0x2B, 0x1C)),
-    letter(Key::Z, 0x2C, 'z'), letter(Key::X, 0x2D, 'x'), letter(Key::C, 0x2E, 'c'),
-    letter(Key::V, 0x2F, 'v'), letter(Key::B, 0x30, 'b'), letter(Key::N, 0x31, 'n'),
+    letter(Key::Z, 0x2C, 'z'),
+    letter(Key::X, 0x2D, 'x'),
+    letter(Key::C, 0x2E, 'c'),
+    letter(Key::V, 0x2F, 'v'),
+    letter(Key::B, 0x30, 'b'),
+    letter(Key::N, 0x31, 'n'),
     letter(Key::M, 0x32, 'm'),
     chr(Key::Comma, 0x33, ',', '<'),
     chr(Key::Period, 0x34, '.', '>'),
@@ -111,17 +131,31 @@ constexpr Row kKeys[] = {
     // Ctrl-Space types NUL, as Ctrl-@ does.
     chr(Key::Space, 0x39, ' ', ' ', S(0x03)),
     one(Key::CapsLock, 0x3A),
-    fkey(Key::F1, 1), fkey(Key::F2, 2), fkey(Key::F3, 3), fkey(Key::F4, 4), fkey(Key::F5, 5),
-    fkey(Key::F6, 6), fkey(Key::F7, 7), fkey(Key::F8, 8), fkey(Key::F9, 9), fkey(Key::F10, 10),
+    fkey(Key::F1, 1),
+    fkey(Key::F2, 2),
+    fkey(Key::F3, 3),
+    fkey(Key::F4, 4),
+    fkey(Key::F5, 5),
+    fkey(Key::F6, 6),
+    fkey(Key::F7, 7),
+    fkey(Key::F8, 8),
+    fkey(Key::F9, 9),
+    fkey(Key::F10, 10),
     one(Key::NumLock, 0x45),
     one(Key::ScrollLock, 0x46),
-    one(Key::Kp7, 0x47, kHome), one(Key::Kp8, 0x48, kUp), one(Key::Kp9, 0x49, kPageUp),
+    one(Key::Kp7, 0x47, kHome),
+    one(Key::Kp8, 0x48, kUp),
+    one(Key::Kp9, 0x49, kPageUp),
     one(Key::KpMinus, 0x4A),
-    one(Key::Kp4, 0x4B, kLeft), one(Key::Kp5, 0x4C, {S(0x4C), S(0x4C), S(0x8F), S(0x4C)}),
+    one(Key::Kp4, 0x4B, kLeft),
+    one(Key::Kp5, 0x4C, {S(0x4C), S(0x4C), S(0x8F), S(0x4C)}),
     one(Key::Kp6, 0x4D, kRight),
     one(Key::KpPlus, 0x4E),
-    one(Key::Kp1, 0x4F, kEnd), one(Key::Kp2, 0x50, kDown), one(Key::Kp3, 0x51, kPageDown),
-    one(Key::Kp0, 0x52, kInsert), one(Key::KpPeriod, 0x53, kDelete),
+    one(Key::Kp1, 0x4F, kEnd),
+    one(Key::Kp2, 0x50, kDown),
+    one(Key::Kp3, 0x51, kPageDown),
+    one(Key::Kp0, 0x52, kInsert),
+    one(Key::KpPeriod, 0x53, kDelete),
     one(Key::NonUsBackslash, 0x56),
     one(Key::F11, 0x57, {S(0x85), S(0x87), S(0x89), S(0x8B)}),
     one(Key::F12, 0x58, {S(0x86), S(0x88), S(0x8A), S(0x8C)}),
@@ -130,11 +164,19 @@ constexpr Row kKeys[] = {
     grey(Key::KpDivide, 0x35),
     {Key::PrintScreen, {{kGrey, 0x2A, kGrey, 0x37}, 4}, {{kGrey, 0xB7, kGrey, 0xAA}, 4}, {}},
     grey(Key::RightAlt, 0x38),
-    grey(Key::Home, 0x47, kHome), grey(Key::Up, 0x48, kUp), grey(Key::PageUp, 0x49, kPageUp),
-    grey(Key::Left, 0x4B, kLeft), grey(Key::Right, 0x4D, kRight), grey(Key::End, 0x4F, kEnd),
-    grey(Key::Down, 0x50, kDown), grey(Key::PageDown, 0x51, kPageDown),
-    grey(Key::Insert, 0x52, kInsert), grey(Key::Delete, 0x53, kDelete),
-    grey(Key::LeftGui, 0x5B), grey(Key::RightGui, 0x5C), grey(Key::Menu, 0x5D),
+    grey(Key::Home, 0x47, kHome),
+    grey(Key::Up, 0x48, kUp),
+    grey(Key::PageUp, 0x49, kPageUp),
+    grey(Key::Left, 0x4B, kLeft),
+    grey(Key::Right, 0x4D, kRight),
+    grey(Key::End, 0x4F, kEnd),
+    grey(Key::Down, 0x50, kDown),
+    grey(Key::PageDown, 0x51, kPageDown),
+    grey(Key::Insert, 0x52, kInsert),
+    grey(Key::Delete, 0x53, kDelete),
+    grey(Key::LeftGui, 0x5B),
+    grey(Key::RightGui, 0x5C),
+    grey(Key::Menu, 0x5D),
     // Pause and Break send their whole sequence on the way down and nothing on the way up.
     {Key::Pause, {{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, 6}, {}, {}},
     {Key::Break, {{kGrey, 0x46, kGrey, 0xC6}, 4}, {}, {}},
@@ -164,7 +206,10 @@ void append(ScanCodes& out, const Codes& codes) {
 
 std::optional<Keystroke> bios_keystroke(Key key, uint8_t mods) {
   const Strokes& s = row(key).typed;
-  const Word w = (mods & kAlt) ? s.alt : (mods & kCtrl) ? s.ctrl : (mods & kShift) ? s.shift : s.plain;
+  const Word w = (mods & kAlt)     ? s.alt
+                 : (mods & kCtrl)  ? s.ctrl
+                 : (mods & kShift) ? s.shift
+                                   : s.plain;
   if (w == 0) return std::nullopt;
   return Keystroke{static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8)};
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/text_memory.cpp: the colour text memory at 0xB800 and the rectangle copy into it.
+// platform/machine/text_memory.cpp: the colour text memory at 0xB800 and the rectangle copy into
+// it.
 #include <algorithm>
 #include <cstring>
 
@@ -40,9 +41,11 @@ void put_cells(int left, int top, int right, int bottom, const uint8_t* source) 
   const size_t bytes = static_cast<size_t>(last_col - first_col + 1) * 2;
   for (int row = first_row; row <= last_row; ++row) {
     const uint8_t* from = source + (static_cast<size_t>(row - top) * static_cast<size_t>(width) +
-                                    static_cast<size_t>(first_col - left)) * 2;
-    uint8_t* to = s.video.cells.data() +
-                  (static_cast<size_t>(row - 1) * pc::kColumns + static_cast<size_t>(first_col - 1)) * 2;
+                                    static_cast<size_t>(first_col - left)) *
+                                       2;
+    uint8_t* to =
+        s.video.cells.data() +
+        (static_cast<size_t>(row - 1) * pc::kColumns + static_cast<size_t>(first_col - 1)) * 2;
     std::memmove(to, from, bytes);
   }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/timing.cpp: the millisecond and microsecond waits, each ending at an absolute deadline.
+// platform/machine/timing.cpp: the millisecond and microsecond waits, each ending at an absolute
+// deadline.
 #include <algorithm>
 
 #include "platform/machine/machine_state.h"

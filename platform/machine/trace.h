@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/machine/trace.h: the event trace of a run (mode sets, font uploads, keys read, tones, music
-// calls, standard output, files written, exit), for headless-run --trace and for tests.
+// platform/machine/trace.h: the event trace of a run (mode sets, font uploads, keys read, tones,
+// music calls, standard output, files written, exit), for headless-run --trace and for tests.
 #pragma once
 
 #include <cstdint>

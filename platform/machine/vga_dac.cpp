@@ -33,12 +33,9 @@ uint8_t dac_read(Machine::State& s, uint16_t port) {
   charge_port_access(s);
   DacState& dac = s.dac;
   switch (port) {
-    case kPixelMask:
-      return s.video.pixel_mask;
-    case kReadIndex:
-      return dac.read_mode ? 3 : 0;
-    case kWriteIndex:
-      return dac.write_index;
+    case kPixelMask: return s.video.pixel_mask;
+    case kReadIndex: return dac.read_mode ? 3 : 0;
+    case kWriteIndex: return dac.write_index;
     default: {
       const uint8_t value = s.video.dac[dac.read_index][dac.transfer];
       if (++dac.transfer == 3) {

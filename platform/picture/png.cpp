@@ -26,15 +26,18 @@ void set_error(std::string* error, std::string text) {
 
 // libpng's own messages are kept for the caller instead of going to standard error.
 void on_png_error(png_structp png, png_const_charp message) {
-  if (auto* text = static_cast<std::string*>(png_get_error_ptr(png)); text != nullptr) *text = message;
+  if (auto* text = static_cast<std::string*>(png_get_error_ptr(png)); text != nullptr)
+    *text = message;
   png_longjmp(png, 1);
 }
 void on_png_warning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp; this runs the whole libpng side inside one setjmp frame with
 // no C++ objects of its own, so nothing is skipped on the way out.
-bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows, std::string& why) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
+bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows,
+            std::string& why) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -42,9 +45,9 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_bytep>& rows
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -59,7 +62,8 @@ constexpr png_uint_32 kMaxSide = 8192;
 // The rows are read one by one straight into the image: no row table of C++ objects inside the
 // setjmp frame, which a longjmp on a damaged file would leave undestroyed.
 bool decode(std::FILE* file, RgbImage& image, std::string& why) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/picture/png.h: RGB images to and from PNG files (libpng), for screenshots and their tests.
+// platform/picture/png.h: RGB images to and from PNG files (libpng), for screenshots and their
+// tests.
 #pragma once
 
 #include <optional>

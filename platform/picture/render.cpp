@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/picture/render.cpp: draws text cells through the font, the attribute palette and the DAC into RGB pixels.
+// platform/picture/render.cpp: draws text cells through the font, the attribute palette and the DAC
+// into RGB pixels.
 #include "platform/picture/render.h"
 
 #include <algorithm>
@@ -29,9 +30,11 @@ constexpr bool extends_ninth_column(uint8_t ch) { return ch >= 0xC0 && ch <= 0xD
 // A colour packed so that the first three bytes of the word in memory are red, green, blue.
 uint32_t pack(const std::array<uint8_t, 3>& rgb) {
   if constexpr (std::endian::native == std::endian::big) {
-    return static_cast<uint32_t>(rgb[0]) << 24 | static_cast<uint32_t>(rgb[1]) << 16 | static_cast<uint32_t>(rgb[2]) << 8;
+    return static_cast<uint32_t>(rgb[0]) << 24 | static_cast<uint32_t>(rgb[1]) << 16 |
+           static_cast<uint32_t>(rgb[2]) << 8;
   }
-  return static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]) << 16;
+  return static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 |
+         static_cast<uint32_t>(rgb[2]) << 16;
 }
 
 // Per text row, everything a cell needs is settled once; the scan-line loop then only shifts
@@ -66,7 +69,8 @@ void draw_cells(const VideoState& video, BlinkPhase phase, RgbImage& out) {
       cell.ninth_from_eighth = (kDots == 9 && extends_ninth_column(ch)) ? 1 : 0;
     }
     for (int line = 0; line < glyph_height; ++line) {
-      uint8_t* const start = &out.pixels[static_cast<size_t>(row * glyph_height + line) * line_bytes];
+      uint8_t* const start =
+          &out.pixels[static_cast<size_t>(row * glyph_height + line) * line_bytes];
       uint8_t* p = start;
       auto draw = [&]<size_t kStore>(const Cell& cell) {
         const unsigned bits8 = cell.glyph[line] & cell.glyph_mask;
@@ -96,7 +100,8 @@ void draw_cursor(const VideoState& video, BlinkPhase phase,
   const int width = cell_width(video);
   for (int line = first; line <= last; ++line) {
     const int y = (video.cursor_row - 1) * height + line;
-    uint8_t* p = &out.pixels[(static_cast<size_t>(y) * out.width + (video.cursor_col - 1) * width) * 3];
+    uint8_t* p =
+        &out.pixels[(static_cast<size_t>(y) * out.width + (video.cursor_col - 1) * width) * 3];
     for (int x = 0; x < width; ++x, p += 3) std::memcpy(p, colour.data(), 3);
   }
 }

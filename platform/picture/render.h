@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/picture/render.h: the adapter's picture: text cells, font, DAC and pixel mask drawn as RGB pixels.
+// platform/picture/render.h: the adapter's picture: text cells, font, DAC and pixel mask drawn as
+// RGB pixels.
 //
 // One renderer for every host that shows pixels (the window, PNG shots, recordings). Mode 3 gives
 // 720x400 (9-dot cells, 16 scan lines), mode 0x26 gives 640x480 (8-dot cells, 8 scan lines).
@@ -19,7 +20,9 @@ struct RgbImage {
   int height = 0;
   std::vector<uint8_t> pixels;
 
-  const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 3]; }
+  const uint8_t* at(int x, int y) const {
+    return &pixels[(static_cast<size_t>(y) * width + x) * 3];
+  }
 };
 
 // The two phases of the adapter's blink counter, as a host's clock gives them.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/picture/render_output.cpp: the picture at the output's size: taps worked out once a size,
-// cells kept as colour indices, only changed cells, scrolled rows and recoloured cells redrawn.
+// platform/picture/render_output.cpp: the picture at the output's size: taps worked out once a
+// size, cells kept as colour indices, only changed cells, scrolled rows and recoloured cells
+// redrawn.
 #include "platform/picture/render_output.h"
 
 #include <algorithm>
@@ -29,8 +30,11 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
   if (p == q) return p;
   const uint32_t keep = 256 - weight;
   constexpr uint32_t kHalf = 0x00800080u;  // rounds each lane to nearest
-  const uint32_t even = (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
-  const uint32_t odd = ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t even =
+      (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t odd =
+      ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) &
+      0x00FF00FFu;
   return even | odd << 8;
 }
 
@@ -38,12 +42,16 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
 // unchanged anyway), so that four at once fit the compiler's vector instructions.
 inline uint32_t blend_always(uint32_t p, uint32_t q, uint32_t keep, uint32_t weight) {
   constexpr uint32_t kHalf = 0x00800080u;
-  const uint32_t even = (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
-  const uint32_t odd = ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t even =
+      (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
+  const uint32_t odd =
+      ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) &
+      0x00FF00FFu;
   return even | odd << 8;
 }
 
-void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, uint32_t* out, int count) {
+void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, uint32_t* out,
+                int count) {
   const uint32_t keep = 256 - weight;
   int i = 0;
   for (; i + 4 <= count; i += 4) {
@@ -61,7 +69,8 @@ OutputRect bounds(const OutputRect& a, const OutputRect& b) {
 
 }  // namespace
 
-void OutputRenderer::set_output(int width, int height, const OutputPlacement& placement, OutputFormat format) {
+void OutputRenderer::set_output(int width, int height, const OutputPlacement& placement,
+                                OutputFormat format) {
   if (width == out_w_ && height == out_h_ && placement == placement_ && format == format_) return;
   out_w_ = width;
   out_h_ = height;
@@ -119,8 +128,8 @@ OutputRenderer::Axis OutputRenderer::make_axis(int picture_size, int prescale, i
 // Takes the picture's mode and font; true when they differ from the last picture's.
 bool OutputRenderer::take_picture(const VideoState& video) {
   const int cell_w = video.mode == kMode80x60 ? 8 : 9;
-  const bool same_shape = video.mode == mode_ && video.rows == rows_ && video.glyph_height == glyph_height_ &&
-                          cell_w == cell_w_ && pic_w_ != 0;
+  const bool same_shape = video.mode == mode_ && video.rows == rows_ &&
+                          video.glyph_height == glyph_height_ && cell_w == cell_w_ && pic_w_ != 0;
   if (same_shape && std::memcmp(video.font.data(), font_.data(), kFontBytes) == 0) return false;
   if (!same_shape) {
     mode_ = video.mode;
@@ -146,7 +155,8 @@ bool OutputRenderer::take_picture(const VideoState& video) {
     pairs_.assign(static_cast<size_t>(pic_h_) * width, 0);
     pairs_valid_.assign(static_cast<size_t>(pic_h_), 0);
     x_table_.resize(width);
-    for (size_t x = 0; x < width; ++x) x_table_[x] = static_cast<uint16_t>(x_axis_.taps[x].slot * 256);
+    for (size_t x = 0; x < width; ++x)
+      x_table_[x] = static_cast<uint16_t>(x_axis_.taps[x].slot * 256);
   }
   std::memcpy(font_.data(), video.font.data(), kFontBytes);
   return true;
@@ -155,7 +165,8 @@ bool OutputRenderer::take_picture(const VideoState& video) {
 std::array<uint32_t, 16> OutputRenderer::text_palette(const VideoState& video) const {
   std::array<uint32_t, 256> dac{};
   for (size_t i = 0; i < dac.size(); ++i) {
-    dac[i] = pack(format_, widen_dac(video.dac[i][0]), widen_dac(video.dac[i][1]), widen_dac(video.dac[i][2]));
+    dac[i] = pack(format_, widen_dac(video.dac[i][0]), widen_dac(video.dac[i][1]),
+                  widen_dac(video.dac[i][2]));
   }
   std::array<uint32_t, 16> out{};
   for (size_t c = 0; c < out.size(); ++c) out[c] = dac[kTextColourDacEntry[c] & video.pixel_mask];
@@ -170,11 +181,13 @@ uint32_t OutputRenderer::cell_key(const VideoState& video, BlinkPhase phase, int
   uint32_t key = ch | static_cast<uint32_t>(attr) << 8;
   if ((attr & 0x80) != 0 && !phase.characters_on) key |= 1u << 16;
   const int cursor = (video.cursor_row - 1) * kColumns + video.cursor_col - 1;
-  if (cell == cursor && video.cursor_visible && phase.cursor_on && (video.cursor_start & 0x20) == 0 &&
-      video.cursor_col >= 1 && video.cursor_col <= kColumns && video.cursor_row >= 1 && video.cursor_row <= rows_) {
+  if (cell == cursor && video.cursor_visible && phase.cursor_on &&
+      (video.cursor_start & 0x20) == 0 && video.cursor_col >= 1 && video.cursor_col <= kColumns &&
+      video.cursor_row >= 1 && video.cursor_row <= rows_) {
     const int first = video.cursor_start & 0x1F;
     const int last = std::min(video.cursor_end & 0x1F, glyph_height_ - 1);
-    if (first <= last) key |= 1u << 17 | static_cast<uint32_t>(first) << 18 | static_cast<uint32_t>(last) << 23;
+    if (first <= last)
+      key |= 1u << 17 | static_cast<uint32_t>(first) << 18 | static_cast<uint32_t>(last) << 23;
   }
   return key;
 }
@@ -187,7 +200,8 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
   const uint8_t bg = (attr >> 4) & 0x07;
   const unsigned glyph_mask = (key & 1u << 16) != 0 ? 0x00 : 0xFF;
   const bool cursor = (key & 1u << 17) != 0;
-  const int cursor_first = static_cast<int>((key >> 18) & 0x1F), cursor_last = static_cast<int>((key >> 23) & 0x1F);
+  const int cursor_first = static_cast<int>((key >> 18) & 0x1F),
+            cursor_last = static_cast<int>((key >> 23) & 0x1F);
   const unsigned ninth = cell_w_ == 9 && extends_ninth_column(ch) ? 1 : 0;
   const unsigned all = (1u << cell_w_) - 1;
   const uint8_t* glyph = &video.font[static_cast<size_t>(ch) * 32];
@@ -203,7 +217,9 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
     for (int x = 0; x < cell_w_; ++x) out[x] = ((bits >> (cell_w_ - 1 - x)) & 1u) != 0 ? fg : bg;
   }
   colours_used_[static_cast<size_t>(cell)] = used;
-  std::fill_n(&pairs_valid_[static_cast<size_t>(row_slots_[static_cast<size_t>(row)]) * glyph_height_], glyph_height_, 0);
+  std::fill_n(
+      &pairs_valid_[static_cast<size_t>(row_slots_[static_cast<size_t>(row)]) * glyph_height_],
+      glyph_height_, 0);
 }
 
 // Rows [first, end) show what rows [first + shift, end + shift) showed: the indices, keys and
@@ -224,7 +240,8 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
   } else {
     std::rotate(slots + first + shift, slots + end + shift, slots + end);
   }
-  std::memmove(&keys_[static_cast<size_t>(first) * kColumns], &keys_[static_cast<size_t>(first + shift) * kColumns],
+  std::memmove(&keys_[static_cast<size_t>(first) * kColumns],
+               &keys_[static_cast<size_t>(first + shift) * kColumns],
                static_cast<size_t>(end - first) * kColumns * sizeof(uint32_t));
   std::fill_n(&keys_[static_cast<size_t>(left_over) * kColumns], kColumns, kNoKey);
   std::memmove(&colours_used_[static_cast<size_t>(first) * kColumns],
@@ -257,7 +274,8 @@ bool OutputRenderer::scroll_rows(int first, int end, int shift, OutputBuffer out
       for (int i = 0; i < lines; ++i) {
         const int line = shift > 0 ? i : lines - 1 - i;
         std::memcpy(out.pixels + static_cast<ptrdiff_t>(to + line) * out.pitch_pixels + d.x,
-                    out.pixels + static_cast<ptrdiff_t>(from + line) * out.pitch_pixels + d.x, bytes);
+                    out.pixels + static_cast<ptrdiff_t>(from + line) * out.pitch_pixels + d.x,
+                    bytes);
       }
       add_rect({d.x, to, d.w, lines});
     }
@@ -286,7 +304,8 @@ void OutputRenderer::draw_lines(int first, int end, OutputBuffer out) {
 // The longest run of rows that show the last picture's rows one higher or one lower.
 void OutputRenderer::find_scroll(OutputBuffer out) {
   auto row_is = [&](int now, int before) {
-    return std::memcmp(&new_keys_[static_cast<size_t>(now) * kColumns], &keys_[static_cast<size_t>(before) * kColumns],
+    return std::memcmp(&new_keys_[static_cast<size_t>(now) * kColumns],
+                       &keys_[static_cast<size_t>(before) * kColumns],
                        kColumns * sizeof(uint32_t)) == 0;
   };
   int best_first = 0, best_end = 0, best_shift = 0, best_changed = 0;
@@ -356,7 +375,8 @@ void OutputRenderer::make_blends() {
   for (size_t slot = 0; slot < x_axis_.weights.size(); ++slot) {
     uint32_t* table = &x_blends_[slot * 256];
     for (size_t a = 0; a < 16; ++a) {
-      for (size_t b = 0; b < 16; ++b) table[a * 16 + b] = blend(palette_[a], palette_[b], x_axis_.weights[slot]);
+      for (size_t b = 0; b < 16; ++b)
+        table[a * 16 + b] = blend(palette_[a], palette_[b], x_axis_.weights[slot]);
     }
   }
   blends_valid_ = true;
@@ -366,8 +386,9 @@ void OutputRenderer::make_blends() {
 // `line` (16 a + b): worked out again only after a cell of the line was rasterized, so that a
 // recolouring only looks colours up.
 const uint8_t* OutputRenderer::line_pairs(int line) {
-  const size_t stored = static_cast<size_t>(row_slots_[static_cast<size_t>(line / glyph_height_)]) * glyph_height_ +
-                        static_cast<size_t>(line % glyph_height_);
+  const size_t stored =
+      static_cast<size_t>(row_slots_[static_cast<size_t>(line / glyph_height_)]) * glyph_height_ +
+      static_cast<size_t>(line % glyph_height_);
   uint8_t* pairs = &pairs_[stored * x_table_.size()];
   if (pairs_valid_[stored] != 0) return pairs;
   const uint8_t* pixels = line_indices(line);
@@ -402,7 +423,8 @@ void OutputRenderer::draw_area(const OutputRect& area, OutputBuffer out) {
   const size_t bytes = static_cast<size_t>(area.w) * sizeof(uint32_t);
   // The picture columns the area takes from: two lines the same there blend to either.
   const int column = x_axis_.taps[static_cast<size_t>(first_x)].a;
-  const size_t columns = static_cast<size_t>(x_axis_.taps[static_cast<size_t>(first_x + area.w - 1)].b - column + 1);
+  const size_t columns =
+      static_cast<size_t>(x_axis_.taps[static_cast<size_t>(first_x + area.w - 1)].b - column + 1);
   auto same_lines = [&](int a, int b) {
     return std::memcmp(line_indices(a) + column, line_indices(b) + column, columns) == 0;
   };
@@ -425,9 +447,11 @@ void OutputRenderer::add_rect(const OutputRect& rect) {
   if (!rects_.empty()) {
     OutputRect& last = rects_.back();
     const OutputRect both = bounds(last, rect);
-    const bool exact = (rect.x == last.x && rect.w == last.w && rect.y >= last.y && rect.y <= last.y + last.h) ||
-                       (rect.y == last.y && rect.h == last.h && rect.x >= last.x && rect.x <= last.x + last.w);
-    const bool mostly = rect.y <= last.y + last.h && area_of(both) * 4 <= (area_of(last) + area_of(rect)) * 5;
+    const bool exact =
+        (rect.x == last.x && rect.w == last.w && rect.y >= last.y && rect.y <= last.y + last.h) ||
+        (rect.y == last.y && rect.h == last.h && rect.x >= last.x && rect.x <= last.x + last.w);
+    const bool mostly =
+        rect.y <= last.y + last.h && area_of(both) * 4 <= (area_of(last) + area_of(rect)) * 5;
     if (exact || (mostly && !moves_outside_)) {
       last = both;
       return;
@@ -438,10 +462,12 @@ void OutputRenderer::add_rect(const OutputRect& rect) {
 
 void OutputRenderer::clear_output(OutputBuffer out) {
   const uint32_t black = pack(format_, 0, 0, 0);
-  for (int y = 0; y < out.height; ++y) std::fill_n(out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels, out.width, black);
+  for (int y = 0; y < out.height; ++y)
+    std::fill_n(out.pixels + static_cast<ptrdiff_t>(y) * out.pitch_pixels, out.width, black);
 }
 
-const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, BlinkPhase phase, OutputBuffer out) {
+const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, BlinkPhase phase,
+                                                    OutputBuffer out) {
   rects_.clear();
   moves_.clear();
   if (take_picture(video)) whole_ = true;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/picture/render_output.h: the adapter's picture drawn straight at an output's size and pixel
-// format, redrawing only what changed since the last picture.
+// platform/picture/render_output.h: the adapter's picture drawn straight at an output's size and
+// pixel format, redrawing only what changed since the last picture.
 //
 // The picture is enlarged as a two-step scaler would: first by whole numbers with hard pixel
 // edges, then bilinearly to the exact size, so that every output pixel is one picture pixel or
@@ -87,10 +87,10 @@ class OutputRenderer {
     uint16_t slot = 0;
   };
   struct Axis {
-    std::vector<Tap> taps;              // one per output pixel of the picture's rectangle
-    std::vector<uint16_t> weights;      // per slot; slot 0 weighs 0
-    std::vector<int> first_reaching;    // per picture pixel p: the first output pixel with b >= p
-    std::vector<int> end_before;        // per picture pixel p: one past the last output pixel with a < p
+    std::vector<Tap> taps;            // one per output pixel of the picture's rectangle
+    std::vector<uint16_t> weights;    // per slot; slot 0 weighs 0
+    std::vector<int> first_reaching;  // per picture pixel p: the first output pixel with b >= p
+    std::vector<int> end_before;  // per picture pixel p: one past the last output pixel with a < p
   };
   static Axis make_axis(int picture_size, int prescale, int output_size);
   bool take_picture(const VideoState& video);
@@ -126,13 +126,15 @@ class OutputRenderer {
   std::vector<int> row_slots_;          // per text row: where its pixels are in indices_
   uint8_t* line_indices(int line) {
     const int row = line / glyph_height_;
-    return &indices_[(static_cast<size_t>(row_slots_[static_cast<size_t>(row)]) * glyph_height_ + line % glyph_height_) * pic_w_];
+    return &indices_[(static_cast<size_t>(row_slots_[static_cast<size_t>(row)]) * glyph_height_ +
+                      line % glyph_height_) *
+                     pic_w_];
   }
   std::array<uint32_t, 16> palette_{};
   Axis x_axis_, y_axis_;
 
   std::vector<uint32_t> new_keys_;
-  std::vector<uint8_t> dirty_;          // per cell of this draw
+  std::vector<uint8_t> dirty_;  // per cell of this draw
   std::vector<OutputRect> rects_;
   std::vector<OutputMove> moves_;
   std::vector<std::pair<int, int>> edge_lines_;  // output rows [first, end) a scroll left to draw
@@ -144,8 +146,8 @@ class OutputRenderer {
   std::array<std::vector<uint32_t>, 2> line_cache_;
   // Per picture line (stored as indices_ are) and output column: its two taps' colours.
   std::vector<uint8_t> pairs_;
-  std::vector<uint8_t> pairs_valid_;    // per stored picture line
-  std::vector<uint16_t> x_table_;       // per output column: its x slot's first entry in x_blends_
+  std::vector<uint8_t> pairs_valid_;  // per stored picture line
+  std::vector<uint16_t> x_table_;     // per output column: its x slot's first entry in x_blends_
   std::array<int, 2> cached_line_{-1, -1};
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/process/atomic_file.cpp: temporary file beside the target, flushed and synced, then renamed over it.
+// platform/process/atomic_file.cpp: temporary file beside the target, flushed and synced, then
+// renamed over it.
 #include "platform/process/atomic_file.h"
 
 #include <fcntl.h>
@@ -57,9 +58,11 @@ bool write_file_atomically(const std::string& path, const std::function<bool(std
   return true;
 }
 
-bool write_file_atomically(const std::string& path, const void* bytes, size_t size, std::string* error) {
+bool write_file_atomically(const std::string& path, const void* bytes, size_t size,
+                           std::string* error) {
   return write_file_atomically(
-      path, [&](std::FILE* file) { return size == 0 || std::fwrite(bytes, 1, size, file) == size; }, error);
+      path, [&](std::FILE* file) { return size == 0 || std::fwrite(bytes, 1, size, file) == size; },
+      error);
 }
 
 }  // namespace pc

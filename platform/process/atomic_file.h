@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/process/atomic_file.h: writing an output file so that the old one stays until the new one is complete.
+// platform/process/atomic_file.h: writing an output file so that the old one stays until the new
+// one is complete.
 #pragma once
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/process/fatal_signals.cpp: the process's handlers for ending signals and the files they remove.
+// platform/process/fatal_signals.cpp: the process's handlers for ending signals and the files they
+// remove.
 //
 // A handler may touch nothing but static storage and async-signal-safe calls, so the restore
 // routine and the covered paths live here, in this file's static storage (one set a process).
@@ -18,7 +19,7 @@ namespace {
 
 // Signals whose default action ends the process and that come from outside: left alone when
 // something else already decided about them.
-constexpr int kEnding[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM,
+constexpr int kEnding[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM,
                            SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
 // Signals of a fault in the process itself: always caught, since the terminal must come back
 // whoever else was listening.
@@ -99,7 +100,9 @@ void install_fatal_signal_handlers() {
   for_each_ending_signal([](int sig) { catch_signal(sig, true); });
 }
 
-void set_fatal_signal_restore(void (*restore)()) { g_restore.store(restore, std::memory_order_release); }
+void set_fatal_signal_restore(void (*restore)()) {
+  g_restore.store(restore, std::memory_order_release);
+}
 
 FatalSignalsHeld::FatalSignalsHeld() {
   const sigset_t set = ending_set();

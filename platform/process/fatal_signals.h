@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/process/fatal_signals.h: what every signal that would end the process does first (the terminal
-// put back, half-written files removed) before it ends the process as it would have.
+// platform/process/fatal_signals.h: what every signal that would end the process does first (the
+// terminal put back, half-written files removed) before it ends the process as it would have.
 #pragma once
 
 #include <csignal>
@@ -40,7 +40,9 @@ class RemovedOnFatalSignal {
   RemovedOnFatalSignal() = default;
   explicit RemovedOnFatalSignal(const std::string& path) { cover(path); }
   ~RemovedOnFatalSignal() { release(); }
-  RemovedOnFatalSignal(RemovedOnFatalSignal&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+  RemovedOnFatalSignal(RemovedOnFatalSignal&& other) noexcept : slot_(other.slot_) {
+    other.slot_ = -1;
+  }
   RemovedOnFatalSignal& operator=(RemovedOnFatalSignal&& other) noexcept;
   RemovedOnFatalSignal(const RemovedOnFatalSignal&) = delete;
   RemovedOnFatalSignal& operator=(const RemovedOnFatalSignal&) = delete;

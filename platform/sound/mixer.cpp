@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/sound/mixer.cpp: the machine's mono sound stream: speaker and AdLib music, clocked or live.
+// platform/sound/mixer.cpp: the machine's mono sound stream: speaker and AdLib music, clocked or
+// live.
 #include "platform/sound/mixer.h"
 
 #include <algorithm>
@@ -21,8 +22,12 @@ uint64_t sample_at(uint64_t t_us) {
   return t_us * static_cast<uint64_t>(Mixer::kRateHz) / 1000000u;
 }
 
-struct SpeakerChange { unsigned hz = 0; };
-struct MusicStart { std::vector<uint8_t> module; };
+struct SpeakerChange {
+  unsigned hz = 0;
+};
+struct MusicStart {
+  std::vector<uint8_t> module;
+};
 struct MusicFade {};
 struct MusicStop {};
 using Change = std::variant<SpeakerChange, MusicStart, MusicFade, MusicStop>;
@@ -109,7 +114,8 @@ struct Mixer::Impl {
       std::erase_if(queue, [&](const Change& c) { return !is_music(c); });
     } else if (!std::holds_alternative<MusicFade>(change_)) {
       std::erase_if(queue, is_music);
-    } else if (std::any_of(queue.begin(), queue.end(), [](const Change& c) { return std::holds_alternative<MusicFade>(c); })) {
+    } else if (std::any_of(queue.begin(), queue.end(),
+                           [](const Change& c) { return std::holds_alternative<MusicFade>(c); })) {
       return;
     }
     queue.push_back(std::move(change_));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/sound/mixer_hsc_module.h: the make-up of an HSC-Tracker module and its size read from it.
+// platform/sound/mixer_hsc_module.h: the make-up of an HSC-Tracker module and its size read from
+// it.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +12,12 @@ constexpr size_t kInstrumentCount = 128;
 constexpr size_t kInstrumentBytes = 12;
 constexpr size_t kInstrumentsBytes = kInstrumentCount * kInstrumentBytes;  // 1,536
 constexpr size_t kOrderEntries = 51;
-constexpr size_t kHeaderBytes = kInstrumentsBytes + kOrderEntries;         // 1,587
+constexpr size_t kHeaderBytes = kInstrumentsBytes + kOrderEntries;  // 1,587
 constexpr size_t kRows = 64;
 constexpr size_t kChannels = 9;
-constexpr size_t kCellBytes = 2;  // note byte, effect byte
-constexpr size_t kPatternBytes = kRows * kChannels * kCellBytes;           // 1,152
-constexpr size_t kMaxPatterns = 50;  // the player holds patterns 0-49
+constexpr size_t kCellBytes = 2;                                  // note byte, effect byte
+constexpr size_t kPatternBytes = kRows * kChannels * kCellBytes;  // 1,152
+constexpr size_t kMaxPatterns = 50;                               // the player holds patterns 0-49
 constexpr uint8_t kOrderEnd = 0xFF;
 constexpr uint8_t kOrderJump = 0x80;      // 0x80 | n: continue at order entry n
 constexpr uint8_t kOrderLastJump = 0xB1;  // the player takes anything above as the end

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/sound/mixer_music.h: the HSC-Tracker player on the AdLib chip, ticking at 18.2 Hz in samples.
+// platform/sound/mixer_music.h: the HSC-Tracker player on the AdLib chip, ticking at 18.2 Hz in
+// samples.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 namespace pc {
 namespace {
 
-constexpr int kLevelBase = 0x40;     // KSL and total level, 0x40-0x55
+constexpr int kLevelBase = 0x40;  // KSL and total level, 0x40-0x55
 constexpr int kConnectionBase = 0xC0;
 constexpr int kRhythm = 0xBD;
 constexpr int kRhythmOn = 0x20;

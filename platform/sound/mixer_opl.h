@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/sound/mixer_opl.h: the AdLib chip as the player sees it, with a fade laid over its voices.
+// platform/sound/mixer_opl.h: the AdLib chip as the player sees it, with a fade laid over its
+// voices.
 #pragma once
 
 #include <adplug/nemuopl.h>

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // platform/start/start.cpp: starts a program on the first host that can run here.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unistd.h>
 
-#include "platform/process/fatal_signals.h"
-#include "platform/machine/host.h"
 #include "platform/host/null/null_host.h"
 #include "platform/host/terminal/terminal_host.h"
 #include "platform/host/window/window_host.h"
+#include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/process/fatal_signals.h"
 
 namespace pc {
 
@@ -40,11 +41,12 @@ std::optional<int> answer_option(int argc, char** argv) {
     name.remove_prefix(name.rfind('/') + 1);  // npos + 1 is 0: no folder to drop
     const int n = static_cast<int>(name.size());
     if (help) {
-      std::printf("Usage: %.*s [--help | --version]\n"
-                  "Kelvra %.*s %s. Runs in a window when a graphical display opens, else in the\n"
-                  "terminal it was started from, else with no screen and keys read from standard\n"
-                  "input. Takes no arguments; any other is ignored. The manual: man 6 %.*s\n",
-                  n, name.data(), n, name.data(), KELVRA_VERSION, n, name.data());
+      std::printf(
+          "Usage: %.*s [--help | --version]\n"
+          "Kelvra %.*s %s. Runs in a window when a graphical display opens, else in the\n"
+          "terminal it was started from, else with no screen and keys read from standard\n"
+          "input. Takes no arguments; any other is ignored. The manual: man 6 %.*s\n",
+          n, name.data(), n, name.data(), KELVRA_VERSION, n, name.data());
     } else {
       std::printf("%.*s (Kelvra) %s\n", n, name.data(), KELVRA_VERSION);
     }

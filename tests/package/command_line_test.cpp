@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/package/command_line_test.cpp: --help, -h and --version of the programs and headless-run.
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/headless_run.h"
@@ -31,7 +31,8 @@ TEST_P(CommandLineTest, AnswersAndEndsWithStatusZero) {
   test_support::ToolRedirect redirect;
   redirect.out = folder / "out.txt";
   redirect.err = folder / "err.txt";
-  const int status = test_support::run_program(std::string(KELVRA_BIN_DIR) + "/" + c.binary, c.args, redirect);
+  const int status =
+      test_support::run_program(std::string(KELVRA_BIN_DIR) + "/" + c.binary, c.args, redirect);
   EXPECT_EQ(status, 0);
   const std::string out = test_support::read_file(redirect.out);
   EXPECT_THAT(out, StartsWith(c.out_starts));
@@ -45,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineTest,
     ::testing::Values(AnswerCase{"appterm", {"--help"}, "Usage: appterm [--help | --version]\n"},
                       AnswerCase{"groupintro", {"-h"}, "Usage: groupintro [--help | --version]\n"},
-                      AnswerCase{"bbsintro", {"x", "--help", "--version"}, "Usage: bbsintro [--help | --version]\n"},
+                      AnswerCase{"bbsintro",
+                                 {"x", "--help", "--version"},
+                                 "Usage: bbsintro [--help | --version]\n"},
                       AnswerCase{"appterm", {"--version"}, "appterm" + kVersionLine},
                       AnswerCase{"groupintro", {"extra", "--version"}, "groupintro" + kVersionLine},
                       AnswerCase{"bbsintro", {"--version", "-h"}, "bbsintro" + kVersionLine},
@@ -56,7 +59,9 @@ TEST(CommandLineFailure, AnUnwritableStandardOutputIsReported) {
   test_support::ToolRedirect redirect;
   redirect.out = "/dev/full";
   redirect.err = folder / "err.txt";
-  EXPECT_EQ(test_support::run_program(std::string(KELVRA_BIN_DIR) + "/groupintro", {"--version"}, redirect), 1);
+  EXPECT_EQ(test_support::run_program(std::string(KELVRA_BIN_DIR) + "/groupintro", {"--version"},
+                                      redirect),
+            1);
   EXPECT_THAT(test_support::read_file(redirect.err), StartsWith("standard output: "));
 }
 

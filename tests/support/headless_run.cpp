@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 fs::path headless_run_tool() { return fs::path(KELVRA_BIN_DIR) / "headless-run"; }
 
-int start_program(const fs::path& binary, const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
+int start_program(const fs::path& binary, const std::vector<std::string>& arguments,
+                  const ToolRedirect& redirect) {
   if (::access(binary.c_str(), X_OK) != 0) {
     ADD_FAILURE() << "cannot start " << binary;
     return -1;
@@ -57,7 +58,8 @@ int wait_program(int pid) {
   return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
 }
 
-int run_program(const fs::path& binary, const std::vector<std::string>& arguments, const ToolRedirect& redirect) {
+int run_program(const fs::path& binary, const std::vector<std::string>& arguments,
+                const ToolRedirect& redirect) {
   return wait_program(start_program(binary, arguments, redirect));
 }
 
@@ -79,7 +81,9 @@ int HeadlessRunFixture::run(const std::vector<std::string>& arguments) const {
   return run_headless(args, redirect);
 }
 
-std::string HeadlessRunFixture::read(const std::string& name) const { return read_file(path(name)); }
+std::string HeadlessRunFixture::read(const std::string& name) const {
+  return read_file(path(name));
+}
 
 std::vector<std::string> HeadlessRunFixture::program_messages() const {
   std::istringstream err(read("err.txt"));
@@ -90,14 +94,17 @@ std::vector<std::string> HeadlessRunFixture::program_messages() const {
   return lines;
 }
 
-void HeadlessRunFixture::expect_one_failure_message(int status, const std::vector<std::string>& texts) const {
+void HeadlessRunFixture::expect_one_failure_message(int status,
+                                                    const std::vector<std::string>& texts) const {
   EXPECT_EQ(status, 1);
   const std::vector<std::string> lines = program_messages();
   ASSERT_EQ(lines.size(), 1u) << read("err.txt");
-  for (const std::string& text : texts) EXPECT_NE(lines[0].find(text), std::string::npos) << lines[0];
+  for (const std::string& text : texts)
+    EXPECT_NE(lines[0].find(text), std::string::npos) << lines[0];
 }
 
-uint64_t HeadlessRunFixture::trace_time_us(const std::string& event, const std::string& fields) const {
+uint64_t HeadlessRunFixture::trace_time_us(const std::string& event,
+                                           const std::string& fields) const {
   for (const TraceLine& line : read_trace(path("trace.jsonl"))) {
     if (line.name == event && line.line.find(fields) != std::string::npos) return line.t_us;
   }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// headless_run.h: headless-run (or another built binary) as a child process: arguments, exit status, output.
+// headless_run.h: headless-run (or another built binary) as a child process: arguments, exit
+// status, output.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_folder.h"
 

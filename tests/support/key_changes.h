@@ -24,7 +24,8 @@ inline std::string describe_key_changes(const std::vector<KeyChange>& changes) {
       one += buf;
     }
     if (!c.release && c.key.typed == Typed::Keystroke) {
-      std::snprintf(buf, sizeof buf, "%s=%02X/%02X", one.empty() ? "" : " ", c.key.stroke.ascii, c.key.stroke.scan);
+      std::snprintf(buf, sizeof buf, "%s=%02X/%02X", one.empty() ? "" : " ", c.key.stroke.ascii,
+                    c.key.stroke.scan);
       one += buf;
     } else if (!c.release && c.key.typed == Typed::Break) {
       one += one.empty() ? "=BREAK" : " =BREAK";

@@ -13,13 +13,17 @@ ScriptedHost::ScriptedHost() : messages_(std::make_shared<std::vector<std::strin
   set_message_sink([messages = messages_](const std::string& line) { messages->push_back(line); });
 }
 
-void ScriptedHost::press(const pc::PcKey& key, uint64_t at_ms) { add_keys({pc::ScriptKey{at_ms, key}}); }
+void ScriptedHost::press(const pc::PcKey& key, uint64_t at_ms) {
+  add_keys({pc::ScriptKey{at_ms, key}});
+}
 
 void ScriptedHost::type(uint8_t ascii, uint8_t scan, uint64_t at_ms) {
   press({pc::Key::None, 0, pc::Typed::Keystroke, {ascii, scan}}, at_ms);
 }
 
-void ScriptedHost::press_break(uint64_t at_ms) { press({pc::Key::None, 0, pc::Typed::Break, {}}, at_ms); }
+void ScriptedHost::press_break(uint64_t at_ms) {
+  press({pc::Key::None, 0, pc::Typed::Break, {}}, at_ms);
+}
 
 void ScriptedHost::add_script(const std::string& script) {
   std::vector<pc::ScriptKey> keys;
@@ -41,7 +45,8 @@ void ScriptedHost::capture_audio(pc::Machine& machine, std::vector<int16_t>* sam
 void ScriptedHost::advance_to(pc::Machine& machine, uint64_t deadline_us) {
   advances.push_back({machine.now_us(), deadline_us});
   if (keep_snapshots) snapshots.push_back(machine.video());
-  for (; next_port_press_ < port_presses_.size() && port_presses_[next_port_press_].t_us <= deadline_us;
+  for (; next_port_press_ < port_presses_.size() &&
+         port_presses_[next_port_press_].t_us <= deadline_us;
        ++next_port_press_) {
     const PortPress& p = port_presses_[next_port_press_];
     HeadlessHost::advance_to(machine, p.t_us);

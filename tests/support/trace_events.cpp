@@ -3,9 +3,8 @@
 #include "tests/support/trace_events.h"
 
 #include <cmath>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "tests/support/files.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// trace_events.h: a program's trace as a test reads it: from headless-run's file or recorded in this process.
+// trace_events.h: a program's trace as a test reads it: from headless-run's file or recorded in
+// this process.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,9 @@ std::vector<Event> named(const std::vector<Event>& events, std::string_view name
 class TraceRecorder : public pc::Trace {
  public:
   void event(uint64_t t_us, std::string_view name, std::string_view fields) override;
-  std::vector<Event> named(std::string_view name) const { return test_support::named(events, name); }
+  std::vector<Event> named(std::string_view name) const {
+    return test_support::named(events, name);
+  }
   int count(std::string_view name) const { return static_cast<int>(named(name).size()); }
 
   std::vector<Event> events;

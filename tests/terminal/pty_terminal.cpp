@@ -15,14 +15,15 @@
 
 namespace kelvra_test {
 
-PtyTerminal::PtyTerminal(int cols, int rows, const TerminalKind& kind, const std::vector<std::string>& argv,
-                         const std::string& cwd, const std::vector<std::string>& env)
+PtyTerminal::PtyTerminal(int cols, int rows, const TerminalKind& kind,
+                         const std::vector<std::string>& argv, const std::string& cwd,
+                         const std::vector<std::string>& env)
     : kind_(kind), cols_(cols), rows_(rows) {
   // A default palette of distinct colours, so that a reset to it shows.
   for (int i = 0; i < 256; ++i) {
     char colour[32];
-    std::snprintf(colour, sizeof colour, "rgb:%04x/%04x/%04x", (i * 0x1111) & 0xFFFF, (i * 0x0707) & 0xFFFF,
-                  (i * 0x0303) & 0xFFFF);
+    std::snprintf(colour, sizeof colour, "rgb:%04x/%04x/%04x", (i * 0x1111) & 0xFFFF,
+                  (i * 0x0707) & 0xFFFF, (i * 0x0303) & 0xFFFF);
     default_palette_[i] = colour;
   }
   default_palette_[13] = "rgb:cdcd/0000/cdcd";
@@ -91,8 +92,10 @@ void PtyTerminal::send(const std::string& bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
     const ssize_t n = ::write(master_, bytes.data() + at, bytes.size() - at);
-    if (n > 0) at += static_cast<size_t>(n);
-    else ::poll(nullptr, 0, 5);
+    if (n > 0)
+      at += static_cast<size_t>(n);
+    else
+      ::poll(nullptr, 0, 5);
   }
 }
 
@@ -172,14 +175,16 @@ void PtyTerminal::answer(const std::string& chunk) {
         const int index = std::atoi(rest.substr(p, s1 - p).c_str()) & 255;
         const size_t s2 = rest.find(';', s1 + 1);
         const std::string colour = rest.substr(s1 + 1, s2 - s1 - 1);
-        if (colour == "?") send("\x1b]4;" + std::to_string(index) + ";" + palette_[index] + "\x1b\\");
+        if (colour == "?")
+          send("\x1b]4;" + std::to_string(index) + ";" + palette_[index] + "\x1b\\");
         else if (colour.rfind("rgb:", 0) == 0) {
           // Kept as the two-digit form widens: rr -> rrrr.
           std::string wide = "rgb:";
           size_t q = 4;
           while (q < colour.size()) {
             const size_t slash = colour.find('/', q);
-            const std::string part = colour.substr(q, slash == std::string::npos ? std::string::npos : slash - q);
+            const std::string part =
+                colour.substr(q, slash == std::string::npos ? std::string::npos : slash - q);
             wide += (q > 4 ? "/" : "") + (part.size() == 2 ? part + part : part);
             if (slash == std::string::npos) break;
             q = slash + 1;
@@ -243,8 +248,11 @@ std::string PtyTerminal::cell_fg(int row, int col) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row, col}, &cell);
   char text[16];
-  if (VTERM_COLOR_IS_INDEXED(&cell.fg)) std::snprintf(text, sizeof text, "i %d", cell.fg.indexed.idx);
-  else std::snprintf(text, sizeof text, "#%02x%02x%02x", cell.fg.rgb.red, cell.fg.rgb.green, cell.fg.rgb.blue);
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg))
+    std::snprintf(text, sizeof text, "i %d", cell.fg.indexed.idx);
+  else
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", cell.fg.rgb.red, cell.fg.rgb.green,
+                  cell.fg.rgb.blue);
   return text;
 }
 
@@ -267,7 +275,8 @@ bool PtyTerminal::wait_stopped(std::chrono::milliseconds timeout) {
 
 void PtyTerminal::continue_program() { ::kill(pid_, SIGCONT); }
 
-bool PtyTerminal::run_until(const std::function<bool(const PtyTerminal&)>& pred, std::chrono::milliseconds timeout) {
+bool PtyTerminal::run_until(const std::function<bool(const PtyTerminal&)>& pred,
+                            std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (pred(*this)) return true;
@@ -304,8 +313,10 @@ std::string PtyTerminal::row_text(int row) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen, VTermPos{row, c}, &cell);
     const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-    if (ch < 0x80) s += static_cast<char>(ch);
-    else s += '?';
+    if (ch < 0x80)
+      s += static_cast<char>(ch);
+    else
+      s += '?';
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

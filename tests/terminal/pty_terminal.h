@@ -37,7 +37,8 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Reads and answers for up to timeout; stops early when pred holds.
-  bool run_until(const std::function<bool(const PtyTerminal&)>& pred, std::chrono::milliseconds timeout);
+  bool run_until(const std::function<bool(const PtyTerminal&)>& pred,
+                 std::chrono::milliseconds timeout);
   // Waits for the program's end and for all it wrote; its wait status.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
   void send(const std::string& bytes);

@@ -2,8 +2,9 @@
 // The programs on a pseudo-terminal that answers like xterm, kitty, mlterm or not at all: the
 // colour strategy that follows, the palette, modes and keyboard flags put back as they were found
 // at the end and at each stop, everything taken over again after it, the pty's settings.
-#include <gtest/gtest.h>
+#include "tests/terminal/pty_terminal.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -13,7 +14,6 @@
 #include <functional>
 #include <string>
 
-#include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace kelvra_test {
@@ -22,8 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // The terminal's state as text, so that a difference shows where it is.
@@ -32,7 +32,8 @@ std::string describe(const PtyTerminal::State& s) {
   for (const std::string& p : s.palette) text += " " + p;
   text += "\nmodes";
   for (int m : s.modes) text += " " + std::to_string(m);
-  text += "\nkitty " + std::to_string(s.kitty_depth) + (s.full_scroll_region ? " full" : " region") +
+  text += "\nkitty " + std::to_string(s.kitty_depth) +
+          (s.full_scroll_region ? " full" : " region") +
           (s.cursor_shown ? " cursor" : " no-cursor");
   return text;
 }
@@ -40,9 +41,11 @@ std::string describe(const PtyTerminal::State& s) {
 class PtyRun : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(!bin_dir().empty() && std::filesystem::exists(bin_dir() + "/bbsintro")) << "bbsintro is not built";
-    dir_ = std::filesystem::temp_directory_path() / ("kelvra-pty-" + std::to_string(::getpid()) + "-" +
-                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(!bin_dir().empty() && std::filesystem::exists(bin_dir() + "/bbsintro"))
+        << "bbsintro is not built";
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kelvra-pty-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
@@ -52,9 +55,9 @@ class PtyRun : public testing::Test {
   std::unique_ptr<PtyTerminal> start(const TerminalKind& kind, const std::string& term,
                                      const std::string& program = "bbsintro", int rows = 60,
                                      const std::string& locale = "C.UTF-8") {
-    return std::make_unique<PtyTerminal>(80, rows, kind, std::vector<std::string>{bin_dir() + "/" + program},
-                                         dir_.string(),
-                                         std::vector<std::string>{"TERM=" + term, "LC_ALL=" + locale, "COLORTERM="});
+    return std::make_unique<PtyTerminal>(
+        80, rows, kind, std::vector<std::string>{bin_dir() + "/" + program}, dir_.string(),
+        std::vector<std::string>{"TERM=" + term, "LC_ALL=" + locale, "COLORTERM="});
   }
   static bool picture_up(const PtyTerminal& t) { return !t.row_text(30).empty(); }
   std::filesystem::path dir_;
@@ -63,7 +66,7 @@ class PtyRun : public testing::Test {
 TEST_F(PtyRun, XtermPaletteFadesAndThePaletteBack) {
   auto t = start({.palette = true, .sync = true}, "xterm-256color");
   ASSERT_TRUE(t->run_until(picture_up, 30s));
-  EXPECT_NE(t->output().find("\x1b]4;"), std::string::npos);     // colours through the palette
+  EXPECT_NE(t->output().find("\x1b]4;"), std::string::npos);      // colours through the palette
   EXPECT_NE(t->output().find("\x1b[?2026h"), std::string::npos);  // frames in synchronized output
   EXPECT_EQ(t->output().find("\x1b[38;2"), std::string::npos);    // no per-cell colours
   t->send("x");
@@ -86,7 +89,8 @@ TEST_F(PtyRun, XtermPaletteFadesAndThePaletteBack) {
 // ignored (mlterm), and the picture left standing keeps its colours: painted in colours of its
 // own (256 here), not the palette's 16 that were given back.
 TEST_F(PtyRun, TheUsersPaletteComesBackAndThePictureKeepsItsColours) {
-  const std::vector<std::pair<int, std::string>> user = {{1, "rgb:1212/3434/5656"}, {13, "rgb:0101/0202/0303"}};
+  const std::vector<std::pair<int, std::string>> user = {{1, "rgb:1212/3434/5656"},
+                                                         {13, "rgb:0101/0202/0303"}};
   struct Case {
     const char* what;
     TerminalKind kind;
@@ -118,7 +122,9 @@ TEST_F(PtyRun, TheUsersPaletteComesBackAndThePictureKeepsItsColours) {
 TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
   const std::vector<std::pair<int, std::string>> user = {{4, "rgb:1212/3434/5656"}};
   const auto text_on = [](int row, const char* text) {
-    return [row, text](const PtyTerminal& t) { return t.row_text(row).find(text) != std::string::npos; };
+    return [row, text](const PtyTerminal& t) {
+      return t.row_text(row).find(text) != std::string::npos;
+    };
   };
   struct Case {
     const char* what;
@@ -130,14 +136,34 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
     bool still;            // the screen stands still at that moment
   };
   const Case cases[] = {
-      {"appterm menu, xterm, SIGTSTP", "appterm", 25, {.palette = true, .sync = true, .user_palette = user},
-       text_on(12, "Quit"), nullptr, true},
-      {"appterm menu, kitty, Ctrl-Z", "appterm", 25,
-       {.palette = true, .sync = true, .kitty = true, .user_palette = user}, text_on(12, "Quit"), "\x1b[122;5u", true},
-      {"bbsintro loop, xterm, Ctrl-Z", "bbsintro", 60, {.palette = true, .sync = true, .user_palette = user},
-       picture_up, "\x1a", false},
-      {"groupintro, 256 colours, SIGTSTP", "groupintro", 25, {.answers = false},
-       [](const PtyTerminal& t) { return !t.row_text(10).empty(); }, nullptr, false},
+      {"appterm menu, xterm, SIGTSTP",
+       "appterm",
+       25,
+       {.palette = true, .sync = true, .user_palette = user},
+       text_on(12, "Quit"),
+       nullptr,
+       true},
+      {"appterm menu, kitty, Ctrl-Z",
+       "appterm",
+       25,
+       {.palette = true, .sync = true, .kitty = true, .user_palette = user},
+       text_on(12, "Quit"),
+       "\x1b[122;5u",
+       true},
+      {"bbsintro loop, xterm, Ctrl-Z",
+       "bbsintro",
+       60,
+       {.palette = true, .sync = true, .user_palette = user},
+       picture_up,
+       "\x1a",
+       false},
+      {"groupintro, 256 colours, SIGTSTP",
+       "groupintro",
+       25,
+       {.answers = false},
+       [](const PtyTerminal& t) { return !t.row_text(10).empty(); },
+       nullptr,
+       false},
   };
   // Between two of the program's frames: no synchronized update open (the screens compared are
   // whole ones, and the modes are not caught with 2026 set in the middle of a frame).
@@ -153,12 +179,15 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto t = start(c.kind, "xterm-256color", c.program, c.rows);
-    ASSERT_TRUE(t->run_until([&](const PtyTerminal& now) { return c.moment(now) && between_frames(now); }, 30s));
+    ASSERT_TRUE(t->run_until(
+        [&](const PtyTerminal& now) { return c.moment(now) && between_frames(now); }, 30s));
     const PtyTerminal::State before = t->state();
     const std::vector<std::string> rows_before = t->replayed_rows();
     const std::vector<std::string> shown_before = shown_rows(*t, c.rows);
-    if (c.stop_key) t->send(c.stop_key);
-    else ::kill(t->pid(), SIGTSTP);
+    if (c.stop_key)
+      t->send(c.stop_key);
+    else
+      ::kill(t->pid(), SIGTSTP);
     ASSERT_TRUE(t->wait_stopped(10s));
     // The hand-back was written before the stop; it may still be on its way through the pty.
     t->run_until([](const PtyTerminal& now) { return now.state() == now.state_at_start(); }, 10s);
@@ -167,16 +196,21 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
     t->continue_program();
     // Taken over again: the pty raw, the program's modes, keyboard flags, cursor and palette, and
     // a standing screen drawn again as it was.
-    ASSERT_TRUE(t->run_until([&](const PtyTerminal& now) {
-      if (same_settings(now.settings(), now.settings_at_start())) return false;
-      const PtyTerminal::State s = now.state();
-      if (s.kitty_depth != before.kitty_depth || s.cursor_shown != before.cursor_shown || s.modes != before.modes) {
-        return false;
-      }
-      if (c.kind.palette && s.palette == now.state_at_start().palette) return false;
-      if (c.still) return s.palette == before.palette && shown_rows(now, c.rows) == shown_before;
-      return !(now.row_text(10).empty() && now.row_text(30).empty());
-    }, 10s)) << describe(t->state());
+    ASSERT_TRUE(t->run_until(
+        [&](const PtyTerminal& now) {
+          if (same_settings(now.settings(), now.settings_at_start())) return false;
+          const PtyTerminal::State s = now.state();
+          if (s.kitty_depth != before.kitty_depth || s.cursor_shown != before.cursor_shown ||
+              s.modes != before.modes) {
+            return false;
+          }
+          if (c.kind.palette && s.palette == now.state_at_start().palette) return false;
+          if (c.still)
+            return s.palette == before.palette && shown_rows(now, c.rows) == shown_before;
+          return !(now.row_text(10).empty() && now.row_text(30).empty());
+        },
+        10s))
+        << describe(t->state());
     const PtyTerminal::State after = t->state();
     EXPECT_EQ(after.cursor_shown, before.cursor_shown);
     EXPECT_EQ(after.kitty_depth, before.kitty_depth);
@@ -219,14 +253,16 @@ TEST_F(PtyRun, SilentTerminalGets256ColoursAndASignalLeavesItClean) {
   EXPECT_NE(t->output().find("\x1b[38;5;"), std::string::npos);
   const size_t probe_end = t->output().find("\x1b[c");
   ASSERT_NE(probe_end, std::string::npos);
-  EXPECT_EQ(t->output().find("\x1b]4;", probe_end), std::string::npos);  // no palette after the probe
+  EXPECT_EQ(t->output().find("\x1b]4;", probe_end),
+            std::string::npos);  // no palette after the probe
   EXPECT_EQ(t->output().find("\x1b[?2026h"), std::string::npos);
   ::kill(t->pid(), SIGTERM);
   const auto status = t->wait_exit(10s);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
   const std::string& out = t->output();
-  EXPECT_NE(out.find("\x18\x1b[?2026l\x1b[m\x1b[r", out.size() > 200 ? out.size() - 200 : 0), std::string::npos);
+  EXPECT_NE(out.find("\x18\x1b[?2026l\x1b[m\x1b[r", out.size() > 200 ? out.size() - 200 : 0),
+            std::string::npos);
   EXPECT_NE(out.rfind("\x1b[?25h"), std::string::npos);
   EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
   EXPECT_FALSE(t->row_text(30).empty());  // the picture stays
@@ -247,7 +283,8 @@ TEST_F(PtyRun, DrawsInTheEncodingTheTerminalDecodes) {
     if (utf8) {
       EXPECT_NE(frames.find("\xe2\x96"), std::string::npos);  // U+2580-U+259F: blocks and shades
     } else {
-      EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+      EXPECT_TRUE(std::none_of(frames.begin(), frames.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
       std::string screen;
       for (int r = 0; r < 60; ++r) screen += t->row_text(r);
       EXPECT_NE(screen.find_first_of(":%#"), std::string::npos);
@@ -261,14 +298,16 @@ TEST_F(PtyRun, DrawsInTheEncodingTheTerminalDecodes) {
 // with no screen, reading keys from standard input, and says so once.
 TEST_F(PtyRun, DumbTerminalRunsWithoutAScreenAndSaysSo) {
   auto t = start({.palette = true}, "dumb");
-  ASSERT_TRUE(t->run_until([](const PtyTerminal& p) { return p.output().find("no screen") != std::string::npos; }, 10s))
+  ASSERT_TRUE(t->run_until(
+      [](const PtyTerminal& p) { return p.output().find("no screen") != std::string::npos; }, 10s))
       << t->output();
   t->send("x\r");
   const auto status = t->wait_exit(60s);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_EQ(t->output().find('\x1b'), std::string::npos) << t->output();
-  EXPECT_NE(t->output().find("bbsintro: TERM=dumb cannot move the cursor"), std::string::npos) << t->output();
+  EXPECT_NE(t->output().find("bbsintro: TERM=dumb cannot move the cursor"), std::string::npos)
+      << t->output();
 }
 
 // No terminal and nothing on standard input: the program ends as after the break key, and says
@@ -294,7 +333,8 @@ TEST_F(PtyRun, AFloodOfKeysArrivesWholeAndInOrder) {
   PtyTerminal t(80, 25, {.palette = true, .sync = true},
                 {"/bin/sh", "-c", "exec \"$0\" > \"$1\"", KELVRA_TYPED_KEYS, out}, dir_.string(),
                 {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
-  ASSERT_TRUE(t.run_until([](const PtyTerminal& p) { return (p.settings().c_lflag & ICANON) == 0; }, 30s))
+  ASSERT_TRUE(
+      t.run_until([](const PtyTerminal& p) { return (p.settings().c_lflag & ICANON) == 0; }, 30s))
       << "the terminal never went raw";
   t.send(keys);
   const auto status = t.wait_exit(30s);
@@ -303,7 +343,8 @@ TEST_F(PtyRun, AFloodOfKeysArrivesWholeAndInOrder) {
   const std::string typed = read_file(out);
   EXPECT_EQ(typed.size(), keys.size());
   const auto [lost, _] = std::mismatch(keys.begin(), keys.end(), typed.begin(), typed.end());
-  EXPECT_EQ(lost - keys.begin(), static_cast<ptrdiff_t>(keys.size())) << "the keys are the same up to here";
+  EXPECT_EQ(lost - keys.begin(), static_cast<ptrdiff_t>(keys.size()))
+      << "the keys are the same up to here";
   EXPECT_TRUE(same_settings(t.settings(), t.settings_at_start()));
 }
 

@@ -2,7 +2,6 @@
 // The programs in tmux: what the pane shows at chosen moments, standard output keeping its DOS
 // meaning, the break key and signals, and the terminal as it was after every way out.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <functional>
@@ -18,7 +17,7 @@ using namespace std::chrono_literals;
 
 // A pane line captured with -e, split into cells with the colours tmux reports for each.
 struct PaneCell {
-  std::string text;  // one character, UTF-8
+  std::string text;    // one character, UTF-8
   std::string fg, bg;  // the SGR colour as tmux writes it, e.g. "38;2;85;85;85"; "" for default
 };
 
@@ -44,7 +43,8 @@ std::vector<PaneCell> pane_cells(const std::string& line) {
         if ((a == "38" || a == "48") && k + 1 < parts.size()) {
           const size_t take = parts[k + 1] == "2" ? 5 : 3;
           std::string v;
-          for (size_t j = k; j < k + take && j < parts.size(); ++j) v += (v.empty() ? "" : ";") + parts[j];
+          for (size_t j = k; j < k + take && j < parts.size(); ++j)
+            v += (v.empty() ? "" : ";") + parts[j];
           (a == "38" ? fg : bg) = v;
           k += take - 1;
         } else if (a == "0" || a.empty()) {
@@ -61,9 +61,12 @@ std::vector<PaneCell> pane_cells(const std::string& line) {
     }
     size_t len = 1;
     const auto b = static_cast<unsigned char>(line[i]);
-    if (b >= 0xF0) len = 4;
-    else if (b >= 0xE0) len = 3;
-    else if (b >= 0xC0) len = 2;
+    if (b >= 0xF0)
+      len = 4;
+    else if (b >= 0xE0)
+      len = 3;
+    else if (b >= 0xC0)
+      len = 2;
     cells.push_back({line.substr(i, len), fg, bg});
     i += len;
   }
@@ -73,7 +76,8 @@ std::vector<PaneCell> pane_cells(const std::string& line) {
 std::string program(const std::string& name) { return bin_dir() + "/" + name; }
 
 // headless-run's standard output of a program with these keys, for comparison.
-std::string headless_stdout(const std::string& name, const std::string& keys, const std::filesystem::path& dir) {
+std::string headless_stdout(const std::string& name, const std::string& keys,
+                            const std::filesystem::path& dir) {
   const auto out = dir / ("headless-" + name + ".txt");
   run_capture(program("headless-run") + " " + name + " --keys " + shell_quote(keys) + " --stdout " +
               shell_quote(out.string()) + " >/dev/null 2>&1");
@@ -100,8 +104,9 @@ class Programs : public testing::Test {
 };
 
 // The answers of one artist application: the handle, ten answers, four reason lines.
-const std::vector<std::string> kArtistAnswers = {"Tester", "one", "two", "three", "four", "five", "six", "seven",
-                                                 "eight", "nine", "ten", "r1", "r2", "r3", "r4"};
+const std::vector<std::string> kArtistAnswers = {"Tester", "one", "two",   "three", "four",
+                                                 "five",   "six", "seven", "eight", "nine",
+                                                 "ten",    "r1",  "r2",    "r3",    "r4"};
 
 bool menu_up(const TmuxSession& t) {
   const auto rows = t.lines();
@@ -121,9 +126,11 @@ bool highlighted(const TmuxSession& t, int row) {
 TEST_F(Programs, AppTermArtistApplicationAsInAHeadlessRun) {
   TmuxSession s(80, 25, program("appterm"));
   ASSERT_TRUE(s.wait_for(menu_up, 60s)) << s.capture();
-  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) { return highlighted(t, 10); }, 10s)) << s.capture(true);
+  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) { return highlighted(t, 10); }, 10s))
+      << s.capture(true);
   s.keys("Up Up");
-  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) { return highlighted(t, 12) && !highlighted(t, 10); }, 10s))
+  ASSERT_TRUE(s.wait_for(
+      [](const TmuxSession& t) { return highlighted(t, 12) && !highlighted(t, 10); }, 10s))
       << s.capture(true);
   s.keys("Enter");
   // Typed ahead: the fields take the keys as they come to them.
@@ -134,10 +141,13 @@ TEST_F(Programs, AppTermArtistApplicationAsInAHeadlessRun) {
     script += answer + "<Enter>";
   }
   // The chat screen: the handle in its slot on row 19 from column 54, white on black.
-  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
-    const auto rows = t.lines();
-    return rows.size() >= 19 && rows[18].find("Tester") != std::string::npos;
-  }, 90s)) << s.capture();
+  ASSERT_TRUE(s.wait_for(
+      [](const TmuxSession& t) {
+        const auto rows = t.lines();
+        return rows.size() >= 19 && rows[18].find("Tester") != std::string::npos;
+      },
+      90s))
+      << s.capture();
   const auto slot = pane_cells(s.lines(true)[18]);
   ASSERT_GT(slot.size(), 60u);
   std::string handle;
@@ -175,18 +185,24 @@ TEST_F(Programs, GroupintroTaglineAndCreditsIntoARedirection) {
   TmuxSession s(80, 25, program("groupintro"), "> credits.txt");
   // The tagline in green on black on row 25, and its highlight: light cyan on green.
   ASSERT_TRUE(s.wait_for_text("iN zORB wE tRUST", 60s)) << s.capture();
-  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
-    const auto rows = t.lines(true);
-    if (rows.size() < 25) return false;
-    const auto cells = pane_cells(rows[24]);
-    for (size_t c = 31; c < 47 && c < cells.size(); ++c) {
-      if (cells[c].text != " " && cells[c].fg == "38;2;85;255;255" && cells[c].bg == "48;2;0;170;0") return true;
-    }
-    return false;
-  }, 10s)) << s.capture(true);
+  ASSERT_TRUE(s.wait_for(
+      [](const TmuxSession& t) {
+        const auto rows = t.lines(true);
+        if (rows.size() < 25) return false;
+        const auto cells = pane_cells(rows[24]);
+        for (size_t c = 31; c < 47 && c < cells.size(); ++c) {
+          if (cells[c].text != " " && cells[c].fg == "38;2;85;255;255" &&
+              cells[c].bg == "48;2;0;170;0")
+            return true;
+        }
+        return false;
+      },
+      10s))
+      << s.capture(true);
   const auto row = pane_cells(s.lines(true)[24]);
   int plain = 0;
-  for (size_t c = 28; c < 50; ++c) plain += row[c].fg == "38;2;0;170;0" && row[c].bg == "48;2;0;0;0";
+  for (size_t c = 28; c < 50; ++c)
+    plain += row[c].fg == "38;2;0;170;0" && row[c].bg == "48;2;0;0;0";
   EXPECT_GE(plain, 12);
   s.type("x");
   EXPECT_EQ(s.wait_exit(60s), 0);
@@ -203,11 +219,15 @@ TEST_F(Programs, GroupintroTaglineAndCreditsIntoARedirection) {
 TEST_F(Programs, BbsintroMarqueeBandsThenCreditsOnTheScreen) {
   TmuxSession s(80, 60, program("bbsintro"));
   // The marquee fills row 1; each band of 16 columns has its brightness.
-  const char* bands[5] = {"38;2;85;85;85", "38;2;170;170;170", "38;2;255;255;255", "38;2;170;170;170", "38;2;85;85;85"};
-  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
-    const auto rows = t.lines();
-    return !rows.empty() && rows[0].size() > 10 && rows[0][3] != ' ' && rows[0][5] != ' ';
-  }, 60s)) << s.capture();
+  const char* bands[5] = {"38;2;85;85;85", "38;2;170;170;170", "38;2;255;255;255",
+                          "38;2;170;170;170", "38;2;85;85;85"};
+  ASSERT_TRUE(s.wait_for(
+      [](const TmuxSession& t) {
+        const auto rows = t.lines();
+        return !rows.empty() && rows[0].size() > 10 && rows[0][3] != ' ' && rows[0][5] != ' ';
+      },
+      60s))
+      << s.capture();
   const auto marquee = pane_cells(s.lines(true)[0]);
   int checked = 0;
   for (size_t c = 2; c < 79 && c < marquee.size(); ++c) {
@@ -239,11 +259,14 @@ TEST_F(Programs, SmallTerminalSaysWhatItNeedsAndRedrawsOnResize) {
   ASSERT_TRUE(s.wait_for_text("80x60", 30s)) << s.capture();
   EXPECT_NE(s.lines()[39].find("80x60"), std::string::npos);
   s.resize(80, 60);
-  ASSERT_TRUE(s.wait_for([](const TmuxSession& t) {
-    const auto rows = t.lines();
-    return rows.size() == 60 && rows[54].find_first_not_of(' ') != std::string::npos &&
-           t.capture().find("80x60") == std::string::npos;
-  }, 10s)) << s.capture();
+  ASSERT_TRUE(s.wait_for(
+      [](const TmuxSession& t) {
+        const auto rows = t.lines();
+        return rows.size() == 60 && rows[54].find_first_not_of(' ') != std::string::npos &&
+               t.capture().find("80x60") == std::string::npos;
+      },
+      10s))
+      << s.capture();
   ::kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
   expect_terminal_back(s);
@@ -268,16 +291,20 @@ TEST_F(Programs, EachProgramAt80x24) {
   const Case cases[] = {
       {"appterm", text("Quit"), nullptr},
       {"groupintro", text("iN zORB wE tRUST"), "x"},
-      {"bbsintro", [](const TmuxSession& s) {
+      {"bbsintro",
+       [](const TmuxSession& s) {
          const auto rows = s.lines();
-         return !rows.empty() && rows[0].size() > 10 && rows[0][3] != ' ' && s.capture().find("80x60 needed") != std::string::npos;
-       }, nullptr},
+         return !rows.empty() && rows[0].size() > 10 && rows[0][3] != ' ' &&
+                s.capture().find("80x60 needed") != std::string::npos;
+       },
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     TmuxSession s(80, 24, program(c.program), "> /dev/null");
     ASSERT_TRUE(s.wait_for(c.seen, 60s)) << s.capture();
-    EXPECT_NE(s.lines()[23].find("needed, this terminal is 80x24: rows "), std::string::npos) << s.lines()[23];
+    EXPECT_NE(s.lines()[23].find("needed, this terminal is 80x24: rows "), std::string::npos)
+        << s.lines()[23];
     if (std::string(c.program) == "appterm") {
       s.keys("Enter");  // the coder's first field
       ASSERT_TRUE(s.wait_for_text("hANDLE", 60s)) << s.capture();
@@ -296,8 +323,9 @@ TEST_F(Programs, EachProgramAt80x24) {
 
 TEST_F(Programs, SignalsAndCrashesPutTheTerminalBack) {
   const char* const programs[] = {"bbsintro", "appterm", "groupintro"};
-  const int signals[] = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2,   SIGALRM,
-                         SIGPROF, SIGVTALRM, SIGPWR,  SIGSYS,  SIGXCPU, SIGSTKFLT, SIGIO, SIGTRAP, SIGRTMIN + 3};
+  const int signals[] = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGSEGV,   SIGABRT,
+                         SIGUSR1, SIGUSR2, SIGALRM,   SIGPROF, SIGVTALRM, SIGPWR,
+                         SIGSYS,  SIGXCPU, SIGSTKFLT, SIGIO,   SIGTRAP,   SIGRTMIN + 3};
   for (size_t i = 0; i < std::size(signals); ++i) {
     const int sig = signals[i];
     const std::string name = programs[i % std::size(programs)];
@@ -305,11 +333,15 @@ TEST_F(Programs, SignalsAndCrashesPutTheTerminalBack) {
     const int rows = name == "bbsintro" ? 60 : 25;
     TmuxSession s(80, rows, program(name));
     // Running: the terminal raw, something drawn; bbsintro hides the cursor at once.
-    ASSERT_TRUE(s.wait_for([&](const TmuxSession& t) {
-      return t.capture().find_first_not_of(" \n") != std::string::npos &&
-             run_capture("stty -F " + t.display("#{pane_tty}") + " -a").find("-icanon") != std::string::npos &&
-             (name != "bbsintro" || t.display("#{cursor_flag}") == "0");
-    }, 30s)) << s.capture();
+    ASSERT_TRUE(s.wait_for(
+        [&](const TmuxSession& t) {
+          return t.capture().find_first_not_of(" \n") != std::string::npos &&
+                 run_capture("stty -F " + t.display("#{pane_tty}") + " -a").find("-icanon") !=
+                     std::string::npos &&
+                 (name != "bbsintro" || t.display("#{cursor_flag}") == "0");
+        },
+        30s))
+        << s.capture();
     ::kill(s.pid(), sig);
     EXPECT_EQ(s.wait_exit(), 128 + sig);
     expect_terminal_back(s);

@@ -63,8 +63,9 @@ TmuxSession::TmuxSession(int cols, int rows, const std::string& program, const s
   // pane then stays, showing what the program left.
   // No display: the programs are to choose the terminal.
   const std::string script =
-      "unset DISPLAY WAYLAND_DISPLAY; cd " + shell_quote(dir_.string()) + " && stty -g > before && " +
-      "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " + shell_quote(program) + " " + extra +
+      "unset DISPLAY WAYLAND_DISPLAY; cd " + shell_quote(dir_.string()) +
+      " && stty -g > before && " + "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " +
+      shell_quote(program) + " " + extra +
       "; echo $? > status.tmp; stty -g > after; mv status.tmp status; exec sleep 600";
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " -s k " + shell_quote(script));
@@ -94,7 +95,9 @@ std::vector<std::string> TmuxSession::lines(bool escapes) const {
 }
 
 void TmuxSession::keys(const std::string& names) const { tmux("send-keys -t k " + names); }
-void TmuxSession::type(const std::string& text) const { tmux("send-keys -t k -l " + shell_quote(text)); }
+void TmuxSession::type(const std::string& text) const {
+  tmux("send-keys -t k -l " + shell_quote(text));
+}
 std::string TmuxSession::display(const std::string& format) const {
   std::string s = tmux("display -p -t k " + shell_quote(format));
   while (!s.empty() && s.back() == '\n') s.pop_back();
@@ -115,12 +118,14 @@ bool TmuxSession::wait_for(const std::function<bool(const TmuxSession&)>& pred,
 }
 
 bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds timeout) const {
-  return wait_for([&](const TmuxSession& s) { return s.capture().find(text) != std::string::npos; }, timeout);
+  return wait_for([&](const TmuxSession& s) { return s.capture().find(text) != std::string::npos; },
+                  timeout);
 }
 
 int TmuxSession::wait_exit(std::chrono::milliseconds timeout) const {
   const auto status = dir_ / "status";
-  if (!wait_for([&](const TmuxSession&) { return std::filesystem::exists(status); }, timeout)) return -1;
+  if (!wait_for([&](const TmuxSession&) { return std::filesystem::exists(status); }, timeout))
+    return -1;
   return std::atoi(read_file(status).c_str());
 }
 

@@ -41,7 +41,8 @@ class TmuxSession {
   // Polls the pane every 20 ms until pred holds or timeout passes.
   bool wait_for(const std::function<bool(const TmuxSession&)>& pred,
                 std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
-  bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool wait_for_text(const std::string& text,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   // Waits for the program to end; its exit status, or -1 at the timeout.
   int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
   int pid() const;

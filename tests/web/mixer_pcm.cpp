@@ -20,9 +20,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> module;
-  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) module.push_back(static_cast<uint8_t>(c));
+  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in))
+    module.push_back(static_cast<uint8_t>(c));
   std::fclose(in);
-  const auto us = [](const char* seconds) { return static_cast<uint64_t>(std::atof(seconds) * 1e6 + 0.5); };
+  const auto us = [](const char* seconds) {
+    return static_cast<uint64_t>(std::atof(seconds) * 1e6 + 0.5);
+  };
 
   pc::Mixer mixer;
   std::vector<int16_t> samples;
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
   mixer.render_until(us(argv[2]));
 
   FILE* out = std::fopen(argv[4], "wb");
-  if (out == nullptr || std::fwrite(samples.data(), 2, samples.size(), out) != samples.size() || std::fclose(out) != 0) {
+  if (out == nullptr || std::fwrite(samples.data(), 2, samples.size(), out) != samples.size() ||
+      std::fclose(out) != 0) {
     std::perror(argv[4]);
     return 1;
   }

@@ -22,30 +22,36 @@ namespace kelvra_window_test {
 namespace {
 
 // headless-run's picture at the end of a run with these keys (and its standard output).
-pc::RgbImage headless_end(const std::string& program, const std::string& keys, const std::filesystem::path& dir,
-                          bool redirect, std::string* out = nullptr) {
+pc::RgbImage headless_end(const std::string& program, const std::string& keys,
+                          const std::filesystem::path& dir, bool redirect,
+                          std::string* out = nullptr) {
   const auto png = dir / ("headless-" + program + ".png");
   const auto txt = dir / ("headless-" + program + ".txt");
-  run_shell(bin_dir() + "/headless-run " + program + " --keys " + shell_quote(keys) + " --shot-end " +
-            shell_quote(png.string()) + (redirect ? " --stdout " + shell_quote(txt.string()) : std::string()) +
+  run_shell(bin_dir() + "/headless-run " + program + " --keys " + shell_quote(keys) +
+            " --shot-end " + shell_quote(png.string()) +
+            (redirect ? " --stdout " + shell_quote(txt.string()) : std::string()) +
             " >/dev/null 2>&1");
   if (out != nullptr) *out = read_file(txt);
   return pc::read_png(png.string()).value_or(pc::RgbImage{});
 }
 
 // headless-run's picture at virtual time ms.
-pc::RgbImage headless_at(const std::string& program, const std::string& keys, int ms, const std::filesystem::path& dir) {
+pc::RgbImage headless_at(const std::string& program, const std::string& keys, int ms,
+                         const std::filesystem::path& dir) {
   const auto png = dir / ("headless-" + program + "-" + std::to_string(ms) + ".png");
   run_shell(bin_dir() + "/headless-run " + program + " --keys " + shell_quote(keys) + " --shot " +
-            std::to_string(ms) + ":" + shell_quote(png.string()) + " --stdout /dev/null >/dev/null 2>&1");
+            std::to_string(ms) + ":" + shell_quote(png.string()) +
+            " --stdout /dev/null >/dev/null 2>&1");
   return pc::read_png(png.string()).value_or(pc::RgbImage{});
 }
 
 // headless-run's recording, into file gif, of the first ms of a run that no key ends early.
 std::optional<record_test::DecodedGif> headless_recording(const std::string& program, int ms,
-                                                          const std::filesystem::path& gif, std::string& error) {
-  run_shell(bin_dir() + "/headless-run " + program + " --keys @60000x --stdout /dev/null --record " +
-            shell_quote(gif.string()) + " --record-to " + std::to_string(ms) + " >/dev/null 2>&1");
+                                                          const std::filesystem::path& gif,
+                                                          std::string& error) {
+  run_shell(bin_dir() + "/headless-run " + program +
+            " --keys @60000x --stdout /dev/null --record " + shell_quote(gif.string()) +
+            " --record-to " + std::to_string(ms) + " >/dev/null 2>&1");
   return record_test::read_gif_file(gif.string(), &error);
 }
 
@@ -56,8 +62,12 @@ class RecordedPictures {
  public:
   // The picture is the recording's canvas, or the part of it of width x height at left, top
   // (a recording that has changed mode keeps the largest canvas, its pictures centred on it).
-  explicit RecordedPictures(const record_test::DecodedGif& gif, int left = 0, int top = 0, int width = 0, int height = 0)
-      : left_(left), top_(top), width_(width > 0 ? width : gif.width), height_(height > 0 ? height : gif.height) {
+  explicit RecordedPictures(const record_test::DecodedGif& gif, int left = 0, int top = 0,
+                            int width = 0, int height = 0)
+      : left_(left),
+        top_(top),
+        width_(width > 0 ? width : gif.width),
+        height_(height > 0 ? height : gif.height) {
     for (int y = top_ + 2; y + 2 < top_ + height_; y += 7) {
       for (int x = left_ + 2; x + 2 < left_ + width_; x += 11) points_.push_back({x, y});
     }
@@ -113,7 +123,9 @@ class RecordedPictures {
       const int sx = x0 + static_cast<int>((x - left_ + 0.5) * w / width_);
       const int sy = y0 + static_cast<int>((y - top_ + 0.5) * h / height_);
       const uint8_t* c = shot.at(sx, sy);
-      out.push_back(hidden_mask != nullptr && hidden_mask->at(sx, sy)[0] != 0 ? -1 : c[0] << 16 | c[1] << 8 | c[2]);
+      out.push_back(hidden_mask != nullptr && hidden_mask->at(sx, sy)[0] != 0
+                        ? -1
+                        : c[0] << 16 | c[1] << 8 | c[2]);
     }
     return out;
   }
@@ -151,20 +163,24 @@ class InWindow : public testing::Test {
     if (!server_) GTEST_SKIP() << "no Xvfb (or no xdotool) here";
   }
   void need(const std::string& program) {
-    if (!std::filesystem::exists(bin_dir() + "/" + program) || !std::filesystem::exists(bin_dir() + "/headless-run")) {
+    if (!std::filesystem::exists(bin_dir() + "/" + program) ||
+        !std::filesystem::exists(bin_dir() + "/headless-run")) {
       GTEST_SKIP() << program << " or headless-run is not built";
     }
   }
   // Waits until the window shows picture (rows [first, last) of it); the last difference otherwise.
-  static std::string wait_for_picture(const WindowProgram& p, const pc::RgbImage& picture, int first = 0,
-                                      int last = -1, Millis timeout = Millis(30000)) {
+  static std::string wait_for_picture(const WindowProgram& p, const pc::RgbImage& picture,
+                                      int first = 0, int last = -1,
+                                      Millis timeout = Millis(30000)) {
     std::string why = "no window picture";
     pc::RgbImage last_shot;
-    if (p.wait_for([&](const pc::RgbImage& shot) {
-          why = compare_with_picture(shot, picture, first, last);
-          last_shot = shot;
-          return why.empty();
-        }, timeout)) {
+    if (p.wait_for(
+            [&](const pc::RgbImage& shot) {
+              why = compare_with_picture(shot, picture, first, last);
+              last_shot = shot;
+              return why.empty();
+            },
+            timeout)) {
       return "";
     }
     // Kept for a look: the window as last seen and the picture it was held against.
@@ -212,8 +228,8 @@ TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
   need("groupintro");
   // The recording first: made while the window's program runs, it would let the program get as
   // far ahead of the first look at the window as a loaded machine takes to make it.
-  const auto gif_path =
-      std::filesystem::temp_directory_path() / ("kelvra-window-fades-" + std::to_string(::getpid()) + ".gif");
+  const auto gif_path = std::filesystem::temp_directory_path() /
+                        ("kelvra-window-fades-" + std::to_string(::getpid()) + ".gif");
   std::string error;
   const auto gif = headless_recording("groupintro", 9000, gif_path, error);
   std::filesystem::remove(gif_path);
@@ -226,11 +242,14 @@ TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
   // From the first of the early pictures that the window shows on (before it, the window's own
   // cursor blink may differ from the recording's).
   size_t at = 0, seen = 0, light = 0;
-  ASSERT_TRUE(p.wait_for([&](const pc::RgbImage& shot) {
-    const std::optional<size_t> f = pictures.find(shot, 0);
-    at = f.value_or(0);
-    return f.has_value();
-  }, Millis(10000))) << "the window never shows one of the first recorded pictures";
+  ASSERT_TRUE(p.wait_for(
+      [&](const pc::RgbImage& shot) {
+        const std::optional<size_t> f = pictures.find(shot, 0);
+        at = f.value_or(0);
+        return f.has_value();
+      },
+      Millis(10000)))
+      << "the window never shows one of the first recorded pictures";
   const auto started = std::chrono::steady_clock::now();
   for (auto now = started; now - started < Millis(7000); now = std::chrono::steady_clock::now()) {
     const pc::RgbImage shot = p.shot();
@@ -238,9 +257,11 @@ TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
     if (!f) {
       const std::string base = std::filesystem::temp_directory_path() / "kelvra-window-fades";
       pc::write_png(base + "-window.png", shot);
-      FAIL() << "the window shows no recorded picture from " << at << " of " << pictures.size() << " on, "
-             << std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - started).count()
-             << " ms after the start (see " << base << "-window.png)";
+      FAIL()
+          << "the window shows no recorded picture from " << at << " of " << pictures.size()
+          << " on, "
+          << std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - started).count()
+          << " ms after the start (see " << base << "-window.png)";
     }
     seen += *f != at;
     light += pictures.mostly_light(*f);
@@ -258,7 +279,8 @@ TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
   ASSERT_TRUE(p.wait_for([](const pc::RgbImage& shot) {
     int lit = 0;
     for (int y = shot.height / 4; y < shot.height * 3 / 4; y += 7) {
-      for (int x = 0; x < shot.width; x += 7) lit += (shot.at(x, y)[0] | shot.at(x, y)[1] | shot.at(x, y)[2]) != 0;
+      for (int x = 0; x < shot.width; x += 7)
+        lit += (shot.at(x, y)[0] | shot.at(x, y)[1] | shot.at(x, y)[2]) != 0;
     }
     return lit > 200;
   })) << read_file(p.dir() / "stderr.txt");
@@ -294,18 +316,21 @@ TEST_F(InWindow, BbsintroScrollsAsRecordedHeadlessCoveredAndUncovered) {
   ASSERT_GT(first.width, kX + kW);
   pc::RgbImage mask{first.width, first.height, std::vector<uint8_t>(first.pixels.size(), 0)};
   for (int y = kY - 1; y < kY + kH + 1; ++y) {
-    for (int x = kX - 1; x < kX + kW + 1; ++x) mask.pixels[(static_cast<size_t>(y) * mask.width + x) * 3] = 1;
+    for (int x = kX - 1; x < kX + kW + 1; ++x)
+      mask.pixels[(static_cast<size_t>(y) * mask.width + x) * 3] = 1;
   }
   // Every shot for two seconds.
   auto shows_recorded = [&](const char* phase, const pc::RgbImage* hidden) {
     size_t shots = 0;
-    for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < Millis(2000);) {
+    for (const auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < Millis(2000);) {
       const pc::RgbImage shot = p.shot();
       ++shots;
       if (!pictures.find(shot, 0, pictures.size(), hidden)) {
         const std::string base = std::filesystem::temp_directory_path() / "kelvra-window-scroll";
         pc::write_png(base + "-window.png", shot);
-        ADD_FAILURE() << phase << ": the window shows no recorded picture (see " << base << "-window.png)";
+        ADD_FAILURE() << phase << ": the window shows no recorded picture (see " << base
+                      << "-window.png)";
         return;
       }
     }
@@ -315,11 +340,15 @@ TEST_F(InWindow, BbsintroScrollsAsRecordedHeadlessCoveredAndUncovered) {
   {
     CoveringWindow cover(*server_, p, kX, kY, kW, kH);
     // Past the first move that takes covered pixels, which is repaired at once.
-    EXPECT_TRUE(p.wait_for([&](const pc::RgbImage& shot) { return pictures.find(shot, 0, pictures.size(), &mask).has_value(); }));
+    EXPECT_TRUE(p.wait_for([&](const pc::RgbImage& shot) {
+      return pictures.find(shot, 0, pictures.size(), &mask).has_value();
+    }));
     shows_recorded("covered", &mask);
   }
   // Uncovered, the window is drawn whole again.
-  EXPECT_TRUE(p.wait_for([&](const pc::RgbImage& shot) { return pictures.find(shot, 0, pictures.size()).has_value(); }));
+  EXPECT_TRUE(p.wait_for([&](const pc::RgbImage& shot) {
+    return pictures.find(shot, 0, pictures.size()).has_value();
+  }));
   shows_recorded("uncovered", nullptr);
   EXPECT_FALSE(p.status().has_value());
 }
@@ -328,9 +357,21 @@ TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
   need("appterm");
   // The fields in the order the script asks for them; one with a letter typed through the
   // layout's text (a-umlaut, CP437 0x84) and one with a character that needs Shift.
-  const std::vector<std::string> answers = {"Lynx", "M\xC3\xA4ra Olsen", "19", "lynx@example.org", "12 Harbour Road",
-                                            "555-0101", "555-0102", "7", "ansi", "40", "2 days", "i draw",
-                                            "every night", "packs", "home"};
+  const std::vector<std::string> answers = {"Lynx",
+                                            "M\xC3\xA4ra Olsen",
+                                            "19",
+                                            "lynx@example.org",
+                                            "12 Harbour Road",
+                                            "555-0101",
+                                            "555-0102",
+                                            "7",
+                                            "ansi",
+                                            "40",
+                                            "2 days",
+                                            "i draw",
+                                            "every night",
+                                            "packs",
+                                            "home"};
   std::string script = "<Down><Down><Enter>";
   for (const std::string& a : answers) {
     for (char c : a) script += c == '@' ? std::string("\\@") : std::string(1, c);
@@ -351,8 +392,8 @@ TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
       << p.title() << " " << read_file(p.dir() / "stderr.txt");
   const auto headless_dir = p.dir() / "headless";
   std::filesystem::create_directory(headless_dir);
-  run_shell(bin_dir() + "/headless-run appterm --cwd " + shell_quote(headless_dir.string()) + " --keys " +
-            shell_quote(script) + " >/dev/null 2>&1");
+  run_shell(bin_dir() + "/headless-run appterm --cwd " + shell_quote(headless_dir.string()) +
+            " --keys " + shell_quote(script) + " >/dev/null 2>&1");
   const std::string expected = read_file(headless_dir / "ARTIST.APP");
   ASSERT_NE(expected.find("-- Why Does Lynx Want In Kelvra??"), std::string::npos);
   EXPECT_EQ(read_file(p.dir() / "ARTIST.APP"), expected);
@@ -384,7 +425,8 @@ TEST_F(InWindow, TheGlPathWhenAskedForShowsTheSamePicture) {
   EXPECT_EQ(wait_for_picture(p, tagline, 0, 24 * 16), "");
   p.resize(1001, 700);
   EXPECT_EQ(wait_for_picture(p, tagline, 0, 24 * 16, Millis(10000)), "");
-  EXPECT_NE(read_file("/proc/" + std::to_string(p.pid()) + "/maps").find("libGL"), std::string::npos);
+  EXPECT_NE(read_file("/proc/" + std::to_string(p.pid()) + "/maps").find("libGL"),
+            std::string::npos);
 }
 
 TEST_F(InWindow, ClosingTheWindowEndsTheRunAtOnceLikeTheBreakKey) {
@@ -392,8 +434,10 @@ TEST_F(InWindow, ClosingTheWindowEndsTheRunAtOnceLikeTheBreakKey) {
   WindowProgram p(*server_, "bbsintro", "credits.txt");
   ASSERT_NE(p.wait_window(), 0u);
   ASSERT_TRUE(p.wait_for([](const pc::RgbImage& shot) {
-    return (shot.at(shot.width / 2, shot.height / 2)[0] | shot.at(shot.width / 2, shot.height / 2)[2]) != 0 ||
-           (shot.at(shot.width / 3, shot.height / 2)[0] | shot.at(shot.width / 3, shot.height / 2)[2]) != 0;
+    return (shot.at(shot.width / 2, shot.height / 2)[0] |
+            shot.at(shot.width / 2, shot.height / 2)[2]) != 0 ||
+           (shot.at(shot.width / 3, shot.height / 2)[0] |
+            shot.at(shot.width / 3, shot.height / 2)[2]) != 0;
   }));
   p.close();
   EXPECT_EQ(p.wait_exit(Millis(10000)), 130);

@@ -33,12 +33,14 @@ void map_extra_letters(Display* display) {
   int first = 0, last = 0;
   XDisplayKeycodes(display, &first, &last);
   int per_code = 0;
-  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_code);
+  KeySym* map =
+      XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_code);
   if (map == nullptr) return;
   int spare = 0;
   for (int code = last; code >= first && spare == 0; --code) {
     bool empty = true;
-    for (int i = 0; i < per_code; ++i) empty = empty && map[(code - first) * per_code + i] == NoSymbol;
+    for (int i = 0; i < per_code; ++i)
+      empty = empty && map[(code - first) * per_code + i] == NoSymbol;
     if (empty) spare = code;
   }
   XFree(map);
@@ -91,8 +93,8 @@ std::unique_ptr<XServer> XServer::start() {
     ::dup2(null, 1);
     ::dup2(null, 2);
     const std::string fd = std::to_string(fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -135,15 +137,15 @@ namespace {
 std::string program_command(const std::string& program, const std::string& stdout_to) {
   const std::string path = bin_dir() + "/" + program;
   // Through script, standard output is a terminal, as when the program is started from a shell.
-  return stdout_to.empty()
-      ? "exec script -q -e -c " + shell_quote("exec " + shell_quote(path)) + " /dev/null >/dev/null"
-      : "exec " + shell_quote(path) + " > " + shell_quote(stdout_to);
+  return stdout_to.empty() ? "exec script -q -e -c " + shell_quote("exec " + shell_quote(path)) +
+                                 " /dev/null >/dev/null"
+                           : "exec " + shell_quote(path) + " > " + shell_quote(stdout_to);
 }
 
 }  // namespace
 
-WindowProgram::WindowProgram(XServer& server, const std::string& program, const std::string& stdout_to,
-                             const std::vector<std::string>& env)
+WindowProgram::WindowProgram(XServer& server, const std::string& program,
+                             const std::string& stdout_to, const std::vector<std::string>& env)
     : WindowProgram(server, WindowCommand{program_command(program, stdout_to), env, ""}) {}
 
 WindowProgram::WindowProgram(XServer& server, const WindowCommand& command)
@@ -192,13 +194,17 @@ unsigned long WindowProgram::wait_window(Millis timeout) {
         unsigned char* data = nullptr;
         XWindowAttributes attributes{};
         XClassHint hint{};
-        const bool ours = window_class_.empty()
-            ? XGetWindowProperty(x, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                 &data) == Success && data != nullptr && items == 1
-            : XGetClassHint(x, children[i], &hint) != 0 && hint.res_class != nullptr && window_class_ == hint.res_class;
+        const bool ours =
+            window_class_.empty()
+                ? XGetWindowProperty(x, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type,
+                                     &format, &items, &after, &data) == Success &&
+                      data != nullptr && items == 1
+                : XGetClassHint(x, children[i], &hint) != 0 && hint.res_class != nullptr &&
+                      window_class_ == hint.res_class;
         if (hint.res_name != nullptr) XFree(hint.res_name);
         if (hint.res_class != nullptr) XFree(hint.res_class);
-        if (ours && XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+        if (ours && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
           window_ = children[i];
         }
         if (data != nullptr) XFree(data);
@@ -223,9 +229,11 @@ pc::RgbImage WindowProgram::shot() const {
   out.width = attributes.width;
   out.height = attributes.height;
   out.pixels.resize(static_cast<size_t>(out.width) * out.height * 3);
-  const bool words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;  // read in place, fast
+  const bool words =
+      image->bits_per_pixel == 32 && image->byte_order == LSBFirst;  // read in place, fast
   for (int y = 0; y < out.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
+    const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<ptrdiff_t>(y) *
+                                                                          image->bytes_per_line);
     for (int px = 0; px < out.width; ++px) {
       const unsigned long v = words ? row[px] : XGetPixel(image, px, y);
       uint8_t* p = &out.pixels[(static_cast<size_t>(y) * out.width + px) * 3];
@@ -238,7 +246,8 @@ pc::RgbImage WindowProgram::shot() const {
   return out;
 }
 
-bool WindowProgram::wait_for(const std::function<bool(const pc::RgbImage&)>& pred, Millis timeout) const {
+bool WindowProgram::wait_for(const std::function<bool(const pc::RgbImage&)>& pred,
+                             Millis timeout) const {
   const auto give_up = Clock::now() + timeout;
   while (Clock::now() < give_up) {
     const pc::RgbImage image = shot();
@@ -249,8 +258,8 @@ bool WindowProgram::wait_for(const std::function<bool(const pc::RgbImage&)>& pre
 }
 
 void WindowProgram::xdotool(const std::string& commands) const {
-  run_shell("DISPLAY=" + server_.name() + " timeout 10 xdotool windowfocus --sync " + std::to_string(window_) + " " +
-            commands + " >/dev/null 2>&1");
+  run_shell("DISPLAY=" + server_.name() + " timeout 10 xdotool windowfocus --sync " +
+            std::to_string(window_) + " " + commands + " >/dev/null 2>&1");
 }
 
 void WindowProgram::resize(int w, int h) const {
@@ -286,7 +295,8 @@ bool WindowProgram::wait_title_ending(const std::string& tail, Millis timeout) c
   const auto give_up = Clock::now() + timeout;
   while (Clock::now() < give_up) {
     const std::string t = title();
-    if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0) return true;
+    if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
     pause_briefly();
   }
   return false;
@@ -310,14 +320,16 @@ int WindowProgram::wait_exit(Millis timeout) {
   return -1;
 }
 
-CoveringWindow::CoveringWindow(XServer& server, const WindowProgram& under, int x, int y, int w, int h)
+CoveringWindow::CoveringWindow(XServer& server, const WindowProgram& under, int x, int y, int w,
+                               int h)
     : server_(server) {
   Display* d = server.x();
   int at_x = 0, at_y = 0;
   Window child = 0;
   XTranslateCoordinates(d, under.window(), DefaultRootWindow(d), x, y, &at_x, &at_y, &child);
-  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), at_x, at_y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                0, BlackPixel(d, DefaultScreen(d)), WhitePixel(d, DefaultScreen(d)));
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), at_x, at_y, static_cast<unsigned>(w),
+                                static_cast<unsigned>(h), 0, BlackPixel(d, DefaultScreen(d)),
+                                WhitePixel(d, DefaultScreen(d)));
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;  // placed as asked, by any window manager
   XChangeWindowAttributes(d, window_, CWOverrideRedirect, &attributes);
@@ -330,8 +342,8 @@ CoveringWindow::~CoveringWindow() {
   XSync(server_.x(), False);
 }
 
-std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage& picture, int first_row,
-                                 int last_row) {
+std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage& picture,
+                                 int first_row, int last_row) {
   if (window.width <= 0 || picture.width <= 0) return "no picture";
   if (last_row < 0) last_row = picture.height;
   // The 4:3 rectangle, worked out here on its own rather than with the host's arithmetic.
@@ -349,7 +361,8 @@ std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage&
       if (!inside) {
         const bool border = x < x0 - 1 || x > x0 + w || y < y0 - 1 || y > y0 + h;
         if (border && (got[0] | got[1] | got[2]) != 0) {
-          return "not black outside the 4:3 picture at " + std::to_string(x) + "," + std::to_string(y);
+          return "not black outside the 4:3 picture at " + std::to_string(x) + "," +
+                 std::to_string(y);
         }
         continue;
       }
@@ -367,8 +380,9 @@ std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage&
         }
         if (got[ch] + kTolerance < lo || got[ch] > hi + kTolerance) {
           std::ostringstream why;
-          why << "window pixel " << x << "," << y << " (picture " << cx << "," << cy << ") channel " << ch << " is "
-              << int(got[ch]) << ", the picture has " << lo << "-" << hi << " there";
+          why << "window pixel " << x << "," << y << " (picture " << cx << "," << cy << ") channel "
+              << ch << " is " << int(got[ch]) << ", the picture has " << lo << "-" << hi
+              << " there";
           return why.str();
         }
       }

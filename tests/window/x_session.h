@@ -39,7 +39,8 @@ class XServer {
   _XDisplay* x() const { return display_; }
   pid_t pid() const { return pid_; }
 
-  XServer(pid_t pid, std::string name, _XDisplay* display) : pid_(pid), name_(std::move(name)), display_(display) {}
+  XServer(pid_t pid, std::string name, _XDisplay* display)
+      : pid_(pid), name_(std::move(name)), display_(display) {}
 
  private:
   pid_t pid_;
@@ -75,7 +76,8 @@ class WindowProgram {
   unsigned long wait_window(Millis timeout = Millis(20000));
   pc::RgbImage shot() const;
   // Polls the window until pred holds for a screenshot; false at the timeout.
-  bool wait_for(const std::function<bool(const pc::RgbImage&)>& pred, Millis timeout = Millis(30000)) const;
+  bool wait_for(const std::function<bool(const pc::RgbImage&)>& pred,
+                Millis timeout = Millis(30000)) const;
   // xdotool commands on the window after giving it the focus, e.g. "key x", "keydown space".
   void xdotool(const std::string& commands) const;
   void resize(int w, int h) const;
@@ -115,7 +117,7 @@ class CoveringWindow {
 // picture's pixels around the matching place (so sharp or smooth enlargement both pass, a
 // wrong colour, a shifted glyph or a wrong aspect do not); else what differs, and where. Only
 // picture rows [first_row, last_row) are compared.
-std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage& picture, int first_row = 0,
-                                 int last_row = -1);
+std::string compare_with_picture(const pc::RgbImage& window, const pc::RgbImage& picture,
+                                 int first_row = 0, int last_row = -1);
 
 }  // namespace kelvra_window_test

@@ -25,12 +25,15 @@ std::string escaped(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto flags = assets::flag_values(argc, argv, {"--rules", "--out", "--standard-font", "--depfile"});
+  auto flags =
+      assets::flag_values(argc, argv, {"--rules", "--out", "--standard-font", "--depfile"});
   if (!flags) flags.emplace();  // a broken line: no rules, so the usage below
   const std::string rules = (*flags)["--rules"], out = (*flags)["--out"];
   const std::string font = (*flags)["--standard-font"], depfile = (*flags)["--depfile"];
   if (rules.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]\n");
+    std::fprintf(stderr,
+                 "usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] "
+                 "[--depfile FILE]\n");
     return 2;
   }
   try {

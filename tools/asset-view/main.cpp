@@ -19,7 +19,9 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: asset-view INPUT -o OUT.png [--rows N] [--mode 3|0x26] [--font FONT] [--scale N]\n");
+  std::fprintf(
+      stderr,
+      "usage: asset-view INPUT -o OUT.png [--rows N] [--mode 3|0x26] [--font FONT] [--scale N]\n");
   return 2;
 }
 
@@ -33,24 +35,35 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string a = argv[i];
       const bool has_value = i + 1 < argc;
-      if (a == "-o" && has_value) output = argv[++i];
-      else if (a == "--rows" && has_value) rows = std::stoi(argv[++i]);
-      else if (a == "--font" && has_value) font = argv[++i];
-      else if (a == "--scale" && has_value) scale = std::stoi(argv[++i]);
-      else if (a == "--mode" && has_value) mode = uint8_t(std::stoi(argv[++i], nullptr, 0));
-      else if (a[0] != '-' && input.empty()) input = a;
-      else return usage();
+      if (a == "-o" && has_value)
+        output = argv[++i];
+      else if (a == "--rows" && has_value)
+        rows = std::stoi(argv[++i]);
+      else if (a == "--font" && has_value)
+        font = argv[++i];
+      else if (a == "--scale" && has_value)
+        scale = std::stoi(argv[++i]);
+      else if (a == "--mode" && has_value)
+        mode = uint8_t(std::stoi(argv[++i], nullptr, 0));
+      else if (a[0] != '-' && input.empty())
+        input = a;
+      else
+        return usage();
     }
   } catch (const std::exception&) {
     return usage();
   }
-  if (input.empty() || output.empty() || rows < 0 || rows > 1000 || scale < 1 || scale > 8 || (mode != 3 && mode != 0x26))
+  if (input.empty() || output.empty() || rows < 0 || rows > 1000 || scale < 1 || scale > 8 ||
+      (mode != 3 && mode != 0x26))
     return usage();
   try {
     asset_view::View view;
-    if (input.ends_with(".json")) view = asset_view::shot_view(input, font);
-    else if (input.ends_with(".txt") || input.ends_with(".psf") || input.ends_with(".psf.gz")) view = asset_view::font_sheet_view(input);
-    else view = asset_view::picture_view(input, rows, mode, font);
+    if (input.ends_with(".json"))
+      view = asset_view::shot_view(input, font);
+    else if (input.ends_with(".txt") || input.ends_with(".psf") || input.ends_with(".psf.gz"))
+      view = asset_view::font_sheet_view(input);
+    else
+      view = asset_view::picture_view(input, rows, mode, font);
     std::string error;
     if (!pc::write_png(output, asset_view::render_view(view, scale), &error)) {
       std::fprintf(stderr, "asset-view: %s\n", error.c_str());

@@ -17,7 +17,8 @@ class ShotText {
   // The text right after "key":
   size_t after_key(const std::string& key) const {
     const size_t at = text_.find("\"" + key + "\"");
-    if (at == std::string::npos) throw assets::AssetError(name_, 0, 0, "no \"" + key + "\" in the shot");
+    if (at == std::string::npos)
+      throw assets::AssetError(name_, 0, 0, "no \"" + key + "\" in the shot");
     const size_t colon = text_.find(':', at);
     if (colon == std::string::npos) throw assets::AssetError(name_, 0, 0, "broken \"" + key + "\"");
     return colon + 1;
@@ -28,7 +29,8 @@ class ShotText {
   std::string word(const std::string& key) const {
     const size_t open = text_.find('"', after_key(key));
     const size_t close = text_.find('"', open + 1);
-    if (open == std::string::npos || close == std::string::npos) throw assets::AssetError(name_, 0, 0, "broken \"" + key + "\"");
+    if (open == std::string::npos || close == std::string::npos)
+      throw assets::AssetError(name_, 0, 0, "broken \"" + key + "\"");
     return text_.substr(open + 1, close - open - 1);
   }
 
@@ -39,12 +41,14 @@ class ShotText {
       const char c = text_[at];
       if (std::isdigit(uint8_t(c))) {
         int v = 0;
-        while (at < text_.size() && std::isdigit(uint8_t(text_[at])) && v < 1000000) v = v * 10 + (text_[at++] - '0');
+        while (at < text_.size() && std::isdigit(uint8_t(text_[at])) && v < 1000000)
+          v = v * 10 + (text_[at++] - '0');
         out.push_back(v);
       } else if (c == '[' || c == ']' || c == ',' || std::isspace(uint8_t(c))) {
         ++at;
       } else {
-        throw assets::AssetError(name_, 0, 0, std::string("unexpected '") + c + "' in the shot's numbers");
+        throw assets::AssetError(name_, 0, 0,
+                                 std::string("unexpected '") + c + "' in the shot's numbers");
       }
     }
     if (out.size() < count) throw assets::AssetError(name_, 0, 0, "the shot ends too early");
@@ -63,10 +67,12 @@ View shot_view(const std::string& path, const std::string& font_file) {
   View view;
   view.mode = uint8_t(shot.number("mode"));
   const int rows = shot.number("rows");
-  if (rows < 1 || rows > 60) throw assets::AssetError(path, 0, 0, "the shot has " + std::to_string(rows) + " rows");
+  if (rows < 1 || rows > 60)
+    throw assets::AssetError(path, 0, 0, "the shot has " + std::to_string(rows) + " rows");
   view.pixel_mask = uint8_t(shot.number("pixel_mask"));
   if (shot.word("font") == "user" && font_file.empty())
-    throw assets::AssetError(path, 0, 0, "the shot uses a character set of its own: give it with --font");
+    throw assets::AssetError(path, 0, 0,
+                             "the shot uses a character set of its own: give it with --font");
   view.font = font_for(view.mode == 0x26 ? 0x26 : 3, shot.word("font") == "user" ? font_file : "");
   const auto cells = shot.numbers_from(shot.after_key("cells"), size_t(rows) * 160);
   view.screen = assets::Screen(rows);

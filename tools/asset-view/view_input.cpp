@@ -16,16 +16,21 @@ namespace asset_view {
 
 assets::Bytes font_for(uint8_t mode, const std::string& font_file) {
   if (!font_file.empty()) {
-    if (mode != 3) throw assets::AssetError(font_file, 0, 0, "a character set of its own needs mode 3");
+    if (mode != 3)
+      throw assets::AssetError(font_file, 0, 0, "a character set of its own needs mode 3");
     const assets::Bytes data = assets::read_file(font_file);
-    const bool sheet = data.size() >= 4 && std::string(data.begin(), data.begin() + 4) != "\x72\xB5\x4A\x86" &&
+    const bool sheet = data.size() >= 4 &&
+                       std::string(data.begin(), data.begin() + 4) != "\x72\xB5\x4A\x86" &&
                        data[0] != 0x36 && data[0] != 0x1F;
     if (!sheet) return assets::read_screen_font(font_file, "").table;
     // "base standard" takes the standard set this tool is linked with, the same as the build's.
-    const assets::Bytes standard(standard_font_8x16, standard_font_8x16 + sizeof standard_font_8x16);
-    return assets::parse_glyph_sheet(std::string(data.begin(), data.end()), font_file, standard).table;
+    const assets::Bytes standard(standard_font_8x16,
+                                 standard_font_8x16 + sizeof standard_font_8x16);
+    return assets::parse_glyph_sheet(std::string(data.begin(), data.end()), font_file, standard)
+        .table;
   }
-  if (mode == 3) return assets::Bytes(standard_font_8x16, standard_font_8x16 + sizeof standard_font_8x16);
+  if (mode == 3)
+    return assets::Bytes(standard_font_8x16, standard_font_8x16 + sizeof standard_font_8x16);
   return assets::Bytes(standard_font_8x8, standard_font_8x8 + sizeof standard_font_8x8);
 }
 

@@ -13,8 +13,8 @@ namespace asset_view {
 
 struct View {
   assets::Screen screen;
-  uint8_t mode = 3;                       // 3: 9x16 cells, 0x26: 8x8 cells
-  assets::Bytes font;                     // 256 glyphs of 16 (mode 3) or 8 rows
+  uint8_t mode = 3;    // 3: 9x16 cells, 0x26: 8x8 cells
+  assets::Bytes font;  // 256 glyphs of 16 (mode 3) or 8 rows
   std::array<std::array<uint8_t, 3>, 256> dac{};
   uint8_t pixel_mask = 0xFF;
 };

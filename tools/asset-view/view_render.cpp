@@ -27,7 +27,8 @@ pc::RgbImage render_view(const View& view, int scale) {
     const int rows = std::min(screenful, view.screen.rows - top);
     video.rows = rows;
     video.cells.fill(0);
-    std::memcpy(video.cells.data(), &view.screen.cells[size_t(top) * assets::kRowBytes], size_t(rows) * assets::kRowBytes);
+    std::memcpy(video.cells.data(), &view.screen.cells[size_t(top) * assets::kRowBytes],
+                size_t(rows) * assets::kRowBytes);
     const pc::RgbImage part = pc::render_video(video);
     whole.width = part.width;
     whole.height += part.height;
@@ -40,7 +41,8 @@ pc::RgbImage render_view(const View& view, int scale) {
   big.pixels.resize(size_t(big.width) * size_t(big.height) * 3);
   for (int y = 0; y < big.height; ++y)
     for (int x = 0; x < big.width; ++x)
-      std::memcpy(&big.pixels[(size_t(y) * size_t(big.width) + size_t(x)) * 3], whole.at(x / scale, y / scale), 3);
+      std::memcpy(&big.pixels[(size_t(y) * size_t(big.width) + size_t(x)) * 3],
+                  whole.at(x / scale, y / scale), 3);
   return big;
 }
 

@@ -32,10 +32,18 @@ class Interpreter {
       if (c == 0x1A) break;
       switch (c) {
         case 0x1B: escape(); continue;
-        case '\r': col_ = 0; pending_wrap_ = false; break;
-        case '\n': ++row_; col_ = 0; pending_wrap_ = false; break;
-        case 0x07: case 0x08: case 0x09:
-          fail(at_, "control byte " + std::to_string(c) + " is not allowed in a picture");
+        case '\r':
+          col_ = 0;
+          pending_wrap_ = false;
+          break;
+        case '\n':
+          ++row_;
+          col_ = 0;
+          pending_wrap_ = false;
+          break;
+        case 0x07:
+        case 0x08:
+        case 0x09: fail(at_, "control byte " + std::to_string(c) + " is not allowed in a picture");
         default: put(c);
       }
       advance(1);
@@ -47,7 +55,12 @@ class Interpreter {
   [[noreturn]] void fail(size_t at, const std::string& message) const {
     int line = 1, column = 1;
     for (size_t i = 0; i < at; ++i) {
-      if (data_[i] == '\n') { ++line; column = 1; } else { ++column; }
+      if (data_[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
     }
     throw AssetError(name_, line, column, message);
   }
@@ -55,13 +68,20 @@ class Interpreter {
   void advance(size_t n) { at_ += n; }
 
   void put(uint8_t c) {
-    if (pending_wrap_) { ++row_; col_ = 0; pending_wrap_ = false; }
+    if (pending_wrap_) {
+      ++row_;
+      col_ = 0;
+      pending_wrap_ = false;
+    }
     if (row_ >= picture_.screen.rows)
       fail(at_, "the picture is taller than " + std::to_string(picture_.screen.rows) + " rows");
     picture_.screen.ch(row_, col_) = c;
     picture_.screen.attr(row_, col_) = pen_.attr();
     picture_.rows_drawn = std::max(picture_.rows_drawn, row_ + 1);
-    if (col_ == kColumns - 1) pending_wrap_ = true; else ++col_;
+    if (col_ == kColumns - 1)
+      pending_wrap_ = true;
+    else
+      ++col_;
   }
 
   void escape() {
@@ -73,8 +93,11 @@ class Interpreter {
     std::vector<int> params;
     int value = -1;
     while (i < size_ && ((data_[i] >= '0' && data_[i] <= '9') || data_[i] == ';')) {
-      if (data_[i] == ';') { params.push_back(value); value = -1; }
-      else value = std::min((value < 0 ? 0 : value) * 10 + (data_[i] - '0'), 9999);
+      if (data_[i] == ';') {
+        params.push_back(value);
+        value = -1;
+      } else
+        value = std::min((value < 0 ? 0 : value) * 10 + (data_[i] - '0'), 9999);
       ++i;
     }
     if (value >= 0 || !params.empty()) params.push_back(value);
@@ -99,14 +122,22 @@ class Interpreter {
       case 'B': row_ = std::min(picture_.screen.rows - 1, row_ + n); break;
       case 'C': col_ = std::min(kColumns - 1, col_ + n); break;
       case 'D': col_ = std::max(0, col_ - n); break;
-      case 'H': case 'f':
+      case 'H':
+      case 'f':
         row_ = std::min(picture_.screen.rows, param(0, 1)) - 1;
         col_ = std::min(kColumns, param(1, 1)) - 1;
         break;
-      case 's': saved_row_ = row_; saved_col_ = col_; break;
-      case 'u': row_ = saved_row_; col_ = saved_col_; break;
+      case 's':
+        saved_row_ = row_;
+        saved_col_ = col_;
+        break;
+      case 'u':
+        row_ = saved_row_;
+        col_ = saved_col_;
+        break;
       case 'K':
-        if (params.size() > 1 || param(0, 0) != 0) fail(start, "only ESC[K (erase to the end of the line) is supported");
+        if (params.size() > 1 || param(0, 0) != 0)
+          fail(start, "only ESC[K (erase to the end of the line) is supported");
         if (row_ < picture_.screen.rows)
           for (int c = pending_wrap_ ? kColumns : col_; c < kColumns; ++c) {
             picture_.screen.ch(row_, c) = ' ';
@@ -114,7 +145,8 @@ class Interpreter {
           }
         break;
       case 'J':
-        if (params.size() != 1 || params[0] != 2) fail(start, "only ESC[2J (clear the screen) is supported");
+        if (params.size() != 1 || params[0] != 2)
+          fail(start, "only ESC[2J (clear the screen) is supported");
         for (int r = 0; r < picture_.screen.rows; ++r)
           for (int c = 0; c < kColumns; ++c) {
             picture_.screen.ch(r, c) = ' ';
@@ -132,18 +164,30 @@ class Interpreter {
     const std::vector<int> list = params.empty() ? std::vector<int>{0} : params;
     for (int p : list) {
       if (p < 0) p = 0;
-      if (p == 0) pen_ = Pen{};
-      else if (p == 1) pen_.bold = true;
-      else if (p == 5) pen_.blink = true;
-      else if (p == 7) pen_.reverse = true;
-      else if (p == 22) pen_.bold = false;
-      else if (p == 25) pen_.blink = false;
-      else if (p == 27) pen_.reverse = false;
-      else if (p >= 30 && p <= 37) pen_.fg = kAnsiToVga[p - 30];
-      else if (p == 39) pen_.fg = 7;
-      else if (p >= 40 && p <= 47) pen_.bg = kAnsiToVga[p - 40];
-      else if (p == 49) pen_.bg = 0;
-      else fail(start, "unsupported colour code " + std::to_string(p) + " in ESC" + text);
+      if (p == 0)
+        pen_ = Pen{};
+      else if (p == 1)
+        pen_.bold = true;
+      else if (p == 5)
+        pen_.blink = true;
+      else if (p == 7)
+        pen_.reverse = true;
+      else if (p == 22)
+        pen_.bold = false;
+      else if (p == 25)
+        pen_.blink = false;
+      else if (p == 27)
+        pen_.reverse = false;
+      else if (p >= 30 && p <= 37)
+        pen_.fg = kAnsiToVga[p - 30];
+      else if (p == 39)
+        pen_.fg = 7;
+      else if (p >= 40 && p <= 47)
+        pen_.bg = kAnsiToVga[p - 40];
+      else if (p == 49)
+        pen_.bg = 0;
+      else
+        fail(start, "unsupported colour code " + std::to_string(p) + " in ESC" + text);
     }
   }
 
@@ -164,9 +208,13 @@ AnsiPicture parse_ansi(const Bytes& data, int rows, const std::string& name) {
   if (split.record) {
     const sauce::Record& r = *split.record;
     if (r.tinfo[0] != 0 && r.tinfo[0] != kColumns)
-      throw AssetError(name, 0, 0, "SAUCE says the picture is " + std::to_string(r.tinfo[0]) + " columns wide; 80 needed");
+      throw AssetError(
+          name, 0, 0,
+          "SAUCE says the picture is " + std::to_string(r.tinfo[0]) + " columns wide; 80 needed");
     if (r.tinfo[1] > rows)
-      throw AssetError(name, 0, 0, "SAUCE says the picture has " + std::to_string(r.tinfo[1]) + " rows; at most " + std::to_string(rows) + " fit");
+      throw AssetError(name, 0, 0,
+                       "SAUCE says the picture has " + std::to_string(r.tinfo[1]) +
+                           " rows; at most " + std::to_string(rows) + " fit");
   }
   AnsiPicture picture = Interpreter(data, split.content_size, rows, name).run();
   picture.sauce = split.record;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// ansi_writer.cpp: one SGR per colour change, rows ended by CR LF unless full, default blanks left out.
+// ansi_writer.cpp: one SGR per colour change, rows ended by CR LF unless full, default blanks left
+// out.
 #include "tools/assetlib/ansi_writer.h"
 
 #include <algorithm>
@@ -42,8 +43,12 @@ Bytes write_ansi(const Screen& screen, const sauce::Record& meta, const std::str
     for (int c = 0; c < end; ++c) {
       const uint8_t ch = screen.ch(r, c), attr = screen.attr(r, c);
       if (unwritable(ch))
-        throw AssetError(name, r + 1, c + 1, "character " + std::to_string(ch) + " cannot be written to an ANSI file");
-      if (attr != pen) { out += sgr(attr); pen = attr; }
+        throw AssetError(name, r + 1, c + 1,
+                         "character " + std::to_string(ch) + " cannot be written to an ANSI file");
+      if (attr != pen) {
+        out += sgr(attr);
+        pen = attr;
+      }
       out += char(ch);
     }
     after_full_row = end == kColumns;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tools/assetlib/file_io.h"
-#include "tools/sauce/sauce.h"
 #include "tools/assetlib/screen.h"
+#include "tools/sauce/sauce.h"
 
 namespace assets {
 

@@ -13,7 +13,10 @@ class AssetError : public std::runtime_error {
  public:
   AssetError(std::string file, int line, int column, const std::string& message)
       : std::runtime_error(format(file, line, column, message)),
-        file_(std::move(file)), line_(line), column_(column), message_(message) {}
+        file_(std::move(file)),
+        line_(line),
+        column_(column),
+        message_(message) {}
 
   const std::string& file() const { return file_; }
   int line() const { return line_; }

@@ -40,10 +40,16 @@ Bytes utf8_to_cp437(const std::string& text, const std::string& name) {
     if (!byte) {
       char hex[16];
       std::snprintf(hex, sizeof hex, "U+%04X", unsigned(*c));
-      throw AssetError(name, line, column, std::string("character ") + hex + " has no code page 437 byte");
+      throw AssetError(name, line, column,
+                       std::string("character ") + hex + " has no code page 437 byte");
     }
     out.push_back(*byte);
-    if (*c == '\n') { ++line; column = 1; } else { ++column; }
+    if (*c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
   }
   return out;
 }

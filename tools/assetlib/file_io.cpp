@@ -25,7 +25,8 @@ void write_file(const std::string& path, const Bytes& data) {
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) throw AssetError(path, 0, 0, std::string("cannot create: ") + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
     out.flush();
     if (!out) {
       std::remove(tmp.c_str());

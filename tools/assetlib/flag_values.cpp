@@ -6,8 +6,8 @@
 
 namespace assets {
 
-std::optional<std::map<std::string, std::string>> flag_values(int argc, const char* const* argv,
-                                                              std::initializer_list<std::string_view> known) {
+std::optional<std::map<std::string, std::string>> flag_values(
+    int argc, const char* const* argv, std::initializer_list<std::string_view> known) {
   if (argc < 1 || argc % 2 == 0) return std::nullopt;
   std::map<std::string, std::string> values;
   for (int i = 1; i + 1 < argc; i += 2) {

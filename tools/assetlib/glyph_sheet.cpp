@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tools/assetlib/asset_error.h"
-#include "tools/assetlib/psf.h"
 #include "tools/assetlib/gzip.h"
+#include "tools/assetlib/psf.h"
 
 namespace assets {
 namespace {
@@ -39,7 +39,8 @@ int parse_code(const std::string& word, const std::string& name, int line, int c
     used = 0;
   }
   if (used != word.size() || word.empty() || value < 0 || value > 255)
-    throw AssetError(name, line, column, "glyph number must be 0-255 (decimal or 0xHH): '" + word + "'");
+    throw AssetError(name, line, column,
+                     "glyph number must be 0-255 (decimal or 0xHH): '" + word + "'");
   return int(value);
 }
 
@@ -58,16 +59,22 @@ GlyphSheet parse_glyph_sheet(const std::string& text, const std::string& name,
     std::istringstream words(stmt);
     std::string keyword, arg, extra;
     words >> keyword >> arg >> extra;
-    if (!extra.empty()) throw AssetError(name, line_no, column, "unexpected text after '" + keyword + " " + arg + "'");
+    if (!extra.empty())
+      throw AssetError(name, line_no, column,
+                       "unexpected text after '" + keyword + " " + arg + "'");
     if (!have_size) {
-      if (keyword != "size") throw AssetError(name, line_no, column, "the sheet must start with 'size 8x16'");
+      if (keyword != "size")
+        throw AssetError(name, line_no, column, "the sheet must start with 'size 8x16'");
       if (arg != "8x16") throw AssetError(name, line_no, column, "only 'size 8x16' is supported");
       have_size = true;
       continue;
     }
     if (keyword == "base") {
-      if (arg != "standard") throw AssetError(name, line_no, column, "only 'base standard' is supported");
-      if (base_table.size() != 4096) throw AssetError(name, line_no, column, "'base standard' needs the standard font, which was not given");
+      if (arg != "standard")
+        throw AssetError(name, line_no, column, "only 'base standard' is supported");
+      if (base_table.size() != 4096)
+        throw AssetError(name, line_no, column,
+                         "'base standard' needs the standard font, which was not given");
       for (int g = 0; g < 256; ++g)
         if (sheet.line[size_t(g)] == 0)
           std::copy_n(base_table.begin() + g * 16, 16, sheet.table.begin() + g * 16);
@@ -75,23 +82,28 @@ GlyphSheet parse_glyph_sheet(const std::string& text, const std::string& name,
     } else if (keyword == "glyph") {
       const int code = parse_code(arg, name, line_no, int(lines[i].find(arg) + 1));
       if (sheet.line[size_t(code)] != 0)
-        throw AssetError(name, line_no, column, "glyph " + std::to_string(code) +
-                                                     " is already given at line " +
-                                                     std::to_string(sheet.line[size_t(code)]));
+        throw AssetError(name, line_no, column,
+                         "glyph " + std::to_string(code) + " is already given at line " +
+                             std::to_string(sheet.line[size_t(code)]));
       sheet.line[size_t(code)] = line_no;
       for (int r = 0; r < 16; ++r) {
         const size_t at = i + 1 + size_t(r);
         if (at >= lines.size())
-          throw AssetError(name, int(at + 1), 1, "glyph " + std::to_string(code) + " needs 16 pixel rows, found " + std::to_string(r));
+          throw AssetError(
+              name, int(at + 1), 1,
+              "glyph " + std::to_string(code) + " needs 16 pixel rows, found " + std::to_string(r));
         std::string row = lines[at];
         while (!row.empty() && (row.back() == ' ' || row.back() == '\t')) row.pop_back();
         uint8_t bits = 0;
         for (size_t c = 0; c < row.size(); ++c) {
           if (c >= 8) throw AssetError(name, int(at + 1), int(c + 1), "pixel row is longer than 8");
-          if (row[c] == '#') bits = uint8_t(bits | (0x80 >> c));
-          else if (row[c] != '.') throw AssetError(name, int(at + 1), int(c + 1), "pixel must be '#' or '.'");
+          if (row[c] == '#')
+            bits = uint8_t(bits | (0x80 >> c));
+          else if (row[c] != '.')
+            throw AssetError(name, int(at + 1), int(c + 1), "pixel must be '#' or '.'");
         }
-        if (row.size() < 8) throw AssetError(name, int(at + 1), int(row.size() + 1), "pixel row is shorter than 8");
+        if (row.size() < 8)
+          throw AssetError(name, int(at + 1), int(row.size() + 1), "pixel row is shorter than 8");
         sheet.table[size_t(code * 16 + r)] = bits;
       }
       i += 16;
@@ -106,10 +118,13 @@ GlyphSheet parse_glyph_sheet(const std::string& text, const std::string& name,
 GlyphSheet read_screen_font(const std::string& path, const std::string& base_font) {
   const Bytes data = gunzip_if_needed(read_file(path), path);
   const bool psf = (data.size() >= 2 && data[0] == 0x36 && data[1] == 0x04) ||
-                   (data.size() >= 4 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86);
+                   (data.size() >= 4 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A &&
+                    data[3] == 0x86);
   if (psf) {
     const PsfFont font = parse_psf(data, path);
-    if (font.height != 16) throw AssetError(path, 0, 0, "font glyphs are " + std::to_string(font.height) + " rows high, 16 needed");
+    if (font.height != 16)
+      throw AssetError(path, 0, 0,
+                       "font glyphs are " + std::to_string(font.height) + " rows high, 16 needed");
     GlyphSheet sheet;
     sheet.table = glyph_table(font, 16, path);
     return sheet;
@@ -120,9 +135,13 @@ GlyphSheet read_screen_font(const std::string& path, const std::string& base_fon
 }
 
 void check_screen_font(const GlyphSheet& sheet, const std::string& name) {
-  struct Rule { int glyph; uint8_t bits; const char* what; };
-  for (const Rule& rule : {Rule{0, 0x00, "empty"}, Rule{32, 0x00, "empty"}, Rule{255, 0x00, "empty"},
-                           Rule{219, 0xFF, "the full block"}}) {
+  struct Rule {
+    int glyph;
+    uint8_t bits;
+    const char* what;
+  };
+  for (const Rule& rule : {Rule{0, 0x00, "empty"}, Rule{32, 0x00, "empty"},
+                           Rule{255, 0x00, "empty"}, Rule{219, 0xFF, "the full block"}}) {
     for (int r = 0; r < 16; ++r) {
       if (sheet.table[size_t(rule.glyph * 16 + r)] == rule.bits) continue;
       const int line = sheet.line[size_t(rule.glyph)];

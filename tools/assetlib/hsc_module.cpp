@@ -8,19 +8,23 @@ namespace assets {
 
 void check_hsc_module(const Bytes& m, const std::string& name) {
   if (m.size() != kHscSize)
-    throw AssetError(name, 0, 0, "an HSC module here must be exactly " + std::to_string(kHscSize) + " bytes; it has " +
-                                     std::to_string(m.size()));
+    throw AssetError(name, 0, 0,
+                     "an HSC module here must be exactly " + std::to_string(kHscSize) +
+                         " bytes; it has " + std::to_string(m.size()));
   for (size_t i = 0; i < kHscUsedOrders; ++i) {
     const uint8_t entry = m[kHscInstruments + i];
     const bool pattern = entry < kHscPatterns;
     const bool jump = entry >= 0x80 && size_t(entry - 0x80) < kHscUsedOrders;
     if (!pattern && !jump)
-      throw AssetError(name, 0, 0, "order entry " + std::to_string(i) + " (byte " + std::to_string(kHscInstruments + i) +
-                                       ") is " + std::to_string(entry) + "; it must name a pattern 0-7 or jump to an entry 0-22");
+      throw AssetError(name, 0, 0,
+                       "order entry " + std::to_string(i) + " (byte " +
+                           std::to_string(kHscInstruments + i) + ") is " + std::to_string(entry) +
+                           "; it must name a pattern 0-7 or jump to an entry 0-22");
   }
   if (m[kHscInstruments + kHscUsedOrders] != 0xFF)
-    throw AssetError(name, 0, 0, "order entry 23 (byte " + std::to_string(kHscInstruments + kHscUsedOrders) +
-                                     ") must be the end mark 0xFF");
+    throw AssetError(name, 0, 0,
+                     "order entry 23 (byte " + std::to_string(kHscInstruments + kHscUsedOrders) +
+                         ") must be the end mark 0xFF");
 }
 
 }  // namespace assets

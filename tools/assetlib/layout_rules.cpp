@@ -15,12 +15,17 @@ std::string substitute(const Token& t, const std::vector<Variable>& variables,
                        const std::string& name, int line) {
   std::string out;
   for (size_t i = 0; i < t.text.size(); ++i) {
-    if (t.text[i] != '$') { out += t.text[i]; continue; }
+    if (t.text[i] != '$') {
+      out += t.text[i];
+      continue;
+    }
     size_t end = i + 1;
     while (end < t.text.size() && (std::isalnum(uint8_t(t.text[end])) || t.text[end] == '_')) ++end;
     const std::string var = t.text.substr(i + 1, end - i - 1);
-    const auto it = std::find_if(variables.begin(), variables.end(), [&](const Variable& v) { return v.name == var; });
-    if (it == variables.end()) throw AssetError(name, line, t.column + int(i) + 1, "unknown variable $" + var);
+    const auto it = std::find_if(variables.begin(), variables.end(),
+                                 [&](const Variable& v) { return v.name == var; });
+    if (it == variables.end())
+      throw AssetError(name, line, t.column + int(i) + 1, "unknown variable $" + var);
     out += it->value;
     i = end - 1;
   }
@@ -41,7 +46,8 @@ bool blank_cell(const Screen& s, int r, int c) {
 }
 
 bool inside(const Area& a, int r, int c) {
-  return r + 1 >= a.first_row && r + 1 <= a.last_row && c + 1 >= a.first_column && c + 1 <= a.last_column;
+  return r + 1 >= a.first_row && r + 1 <= a.last_row && c + 1 >= a.first_column &&
+         c + 1 <= a.last_column;
 }
 
 }  // namespace
@@ -53,14 +59,16 @@ LayoutRule parse_layout_rule(const std::string& text, const std::string& name, i
   rule.line = line;
   size_t i = 0;
   auto need = [&](const char* what) -> const Token& {
-    if (i >= t.size()) throw AssetError(name, line, int(text.size() + 1), std::string("expected ") + what);
+    if (i >= t.size())
+      throw AssetError(name, line, int(text.size() + 1), std::string("expected ") + what);
     return t[i++];
   };
   auto keyword = [&](std::initializer_list<const char*> words) {
     const Token& k = need(*words.begin());
     for (const char* w : words)
       if (k.text == w && !k.quoted) return;
-    throw AssetError(name, line, k.column, "expected '" + std::string(*words.begin()) + "', found '" + k.text + "'");
+    throw AssetError(name, line, k.column,
+                     "expected '" + std::string(*words.begin()) + "', found '" + k.text + "'");
   };
   auto rows = [&]() {
     keyword({"rows", "row"});
@@ -125,7 +133,8 @@ std::vector<AssetError> check_layout(const Screen& s, const std::vector<LayoutRu
     for (int r = 0; r < s.rows; ++r)
       for (int c = 0; c < kColumns; ++c)
         if (s.attr(r, c) & 0x80) {
-          errors.emplace_back(picture, r + 1, c + 1, "blink bit set (" + describe(s, r, c) + "); backgrounds must be 0-7");
+          errors.emplace_back(picture, r + 1, c + 1,
+                              "blink bit set (" + describe(s, r, c) + "); backgrounds must be 0-7");
           return;
         }
   }();
@@ -136,29 +145,39 @@ std::vector<AssetError> check_layout(const Screen& s, const std::vector<LayoutRu
       for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c)
           if (!ok(r, c)) {
-            errors.emplace_back(picture, r + 1, c + 1, what + ", found " + describe(s, r, c) + where);
+            errors.emplace_back(picture, r + 1, c + 1,
+                                what + ", found " + describe(s, r, c) + where);
             return;
           }
     };
     switch (rule.kind) {
       case LayoutRule::Kind::blank:
-        first_failing([&](int r, int c) { return blank_cell(s, r, c); }, a.first_row - 1, a.last_row - 1,
-                      a.first_column - 1, a.last_column - 1, "cell must be blank on a black background");
+        first_failing([&](int r, int c) { return blank_cell(s, r, c); }, a.first_row - 1,
+                      a.last_row - 1, a.first_column - 1, a.last_column - 1,
+                      "cell must be blank on a black background");
         break;
       case LayoutRule::Kind::space_outside:
-        first_failing([&](int r, int c) { return inside(a, r, c) || (s.ch(r, c) == 32 && (s.attr(r, c) & 0x70) == 0); },
-                      0, s.rows - 1, 0, kColumns - 1, "cell outside the picture's area must be a space on black");
+        first_failing(
+            [&](int r, int c) {
+              return inside(a, r, c) || (s.ch(r, c) == 32 && (s.attr(r, c) & 0x70) == 0);
+            },
+            0, s.rows - 1, 0, kColumns - 1,
+            "cell outside the picture's area must be a space on black");
         break;
       case LayoutRule::Kind::fill:
-        first_failing([&](int r, int c) { return s.ch(r, c) == rule.ch && s.attr(r, c) == rule.attr; },
-                      0, s.rows - 1, 0, kColumns - 1,
-                      "cell must be character " + std::to_string(rule.ch) + " with attribute " + std::to_string(rule.attr));
+        first_failing(
+            [&](int r, int c) { return s.ch(r, c) == rule.ch && s.attr(r, c) == rule.attr; }, 0,
+            s.rows - 1, 0, kColumns - 1,
+            "cell must be character " + std::to_string(rule.ch) + " with attribute " +
+                std::to_string(rule.attr));
         break;
       case LayoutRule::Kind::text: {
         const Bytes& want = rule.texts[0];
-        first_failing([&](int r, int c) { return s.ch(r, c) == want[size_t(c - (a.first_column - 1))]; },
-                      a.first_row - 1, a.first_row - 1, a.first_column - 1, a.first_column - 2 + int(want.size()),
-                      "cell must hold the text \"" + cp437_to_utf8(want) + "\"");
+        first_failing(
+            [&](int r, int c) { return s.ch(r, c) == want[size_t(c - (a.first_column - 1))]; },
+            a.first_row - 1, a.first_row - 1, a.first_column - 1,
+            a.first_column - 2 + int(want.size()),
+            "cell must hold the text \"" + cp437_to_utf8(want) + "\"");
         break;
       }
       case LayoutRule::Kind::contains: {
@@ -167,13 +186,16 @@ std::vector<AssetError> check_layout(const Screen& s, const std::vector<LayoutRu
           Bytes row;
           for (int c = 0; c < kColumns; ++c) row.push_back(s.ch(r, c));
           for (const Bytes& want : rule.texts)
-            found = found || std::search(row.begin(), row.end(), want.begin(), want.end()) != row.end();
+            found =
+                found || std::search(row.begin(), row.end(), want.begin(), want.end()) != row.end();
         }
         if (!found) {
           std::string texts;
-          for (const Bytes& want : rule.texts) texts += (texts.empty() ? "\"" : " or \"") + cp437_to_utf8(want) + "\"";
-          errors.emplace_back(picture, a.first_row, 1, "rows " + std::to_string(a.first_row) + "-" +
-                                                           std::to_string(a.last_row) + " must contain " + texts + where);
+          for (const Bytes& want : rule.texts)
+            texts += (texts.empty() ? "\"" : " or \"") + cp437_to_utf8(want) + "\"";
+          errors.emplace_back(picture, a.first_row, 1,
+                              "rows " + std::to_string(a.first_row) + "-" +
+                                  std::to_string(a.last_row) + " must contain " + texts + where);
         }
         break;
       }

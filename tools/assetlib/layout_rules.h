@@ -35,13 +35,16 @@ struct LayoutRule {
 
 // Parses one rule line (without its indentation). Text arguments are UTF-8 and become CP437;
 // $name is replaced from variables. Throws AssetError at rules_name:line:column.
-struct Variable { std::string name, value; };
+struct Variable {
+  std::string name, value;
+};
 LayoutRule parse_layout_rule(const std::string& text, const std::string& rules_name, int line,
                              const std::vector<Variable>& variables, int picture_rows);
 
 // Checks the picture against the blink rule and every rule; returns one error for each broken
 // rule (its first offending cell), naming picture_name, row and column.
 std::vector<AssetError> check_layout(const Screen& screen, const std::vector<LayoutRule>& rules,
-                                     const std::string& picture_name, const std::string& rules_name);
+                                     const std::string& picture_name,
+                                     const std::string& rules_name);
 
 }  // namespace assets

@@ -32,7 +32,8 @@ std::vector<Statement> read_statements(const std::string& path) {
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     if (first > 0) {
-      if (out.empty()) throw AssetError(path, n, 1, "an indented line must belong to a statement above it");
+      if (out.empty())
+        throw AssetError(path, n, 1, "an indented line must belong to a statement above it");
       out.back().body.emplace_back(line.substr(first), n);
       continue;
     }
@@ -67,18 +68,20 @@ class Compiler {
     }
     if (headers_.empty()) throw AssetError(rules_, 0, 0, "no 'header' statement");
     for (auto& [name, entries] : arrays_) {
-      std::string def = "extern const ScreenImage<" + std::to_string(entries.begin()->second.rows) + "> " +
-                        name + "[" + std::to_string(entries.size()) + "] = {";
+      std::string def = "extern const ScreenImage<" + std::to_string(entries.begin()->second.rows) +
+                        "> " + name + "[" + std::to_string(entries.size()) + "] = {";
       int expected = 0;
       for (auto& [index, entry] : entries) {
-        if (index != expected) throw AssetError(rules_, 0, 0, name + "[" + std::to_string(expected) + "] is missing");
+        if (index != expected)
+          throw AssetError(rules_, 0, 0, name + "[" + std::to_string(expected) + "] is missing");
         def += "\n  {" + byte_list(entry.cells) + "},";
         ++expected;
       }
       definitions_.push_back(def + "\n};");
     }
     if (result_.errors.empty()) {
-      std::string source = "// Built-in data from " + base_name(rules_) + " (generated at build time; do not edit).\n";
+      std::string source = "// Built-in data from " + base_name(rules_) +
+                           " (generated at build time; do not edit).\n";
       for (const auto& h : headers_) source += "#include \"" + h + "\"\n";
       source += "\n#include <cstdint>\n\n";
       for (const auto& d : definitions_) source += d + "\n\n";
@@ -102,7 +105,8 @@ class Compiler {
   }
 
   void no_body(const Statement& s) const {
-    if (!s.body.empty()) throw AssetError(rules_, s.body[0].second, 1, "this statement takes no indented lines");
+    if (!s.body.empty())
+      throw AssetError(rules_, s.body[0].second, 1, "this statement takes no indented lines");
   }
 
   std::string input(const Statement& s, size_t i) {
@@ -112,7 +116,9 @@ class Compiler {
   }
 
   void add_board_variables(const BoardDetails& b) {
-    variables_ = {{"board_phone", b.phone}, {"board_phone_dotted", b.phone_dotted}, {"board_phone_dashed", b.phone_dashed}};
+    variables_ = {{"board_phone", b.phone},
+                  {"board_phone_dotted", b.phone_dotted},
+                  {"board_phone_dashed", b.phone_dashed}};
   }
 
   void statement(const Statement& s) {
@@ -124,7 +130,8 @@ class Compiler {
     } else if (kind == "uses") {
       no_body(s);
       no_more(s, 3);
-      if (word(s, 1, "'board'").text != "board") fail(s, s.words[1], "only 'uses board FILE' is known");
+      if (word(s, 1, "'board'").text != "board")
+        fail(s, s.words[1], "only 'uses board FILE' is known");
       const std::string path = input(s, 2);
       add_board_variables(board_details(read_file(path), path));
     } else if (kind == "board") {
@@ -133,9 +140,11 @@ class Compiler {
       const std::string path = input(s, 1);
       const BoardDetails b = board_details(read_file(path), path);
       add_board_variables(b);
-      definitions_.push_back("extern const char board_phone[11] = " + string_literal(Bytes(b.phone.begin(), b.phone.end())) + ";");
+      definitions_.push_back("extern const char board_phone[11] = " +
+                             string_literal(Bytes(b.phone.begin(), b.phone.end())) + ";");
       definitions_.push_back("extern const char board_phone_dotted[13] = " +
-                             string_literal(Bytes(b.phone_dotted.begin(), b.phone_dotted.end())) + ";");
+                             string_literal(Bytes(b.phone_dotted.begin(), b.phone_dotted.end())) +
+                             ";");
     } else if (kind == "picture") {
       picture(s);
     } else if (kind == "font") {
@@ -145,7 +154,8 @@ class Compiler {
       const std::string path = input(s, 2);
       const GlyphSheet sheet = read_screen_font(path, standard_font_);
       check_screen_font(sheet, path);
-      definitions_.push_back("extern const uint8_t " + name + "[4096] = " + byte_list(sheet.table) + ";");
+      definitions_.push_back("extern const uint8_t " + name + "[4096] = " + byte_list(sheet.table) +
+                             ";");
     } else if (kind == "marquee" || kind == "scroller") {
       no_body(s);
       no_more(s, 5);
@@ -155,12 +165,13 @@ class Compiler {
       const int length = parse_number(word(s, 4, "a length"), 1, 65535, rules_, s.line);
       const bool marquee = kind == "marquee";
       const Bytes raw = read_file(path);
-      const Bytes text = single_line_text(utf8_to_cp437(std::string(raw.begin(), raw.end()), path), path, length, 32,
-                                          marquee ? 126 : 255);
-      definitions_.push_back(marquee ? "extern const char " + name + "[" + std::to_string(length + 1) + "] = " +
-                                           string_literal(text) + ";"
-                                     : "extern const uint8_t " + name + "[" + std::to_string(length) + "] = " +
-                                           byte_list(text) + ";");
+      const Bytes text = single_line_text(utf8_to_cp437(std::string(raw.begin(), raw.end()), path),
+                                          path, length, 32, marquee ? 126 : 255);
+      definitions_.push_back(marquee
+                                 ? "extern const char " + name + "[" + std::to_string(length + 1) +
+                                       "] = " + string_literal(text) + ";"
+                                 : "extern const uint8_t " + name + "[" + std::to_string(length) +
+                                       "] = " + byte_list(text) + ";");
     } else if (kind == "banner") {
       banner(s);
     } else {
@@ -182,18 +193,20 @@ class Compiler {
       name = name.substr(0, open);
     }
     std::vector<LayoutRule> rules;
-    for (const auto& [text, line] : s.body) rules.push_back(parse_layout_rule(text, rules_, line, variables_, rows));
+    for (const auto& [text, line] : s.body)
+      rules.push_back(parse_layout_rule(text, rules_, line, variables_, rows));
     const Screen screen = read_picture(path, rows);
     const auto errors = check_layout(screen, rules, path, base_name(rules_));
     result_.errors.insert(result_.errors.end(), errors.begin(), errors.end());
     if (index >= 0) {
       auto& entries = arrays_[name];
-      if (!entries.empty() && entries.begin()->second.rows != rows) fail(s, s.words[3], "all pictures of an array need the same row count");
+      if (!entries.empty() && entries.begin()->second.rows != rows)
+        fail(s, s.words[3], "all pictures of an array need the same row count");
       if (entries.count(index)) fail(s, s.words[1], "this entry is given twice");
       entries[index] = {rows, screen.cells};
     } else {
-      definitions_.push_back("extern const ScreenImage<" + std::to_string(rows) + "> " + name + " = {" +
-                             byte_list(screen.cells) + "};");
+      definitions_.push_back("extern const ScreenImage<" + std::to_string(rows) + "> " + name +
+                             " = {" + byte_list(screen.cells) + "};");
     }
   }
 
@@ -207,21 +220,27 @@ class Compiler {
     for (const auto& [text, line] : s.body) {
       const auto t = tokenize(text, rules_, line);
       if (t[0].text == "widths") {
-        for (size_t i = 1; i < t.size(); ++i) widths.push_back(parse_number(t[i], 0, 80, rules_, line));
+        for (size_t i = 1; i < t.size(); ++i)
+          widths.push_back(parse_number(t[i], 0, 80, rules_, line));
       } else if (t[0].text == "characters") {
         have_characters = true;
         for (size_t i = 1; i < t.size(); ++i) {
-          if (t[i].text == "ascii") ascii = true;
-          else extra.push_back(uint8_t(parse_number(t[i], 0, 255, rules_, line)));
+          if (t[i].text == "ascii")
+            ascii = true;
+          else
+            extra.push_back(uint8_t(parse_number(t[i], 0, 255, rules_, line)));
         }
       } else {
         throw AssetError(rules_, line, t[0].column, "expected 'widths' or 'characters'");
       }
     }
-    if (widths.empty() || !have_characters) throw AssetError(rules_, s.line, 1, "a banner needs 'widths' and 'characters' lines");
+    if (widths.empty() || !have_characters)
+      throw AssetError(rules_, s.line, 1, "a banner needs 'widths' and 'characters' lines");
     const Bytes raw = read_file(path);
-    const auto lines = banner_text(utf8_to_cp437(std::string(raw.begin(), raw.end()), path), path, widths, ascii, extra);
-    std::string def = "extern const char* const " + name + "[" + std::to_string(lines.size()) + "] = {";
+    const auto lines = banner_text(utf8_to_cp437(std::string(raw.begin(), raw.end()), path), path,
+                                   widths, ascii, extra);
+    std::string def =
+        "extern const char* const " + name + "[" + std::to_string(lines.size()) + "] = {";
     for (const Bytes& l : lines) def += "\n    " + string_literal(l) + ",";
     definitions_.push_back(def + "\n};");
   }

@@ -14,8 +14,8 @@
 //   font NAME FILE                    a 4096-byte 8x16 character set (glyph sheet or PSF);
 //                                     glyphs 0, 32 and 255 empty, 219 full
 //   marquee NAME FILE length N        char NAME[N + 1]: one line of N characters 32-126
-//   scroller NAME FILE length N       uint8_t NAME[N]: one line of N CP437 characters, none below 32
-//   banner NAME FILE                  const char* const NAME[lines]: CP437 lines
+//   scroller NAME FILE length N       uint8_t NAME[N]: one line of N CP437 characters, none below
+//   32 banner NAME FILE                  const char* const NAME[lines]: CP437 lines
 //     widths W1 W2 ...                exact width of each line
 //     characters [ascii] C1 C2 ...    the allowed characters (ascii: 32-126)
 #pragma once
@@ -28,9 +28,9 @@
 namespace assets {
 
 struct CompileResult {
-  std::string source;                // the generated C++ source
-  std::vector<std::string> inputs;   // every file read, for the build's dependencies
-  std::vector<AssetError> errors;    // every broken asset or rule; no source when not empty
+  std::string source;               // the generated C++ source
+  std::vector<std::string> inputs;  // every file read, for the build's dependencies
+  std::vector<AssetError> errors;   // every broken asset or rule; no source when not empty
 };
 
 // standard_font: the standard 8x16 font file, used by glyph sheets that say "base standard".

@@ -13,6 +13,8 @@ Screen parse_picture(const Bytes& data, const std::string& path, int rows) {
   throw AssetError(path, 0, 0, "a picture must be a .ans or a .bin file");
 }
 
-Screen read_picture(const std::string& path, int rows) { return parse_picture(read_file(path), path, rows); }
+Screen read_picture(const std::string& path, int rows) {
+  return parse_picture(read_file(path), path, rows);
+}
 
 }  // namespace assets

@@ -40,8 +40,9 @@ PsfFont parse_psf(const Bytes& data, const std::string& name) {
   font.bytes_per_row = (font.width + 7) / 8;
   const size_t size = size_t(font.glyph_count) * size_t(font.height) * size_t(font.bytes_per_row);
   if (data.size() < offset + size)
-    throw AssetError(name, 0, 0, "font data is truncated: " + std::to_string(data.size()) +
-                                     " bytes, " + std::to_string(offset + size) + " needed");
+    throw AssetError(name, 0, 0,
+                     "font data is truncated: " + std::to_string(data.size()) + " bytes, " +
+                         std::to_string(offset + size) + " needed");
   font.glyphs.assign(data.begin() + long(offset), data.begin() + long(offset + size));
   return font;
 }
@@ -51,8 +52,9 @@ PsfFont read_psf(const std::string& path) {
 }
 
 Bytes glyph_table(const PsfFont& font, int rows, const std::string& name) {
-  if (font.width != 8) throw AssetError(name, 0, 0, "font is " + std::to_string(font.width) +
-                                                        " pixels wide, 8 needed");
+  if (font.width != 8)
+    throw AssetError(name, 0, 0,
+                     "font is " + std::to_string(font.width) + " pixels wide, 8 needed");
   if (font.glyph_count < 256) throw AssetError(name, 0, 0, "font has fewer than 256 glyphs");
   Bytes table(size_t(256 * rows), 0);
   for (int g = 0; g < 256; ++g)

@@ -20,8 +20,7 @@ struct Screen {
   bool ice = false;  // attribute bit 7 means a bright background rather than blinking
 
   Screen() = default;
-  explicit Screen(int row_count)
-      : rows(row_count), cells(size_t(row_count) * kRowBytes, 0) {
+  explicit Screen(int row_count) : rows(row_count), cells(size_t(row_count) * kRowBytes, 0) {
     for (size_t i = 0; i < cells.size(); i += 2) {
       cells[i] = kUnwrittenChar;
       cells[i + 1] = kUnwrittenAttr;
@@ -31,7 +30,9 @@ struct Screen {
   uint8_t& ch(int row, int column) { return cells[size_t(row * kRowBytes + column * 2)]; }
   uint8_t& attr(int row, int column) { return cells[size_t(row * kRowBytes + column * 2 + 1)]; }
   uint8_t ch(int row, int column) const { return cells[size_t(row * kRowBytes + column * 2)]; }
-  uint8_t attr(int row, int column) const { return cells[size_t(row * kRowBytes + column * 2 + 1)]; }
+  uint8_t attr(int row, int column) const {
+    return cells[size_t(row * kRowBytes + column * 2 + 1)];
+  }
 };
 
 }  // namespace assets

@@ -16,12 +16,14 @@ namespace assets {
 std::vector<Bytes> text_lines(const Bytes& cp437);
 
 // One line of exactly length characters, each in [lowest, highest].
-Bytes single_line_text(const Bytes& cp437, const std::string& name, int length, int lowest, int highest);
+Bytes single_line_text(const Bytes& cp437, const std::string& name, int length, int lowest,
+                       int highest);
 
 // The banner: lines of exactly the given widths, each character either printable ASCII (when
 // ascii is set) or one of extra, and no blank at the end of a line.
-std::vector<Bytes> banner_text(const Bytes& cp437, const std::string& name, const std::vector<int>& widths,
-                               bool ascii, const std::vector<uint8_t>& extra);
+std::vector<Bytes> banner_text(const Bytes& cp437, const std::string& name,
+                               const std::vector<int>& widths, bool ascii,
+                               const std::vector<uint8_t>& extra);
 
 // The board's details file: one line of ten digits (blanks around it are allowed).
 struct BoardDetails {

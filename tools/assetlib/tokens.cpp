@@ -10,12 +10,16 @@ std::vector<Token> tokenize(const std::string& s, const std::string& name, int l
   std::vector<Token> tokens;
   size_t i = 0;
   while (i < s.size()) {
-    if (s[i] == ' ' || s[i] == '\t') { ++i; continue; }
+    if (s[i] == ' ' || s[i] == '\t') {
+      ++i;
+      continue;
+    }
     Token t;
     t.column = int(i + 1);
     if (s[i] == '"') {
       const size_t end = s.find('"', i + 1);
-      if (end == std::string::npos) throw AssetError(name, line, t.column, "unterminated quoted text");
+      if (end == std::string::npos)
+        throw AssetError(name, line, t.column, "unterminated quoted text");
       t.text = s.substr(i + 1, end - i - 1);
       t.quoted = true;
       i = end + 1;
@@ -41,7 +45,8 @@ int parse_number(const Token& token, int lowest, int highest, const std::string&
   }
   if (token.quoted || used == 0 || used != token.text.size() || v < lowest || v > highest)
     throw AssetError(name, line, token.column,
-                     "expected a number " + std::to_string(lowest) + "-" + std::to_string(highest) + ", found '" + token.text + "'");
+                     "expected a number " + std::to_string(lowest) + "-" + std::to_string(highest) +
+                         ", found '" + token.text + "'");
   return int(v);
 }
 
@@ -52,8 +57,10 @@ Range parse_range(const Token& token, int lowest, int highest, const std::string
     a.text = token.text.substr(0, dash);
     b.text = token.text.substr(dash + 1);
   }
-  Range r{parse_number(a, lowest, highest, name, line), parse_number(b, lowest, highest, name, line)};
-  if (r.first > r.last) throw AssetError(name, line, token.column, "range '" + token.text + "' runs backwards");
+  Range r{parse_number(a, lowest, highest, name, line),
+          parse_number(b, lowest, highest, name, line)};
+  if (r.first > r.last)
+    throw AssetError(name, line, token.column, "range '" + token.text + "' runs backwards");
   return r;
 }
 

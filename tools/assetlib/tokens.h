@@ -17,7 +17,9 @@ struct Token {
 std::vector<Token> tokenize(const std::string& line_text, const std::string& name, int line);
 
 // "A-B" or "A" as an inclusive range; throws AssetError at the token's column.
-struct Range { int first = 0, last = 0; };
+struct Range {
+  int first = 0, last = 0;
+};
 Range parse_range(const Token& token, int lowest, int highest, const std::string& name, int line);
 int parse_number(const Token& token, int lowest, int highest, const std::string& name, int line);
 

@@ -48,9 +48,8 @@ int main(int argc, char** argv) {
         const int rows = std::stoi(value("--rows"));
         if (rows < 1 || rows > 32) return usage();
         const assets::Bytes table = assets::glyph_table(assets::read_psf(path), rows, path);
-        definitions.push_back("extern const uint8_t " + name + "[" +
-                              std::to_string(table.size()) + "] = " +
-                              assets::byte_list(table) + ";");
+        definitions.push_back("extern const uint8_t " + name + "[" + std::to_string(table.size()) +
+                              "] = " + assets::byte_list(table) + ";");
       } else if (args[i] == "--screen-font") {
         const std::string path = value("--screen-font");
         ++i;
@@ -63,9 +62,8 @@ int main(int argc, char** argv) {
         const assets::GlyphSheet sheet = assets::read_screen_font(path, base);
         assets::check_screen_font(sheet, path);
         const assets::Bytes& table = sheet.table;
-        definitions.push_back("extern const uint8_t " + name + "[" +
-                              std::to_string(table.size()) + "] = " +
-                              assets::byte_list(table) + ";");
+        definitions.push_back("extern const uint8_t " + name + "[" + std::to_string(table.size()) +
+                              "] = " + assets::byte_list(table) + ";");
       } else {
         return usage();
       }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tools/headless-run/headless_run.cpp: one program run on the headless host, and its outputs written after.
+// tools/headless-run/headless_run.cpp: one program run on the headless host, and its outputs
+// written after.
 #include "tools/headless-run/headless_run.h"
 
 #include <fcntl.h>
@@ -11,15 +12,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/process/atomic_file.h"
-#include "platform/process/fatal_signals.h"
+#include "platform/capture/gif_recorder.h"
+#include "platform/capture/wav.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/json_trace.h"
 #include "platform/host/headless/shot_file.h"
-#include "platform/capture/wav.h"
 #include "platform/machine/machine.h"
+#include "platform/process/atomic_file.h"
+#include "platform/process/fatal_signals.h"
 #include "platform/sound/mixer.h"
-#include "platform/capture/gif_recorder.h"
 
 namespace headless_run {
 namespace {
@@ -76,7 +77,8 @@ class StdoutFile {
       if (reason != 0) ::unlink(temp_.c_str());
       covered_.release();
     }
-    if (reason != 0 && error != nullptr) *error = "--stdout " + path_ + ": " + std::strerror(reason);
+    if (reason != 0 && error != nullptr)
+      *error = "--stdout " + path_ + ": " + std::strerror(reason);
     return reason == 0;
   }
 
@@ -110,7 +112,8 @@ int main(int argc, char** argv, std::span<const Program> table) {
   if (program == nullptr) {
     std::string known;
     for (const Program& p : table) known += (known.empty() ? "" : ", ") + std::string(p.name);
-    say("unknown program '" + options.program + "' (this build has: " + (known.empty() ? "none" : known) + ")");
+    say("unknown program '" + options.program +
+        "' (this build has: " + (known.empty() ? "none" : known) + ")");
     return kStatusUsage;
   }
   for (Shot& shot : options.shots) shot.path = absolute(shot.path);
@@ -142,9 +145,9 @@ int main(int argc, char** argv, std::span<const Program> table) {
   pc::JsonLinesTrace trace;
   std::optional<record::GifRecorder> recorder;
   if (!options.record_path.empty()) {
-    recorder.emplace(record::RecordSettings{options.record_from_ms * 1000,
-                                            options.record_to_ms ? *options.record_to_ms * 1000 : UINT64_MAX,
-                                            options.record_scale});
+    recorder.emplace(record::RecordSettings{
+        options.record_from_ms * 1000,
+        options.record_to_ms ? *options.record_to_ms * 1000 : UINT64_MAX, options.record_scale});
     host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) { recorder->refresh(m, t_us); });
   }
 
@@ -164,11 +167,13 @@ int main(int argc, char** argv, std::span<const Program> table) {
   };
   check(stdout_file.finish(&error));
   for (size_t i = 0; i < options.shots.size(); ++i) {
-    const auto& video = shot_index[i] == SIZE_MAX ? host.end_capture().video : host.captures()[shot_index[i]].video;
+    const auto& video =
+        shot_index[i] == SIZE_MAX ? host.end_capture().video : host.captures()[shot_index[i]].video;
     check(pc::write_shot(options.shots[i].path, video, &error));
   }
   if (!options.trace_path.empty()) {
-    check(pc::write_file_atomically(options.trace_path, trace.text().data(), trace.text().size(), &error));
+    check(pc::write_file_atomically(options.trace_path, trace.text().data(), trace.text().size(),
+                                    &error));
   }
   if (recorder) {
     if (!recorder->write(host.end_time_us(), options.record_path, &error)) {
@@ -176,12 +181,18 @@ int main(int argc, char** argv, std::span<const Program> table) {
       check(false);
     }
     // The sound of the recorded span only, so that the two line up from their first moment.
-    const auto sample_at = [](uint64_t t_ms) { return static_cast<size_t>(t_ms * pc::Mixer::kRateHz / 1000); };
-    const size_t to = options.record_to_ms ? std::min(samples.size(), sample_at(*options.record_to_ms)) : samples.size();
+    const auto sample_at = [](uint64_t t_ms) {
+      return static_cast<size_t>(t_ms * pc::Mixer::kRateHz / 1000);
+    };
+    const size_t to = options.record_to_ms
+                          ? std::min(samples.size(), sample_at(*options.record_to_ms))
+                          : samples.size();
     samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(to), samples.end());
-    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(to, sample_at(options.record_from_ms))));
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                         to, sample_at(options.record_from_ms))));
   }
-  if (!options.audio_path.empty()) check(pc::write_wav(options.audio_path, samples, pc::Mixer::kRateHz, &error));
+  if (!options.audio_path.empty())
+    check(pc::write_wav(options.audio_path, samples, pc::Mixer::kRateHz, &error));
   return outputs_ok ? status : kStatusOutputFailed;
 }
 

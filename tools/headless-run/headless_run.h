@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tools/headless-run/headless_run.h: the headless-run command: options, the run on the headless host, its outputs.
+// tools/headless-run/headless_run.h: the headless-run command: options, the run on the headless
+// host, its outputs.
 //
 // The command is a library so that the real binary (the three programs) and the test suite's
 // runner (small test programs) share every line of it; only the table of programs differs.
@@ -32,7 +33,7 @@ struct Options {
   std::vector<Shot> shots;
   std::string trace_path;
   std::string audio_path;
-  std::string record_path;          // --record: the run as an animated GIF
+  std::string record_path;  // --record: the run as an animated GIF
   uint64_t record_from_ms = 0;
   std::optional<uint64_t> record_to_ms;
   int record_scale = 1;
@@ -42,8 +43,8 @@ struct Options {
 };
 
 // Exit statuses of the command's own (the program's status passes through otherwise).
-constexpr int kStatusUsage = 2;          // bad option, key script or program name; nothing run
-constexpr int kStatusOutputFailed = 3;   // the run happened, an output file could not be written
+constexpr int kStatusUsage = 2;         // bad option, key script or program name; nothing run
+constexpr int kStatusOutputFailed = 3;  // the run happened, an output file could not be written
 
 std::string help_text(std::span<const Program> programs);
 

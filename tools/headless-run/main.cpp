@@ -3,4 +3,6 @@
 #include "programs/program_table.h"
 #include "tools/headless-run/headless_run.h"
 
-int main(int argc, char** argv) { return headless_run::main(argc, argv, programs::program_table()); }
+int main(int argc, char** argv) {
+  return headless_run::main(argc, argv, programs::program_table());
+}

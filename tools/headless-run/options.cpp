@@ -17,10 +17,12 @@ namespace {
 // A time the virtual clock can reach, in whole milliseconds.
 bool parse_ms(std::string_view text, uint64_t& out) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && out <= pc::kClockEndMs;
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() &&
+         out <= pc::kClockEndMs;
 }
 
-// Any file that reads to its end (a pipe too); a folder or a read error is a fault, with its reason.
+// Any file that reads to its end (a pipe too); a folder or a read error is a fault, with its
+// reason.
 bool read_text_file(const std::string& path, std::string& out, std::string& why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -52,65 +54,95 @@ std::string help_text(std::span<const Program> programs) {
          "keys from a script, and the screen, trace and sound captured on that clock.\n"
          "Two runs with the same arguments give the same bytes.\n"
          "\n"
-         "  PROGRAM               " + names + "\n"
+         "  PROGRAM               " +
+         names +
+         "\n"
          "  --keys TEXT           keys to press, in order (syntax below); may repeat\n"
          "  --keys-file FILE      the same, read from a file (line breaks in it are ignored)\n"
          "  --cwd DIR             the program's current directory (where files are written)\n"
-         "  --stdout FILE         the program's standard output redirected to FILE, as `> FILE` would;\n"
-         "                        without it, standard output goes to the virtual screen. A regular\n"
-         "                        FILE is replaced only when the run is over (the old one stays until\n"
+         "  --stdout FILE         the program's standard output redirected to FILE, as `> FILE` "
+         "would;\n"
+         "                        without it, standard output goes to the virtual screen. A "
+         "regular\n"
+         "                        FILE is replaced only when the run is over (the old one stays "
+         "until\n"
          "                        then); a device, pipe or link is written in place\n"
-         "  --shot MS:FILE        the screen at virtual time MS (milliseconds since start), as it stands\n"
-         "                        when the clock is about to pass MS; FILE ends in .png (rendered),\n"
-         "                        .txt (the characters as UTF-8, one line a row) or .json (mode, rows,\n"
-         "                        cursor {col,row,visible}, cells as [char, attr] row-major, dac as 256\n"
-         "                        [r,g,b], font: \"standard\" or \"user\"); may repeat. A shot after the\n"
+         "  --shot MS:FILE        the screen at virtual time MS (milliseconds since start), as it "
+         "stands\n"
+         "                        when the clock is about to pass MS; FILE ends in .png "
+         "(rendered),\n"
+         "                        .txt (the characters as UTF-8, one line a row) or .json (mode, "
+         "rows,\n"
+         "                        cursor {col,row,visible}, cells as [char, attr] row-major, dac "
+         "as 256\n"
+         "                        [r,g,b], font: \"standard\" or \"user\"); may repeat. A shot "
+         "after the\n"
          "                        program's end shows its last screen\n"
          "  --shot-end FILE       the same, when the program ends; may repeat\n"
-         "  --trace FILE          JSON lines, one event each with its virtual time \"t\" in ms and its\n"
+         "  --trace FILE          JSON lines, one event each with its virtual time \"t\" in ms and "
+         "its\n"
          "                        name under \"ev\": mode set, font upload, key read (code), tone\n"
          "                        start/stop (hz), music calls, stdout bytes, file written (name,\n"
          "                        size), exit (status)\n"
-         "  --audio FILE.wav      the program's sound (speaker and FM), rendered on the virtual clock\n"
+         "  --audio FILE.wav      the program's sound (speaker and FM), rendered on the virtual "
+         "clock\n"
          "                        (16-bit mono, 44100 Hz)\n"
-         "  --record FILE.gif     the screen as an animated GIF: one frame for each refresh at the mode's own\n"
-         "                        rate (70.086 Hz, 720x400 in mode 3; 59.94 Hz, 640x480 in 80x60), as the\n"
-         "                        display shows it (the picture of the last refresh); unchanged refreshes\n"
-         "                        make one longer frame, a changed one stores only its changed rectangle\n"
-         "                        with the colours of the DAC as shown; delays follow the virtual clock\n"
-         "                        within 10 ms, and a change less than 20 ms after the frame before waits\n"
-         "                        for the next refresh (viewers slow shorter frames down). One canvas:\n"
-         "                        with a mode change inside the span it takes the larger width and the\n"
-         "                        larger height (720x480), each picture centred on black. Played in a\n"
+         "  --record FILE.gif     the screen as an animated GIF: one frame for each refresh at the "
+         "mode's own\n"
+         "                        rate (70.086 Hz, 720x400 in mode 3; 59.94 Hz, 640x480 in 80x60), "
+         "as the\n"
+         "                        display shows it (the picture of the last refresh); unchanged "
+         "refreshes\n"
+         "                        make one longer frame, a changed one stores only its changed "
+         "rectangle\n"
+         "                        with the colours of the DAC as shown; delays follow the virtual "
+         "clock\n"
+         "                        within 10 ms, and a change less than 20 ms after the frame "
+         "before waits\n"
+         "                        for the next refresh (viewers slow shorter frames down). One "
+         "canvas:\n"
+         "                        with a mode change inside the span it takes the larger width and "
+         "the\n"
+         "                        larger height (720x480), each picture centred on black. Played "
+         "in a\n"
          "                        loop. With --audio, the WAV holds the sound of the same span\n"
          "  --record-from MS      the recording starts at virtual time MS (default 0)\n"
          "  --record-to MS        and ends at MS (default: when the run ends)\n"
          "  --record-scale N      1, or 2 for each pixel as 2x2 (default 1)\n"
-         "  --max-ms N            stop after N virtual ms (default 600000): message on stderr, exit\n"
+         "  --max-ms N            stop after N virtual ms (default 600000): message on stderr, "
+         "exit\n"
          "                        status 124\n"
          "  -h, --help            this text\n"
          "  --version             the version of headless-run\n"
          "\n"
          "Key syntax: printable characters stand for themselves; <Enter> <Esc> <Bksp> <Tab> <Up>\n"
          "<Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12> <Ctrl-C>\n"
-         "<Ctrl-Break> <Ctrl-G> <Ctrl-J> (any <Ctrl-A>..<Ctrl-Z>) <Shift> <Alt> <Space>; @MS makes\n"
-         "the following keys go down at virtual time MS (default: all at time 0, already waiting);\n"
-         "a backslash makes the next character literal (\\@, \\<, \\\\); other UTF-8 characters are\n"
+         "<Ctrl-Break> <Ctrl-G> <Ctrl-J> (any <Ctrl-A>..<Ctrl-Z>) <Shift> <Alt> <Space>; @MS "
+         "makes\n"
+         "the following keys go down at virtual time MS (default: all at time 0, already "
+         "waiting);\n"
+         "a backslash makes the next character literal (\\@, \\<, \\\\); other UTF-8 characters "
+         "are\n"
          "typed as their CP437 code where CP437 has one (as Alt+numpad gives them).\n"
          "Keys go down in order, each at its time, its make codes to port 0x60 and its keystroke\n"
          "(ASCII and scan code) into the BIOS buffer; each comes up 50 ms later (break codes).\n"
          "<Shift> and <Alt> reach port 0x60 only. A script more than 15 keys ahead of the program\n"
-         "(the BIOS buffer) holds the rest until the program has emptied the buffer, so typed-ahead\n"
+         "(the BIOS buffer) holds the rest until the program has emptied the buffer, so "
+         "typed-ahead\n"
          "keys are never lost.\n"
          "\n"
-         "Times (@MS, --shot, --record-from/-to, --max-ms) go up to " + std::to_string(pc::kClockEndMs) + " ms, the end of\n"
+         "Times (@MS, --shot, --record-from/-to, --max-ms) go up to " +
+         std::to_string(pc::kClockEndMs) +
+         " ms, the end of\n"
          "the virtual clock; later ones are refused.\n"
          "\n"
          "Exit status: the program's own; 124 at the time limit; 125 when the program waits for a\n"
-         "key and the script has none left (stderr says at what virtual time); 2 for a bad command\n"
+         "key and the script has none left (stderr says at what virtual time); 2 for a bad "
+         "command\n"
          "line (nothing is run, no output is touched); 3 when an output file could not be written\n"
          "(stderr names it; the old file stays).\n"
-         "Relative FILE paths are taken from the directory headless-run is started in, not --cwd.\n";
+         "Relative FILE paths are taken from the directory headless-run is started in, not "
+         "--cwd.\n";
 }
 
 std::optional<Options> parse_options(int argc, char** argv, std::string* error) {
@@ -139,7 +171,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       continue;
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      if (!options.program.empty()) return fail("one program at a time: '" + options.program + "' and '" + arg + "'");
+      if (!options.program.empty())
+        return fail("one program at a time: '" + options.program + "' and '" + arg + "'");
       options.program = arg;
       continue;
     }
@@ -150,9 +183,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       arg.resize(eq);
       have_value = true;
     }
-    static const std::string_view kValued[] = {"--keys",  "--keys-file", "--cwd",   "--stdout", "--shot",
-                                               "--shot-end", "--trace",  "--audio", "--max-ms",
-                                               "--record", "--record-from", "--record-to", "--record-scale"};
+    static const std::string_view kValued[] = {
+        "--keys",        "--keys-file", "--cwd",         "--stdout", "--shot",
+        "--shot-end",    "--trace",     "--audio",       "--max-ms", "--record",
+        "--record-from", "--record-to", "--record-scale"};
     bool known = false;
     for (std::string_view name : kValued) known = known || arg == name;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -165,7 +199,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       if (!add_keys(value, "--keys")) return std::nullopt;
     } else if (arg == "--keys-file") {
       std::string text, why;
-      if (!read_text_file(value, text, why)) return fail("--keys-file " + value + ": cannot be read (" + why + ")");
+      if (!read_text_file(value, text, why))
+        return fail("--keys-file " + value + ": cannot be read (" + why + ")");
       if (!add_keys(text, "--keys-file " + value)) return std::nullopt;
     } else if (arg == "--cwd") {
       options.cwd = value;
@@ -177,14 +212,17 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
         const size_t colon = value.find(':');
         uint64_t ms = 0;
         if (colon == std::string::npos || !parse_ms(std::string_view(value).substr(0, colon), ms)) {
-          return fail("--shot wants MS:FILE, MS a whole number of milliseconds the clock reaches: " + value);
+          return fail(
+              "--shot wants MS:FILE, MS a whole number of milliseconds the clock reaches: " +
+              value);
         }
         shot.time_ms = ms;
         shot.path = value.substr(colon + 1);
       } else {
         shot.path = value;
       }
-      if (!pc::shot_format_for(shot.path)) return fail(arg + " " + shot.path + ": the file must end in .png, .txt or .json");
+      if (!pc::shot_format_for(shot.path))
+        return fail(arg + " " + shot.path + ": the file must end in .png, .txt or .json");
       options.shots.push_back(shot);
     } else if (arg == "--trace") {
       options.trace_path = value;
@@ -192,13 +230,17 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       if (!value.ends_with(".wav")) return fail("--audio " + value + ": the file must end in .wav");
       options.audio_path = value;
     } else if (arg == "--record") {
-      if (!value.ends_with(".gif")) return fail("--record " + value + ": the file must end in .gif");
+      if (!value.ends_with(".gif"))
+        return fail("--record " + value + ": the file must end in .gif");
       options.record_path = value;
     } else if (arg == "--record-from" || arg == "--record-to") {
       uint64_t ms = 0;
-      if (!parse_ms(value, ms)) return fail(arg + " wants a whole number of milliseconds the clock reaches: " + value);
-      if (arg == "--record-from") options.record_from_ms = ms;
-      else options.record_to_ms = ms;
+      if (!parse_ms(value, ms))
+        return fail(arg + " wants a whole number of milliseconds the clock reaches: " + value);
+      if (arg == "--record-from")
+        options.record_from_ms = ms;
+      else
+        options.record_to_ms = ms;
     } else if (arg == "--record-scale") {
       if (value != "1" && value != "2") return fail("--record-scale wants 1 or 2: " + value);
       options.record_scale = value[0] - '0';
@@ -208,8 +250,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       }
     }
   }
-  if (!options.help && !options.version && options.program.empty()) return fail("no program named (see --help)");
-  if (options.record_path.empty() && (options.record_from_ms != 0 || options.record_to_ms || options.record_scale != 1)) {
+  if (!options.help && !options.version && options.program.empty())
+    return fail("no program named (see --help)");
+  if (options.record_path.empty() &&
+      (options.record_from_ms != 0 || options.record_to_ms || options.record_scale != 1)) {
     return fail("--record-from, --record-to and --record-scale go with --record");
   }
   if (options.record_to_ms && *options.record_to_ms <= options.record_from_ms) {

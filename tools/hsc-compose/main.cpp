@@ -35,7 +35,8 @@ double seconds_arg(const std::string& text) {
 unsigned channels_arg(const std::string& text) {
   unsigned mask = 0;
   for (size_t at = 0; at <= text.size(); at += 2) {
-    if (at >= text.size() || text[at] < '0' || text[at] > '8' || (at + 1 < text.size() && text[at + 1] != ','))
+    if (at >= text.size() || text[at] < '0' || text[at] > '8' ||
+        (at + 1 < text.size() && text[at + 1] != ','))
       throw std::invalid_argument(text);
     mask |= 1u << (text[at] - '0');
     if (at + 1 == text.size()) break;
@@ -54,14 +55,22 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
       const bool has_value = i + 1 < args.size();
-      if (a == "-o" && has_value) module_path = args[++i];
-      else if (a == "--wav" && has_value) wav_path = args[++i];
-      else if (a == "--seconds" && has_value) plan.seconds = seconds_arg(args[++i]);
-      else if (a == "--fade-at" && has_value) plan.fade_at = seconds_arg(args[++i]);
-      else if (a == "--stop-at" && has_value) plan.stop_at = seconds_arg(args[++i]);
-      else if (a == "--solo" && has_value) solo_mask = channels_arg(args[++i]);
-      else if (input.empty() && !a.empty() && a[0] != '-') input = a;
-      else throw std::invalid_argument(a);
+      if (a == "-o" && has_value)
+        module_path = args[++i];
+      else if (a == "--wav" && has_value)
+        wav_path = args[++i];
+      else if (a == "--seconds" && has_value)
+        plan.seconds = seconds_arg(args[++i]);
+      else if (a == "--fade-at" && has_value)
+        plan.fade_at = seconds_arg(args[++i]);
+      else if (a == "--stop-at" && has_value)
+        plan.stop_at = seconds_arg(args[++i]);
+      else if (a == "--solo" && has_value)
+        solo_mask = channels_arg(args[++i]);
+      else if (input.empty() && !a.empty() && a[0] != '-')
+        input = a;
+      else
+        throw std::invalid_argument(a);
     }
   } catch (const std::exception&) {
     std::fputs(kUsage, stderr);
@@ -76,8 +85,10 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> module;
     if (input.ends_with(".hsc")) {
       module = source;
-      if (module.size() < pc::hsc::kHeaderBytes || module.size() < pc::hsc::module_size(module.data()))
-        throw assets::AssetError(input, 0, 0, "not a whole module: " + std::to_string(module.size()) + " bytes");
+      if (module.size() < pc::hsc::kHeaderBytes ||
+          module.size() < pc::hsc::module_size(module.data()))
+        throw assets::AssetError(input, 0, 0,
+                                 "not a whole module: " + std::to_string(module.size()) + " bytes");
     } else {
       const auto song = hsc_compose::parse_score(std::string(source.begin(), source.end()), input);
       module = hsc_compose::build_module(song);
@@ -85,7 +96,8 @@ int main(int argc, char** argv) {
     if (solo_mask != 0) module = hsc_compose::solo_channels(std::move(module), solo_mask);
     if (!module_path.empty()) assets::write_file(module_path, module);
     if (!wav_path.empty())
-      assets::write_file(wav_path, pc::encode_wav(hsc_compose::render_module(module, plan), pc::Mixer::kRateHz));
+      assets::write_file(
+          wav_path, pc::encode_wav(hsc_compose::render_module(module, plan), pc::Mixer::kRateHz));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

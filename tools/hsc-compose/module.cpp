@@ -18,8 +18,17 @@ uint8_t stored_level(uint8_t reg) { return static_cast<uint8_t>(reg ^ ((reg & 0x
 std::vector<uint8_t> instrument_record(const Instrument& in) {
   const auto& m = in.modulator;
   const auto& c = in.carrier;
-  return {c[0], m[0], stored_level(c[1]), stored_level(m[1]), c[2], m[2], c[3], m[3],
-          static_cast<uint8_t>(in.feedback << 1 | (in.additive ? 1 : 0)), c[4], m[4],
+  return {c[0],
+          m[0],
+          stored_level(c[1]),
+          stored_level(m[1]),
+          c[2],
+          m[2],
+          c[3],
+          m[3],
+          static_cast<uint8_t>(in.feedback << 1 | (in.additive ? 1 : 0)),
+          c[4],
+          m[4],
           static_cast<uint8_t>(in.fine << 4)};
 }
 
@@ -37,8 +46,9 @@ std::vector<uint8_t> build_module(const Song& song) {
   out.insert(out.end(), pc::hsc::kOrderEntries - song.order.size(), pc::hsc::kOrderEnd);
   const size_t patterns = pc::hsc::pattern_count(out.data() + pc::hsc::kInstrumentsBytes);
   for (size_t index = 0; index < patterns; ++index) {
-    const auto it = std::find_if(song.patterns.begin(), song.patterns.end(),
-                                 [&](const Pattern& p) { return p.index == static_cast<int>(index); });
+    const auto it = std::find_if(song.patterns.begin(), song.patterns.end(), [&](const Pattern& p) {
+      return p.index == static_cast<int>(index);
+    });
     for (size_t i = 0; i < static_cast<size_t>(kRows * kChannels); ++i) {
       const Cell cell = it != song.patterns.end() ? it->cells[i] : Cell{};
       out.push_back(cell.note);

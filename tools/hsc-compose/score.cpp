@@ -38,17 +38,22 @@ std::optional<int> hex_byte(const std::string& text) {
   int value = 0;
   for (char c : text) {
     int digit = 0;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
     value = value * 16 + digit;
   }
   return value;
 }
 
 bool is_number(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A comment starts at a '#' that begins a word, so that the sharp of "F#4" is not one.
@@ -65,18 +70,23 @@ class Reader {
   Song read(const std::string& text);
 
  private:
-  [[noreturn]] void fail(int column, const std::string& message) const { fail_at(line_, column, message); }
+  [[noreturn]] void fail(int column, const std::string& message) const {
+    fail_at(line_, column, message);
+  }
   [[noreturn]] void fail_at(int line, int column, const std::string& message) const;
   int number(const Token& t, int lowest, int highest) const {
     if (is_number(t.text) && t.text.size() <= 4) {
       const int value = std::stoi(t.text);
       if (value >= lowest && value <= highest) return value;
     }
-    fail(t.column, "expected a number " + std::to_string(lowest) + "-" + std::to_string(highest) + ", found '" + t.text + "'");
+    fail(t.column, "expected a number " + std::to_string(lowest) + "-" + std::to_string(highest) +
+                       ", found '" + t.text + "'");
   }
   void expect_count(const std::vector<Token>& tokens, size_t count, const std::string& form) const {
-    if (tokens.size() > count) fail(tokens[count].column, "unexpected '" + tokens[count].text + "' after " + form);
-    if (tokens.size() < count) fail(tokens.back().column + static_cast<int>(tokens.back().text.size()), "expected " + form);
+    if (tokens.size() > count)
+      fail(tokens[count].column, "unexpected '" + tokens[count].text + "' after " + form);
+    if (tokens.size() < count)
+      fail(tokens.back().column + static_cast<int>(tokens.back().text.size()), "expected " + form);
   }
 
   void start_instrument(const std::vector<Token>& tokens);
@@ -111,7 +121,8 @@ void Reader::start_instrument(const std::vector<Token>& tokens) {
   expect_count(tokens, 3, "instrument <number> <name>");
   instrument_index_ = number(tokens[1], 0, kInstruments - 1);
   if (song_.instruments[instrument_index_])
-    fail(tokens[1].column, "instrument " + std::to_string(instrument_index_) + " is already defined on line " +
+    fail(tokens[1].column, "instrument " + std::to_string(instrument_index_) +
+                               " is already defined on line " +
                                std::to_string(song_.instruments[instrument_index_]->line));
   if (instrument_names_.count(tokens[2].text) != 0 || is_number(tokens[2].text))
     fail(tokens[2].column, "instrument name '" + tokens[2].text + "' is taken or a number");
@@ -129,7 +140,8 @@ void Reader::instrument_line(const std::vector<Token>& tokens) {
     auto& regs = key == "modulator" ? instrument_->modulator : instrument_->carrier;
     for (size_t i = 0; i < 5; ++i) {
       const auto value = hex_byte(tokens[i + 1].text);
-      if (!value) fail(tokens[i + 1].column, "expected a hex byte 00-FF, found '" + tokens[i + 1].text + "'");
+      if (!value)
+        fail(tokens[i + 1].column, "expected a hex byte 00-FF, found '" + tokens[i + 1].text + "'");
       regs[i] = static_cast<uint8_t>(*value);
     }
     if (regs[4] > 3) fail(tokens[5].column, "an OPL2 wave is 0-3");
@@ -153,7 +165,7 @@ void Reader::instrument_line(const std::vector<Token>& tokens) {
 void Reader::finish_instrument() {
   if (block_ == Block::Instrument && (!have_modulator_ || !have_carrier_))
     fail_at(instrument_->line, 1,
-                     "instrument '" + instrument_->name + "' needs a modulator and a carrier line");
+            "instrument '" + instrument_->name + "' needs a modulator and a carrier line");
   block_ = Block::None;
 }
 
@@ -161,7 +173,9 @@ void Reader::start_pattern(const std::vector<Token>& tokens) {
   expect_count(tokens, 3, "pattern <number> <name>");
   const int index = number(tokens[1], 0, kMaxPatterns - 1);
   for (const auto& p : song_.patterns)
-    if (p.index == index) fail(tokens[1].column, "pattern " + std::to_string(index) + " is already defined on line " + std::to_string(p.line));
+    if (p.index == index)
+      fail(tokens[1].column, "pattern " + std::to_string(index) + " is already defined on line " +
+                                 std::to_string(p.line));
   if (pattern_names_.count(tokens[2].text) != 0 || is_number(tokens[2].text))
     fail(tokens[2].column, "pattern name '" + tokens[2].text + "' is taken or a number");
   pattern_names_[tokens[2].text] = song_.patterns.size();
@@ -171,7 +185,6 @@ void Reader::start_pattern(const std::vector<Token>& tokens) {
   block_ = Block::Pattern;
 }
 
-
 Cell Reader::cell(const Token& token) const {
   Cell c;
   std::string body = token.text;
@@ -179,7 +192,8 @@ Cell Reader::cell(const Token& token) const {
   if (slash != std::string::npos) {
     const auto effect = hex_byte(body.substr(slash + 1));
     if (!effect || body.size() - slash - 1 != 2)
-      fail(token.column + static_cast<int>(slash) + 1, "expected an effect of two hex digits after '/'");
+      fail(token.column + static_cast<int>(slash) + 1,
+           "expected an effect of two hex digits after '/'");
     c.effect = static_cast<uint8_t>(*effect);
     body.resize(slash);
   }
@@ -192,8 +206,10 @@ Cell Reader::cell(const Token& token) const {
     if (slash != std::string::npos) fail(token.column, "an instrument change takes no effect");
     const std::string name = body.substr(1);
     int index = -1;
-    if (is_number(name) && name.size() <= 3) index = std::stoi(name);
-    else if (auto it = instrument_names_.find(name); it != instrument_names_.end()) index = it->second;
+    if (is_number(name) && name.size() <= 3)
+      index = std::stoi(name);
+    else if (auto it = instrument_names_.find(name); it != instrument_names_.end())
+      index = it->second;
     if (index < 0 || index >= kInstruments || !song_.instruments[index])
       fail(token.column + 1, "no instrument '" + name + "' is defined above");
     c.note = kInstrumentChange;
@@ -201,20 +217,26 @@ Cell Reader::cell(const Token& token) const {
     return c;
   }
   const auto note = note_byte(body);
-  if (!note) fail(token.column, "expected a note C#0-C-8, '.', 'off' or '@instrument', found '" + body + "'");
+  if (!note)
+    fail(token.column,
+         "expected a note C#0-C-8, '.', 'off' or '@instrument', found '" + body + "'");
   c.note = *note;
   return c;
 }
 
 void Reader::pattern_row(const std::vector<Token>& tokens) {
   const int row = number(tokens[0], 0, kRows - 1);
-  if (row <= last_row_) fail(tokens[0].column, "row " + std::to_string(row) + " comes after row " + std::to_string(last_row_));
+  if (row <= last_row_)
+    fail(tokens[0].column,
+         "row " + std::to_string(row) + " comes after row " + std::to_string(last_row_));
   last_row_ = row;
   if (tokens.size() != kChannels + 1) {
-    const int column = tokens.size() > kChannels + 1 ? tokens[kChannels + 1].column : tokens.back().column;
+    const int column =
+        tokens.size() > kChannels + 1 ? tokens[kChannels + 1].column : tokens.back().column;
     fail(column, "a row has 9 cells, found " + std::to_string(tokens.size() - 1));
   }
-  for (int ch = 0; ch < kChannels; ++ch) pattern_->cells[row * kChannels + ch] = cell(tokens[ch + 1]);
+  for (int ch = 0; ch < kChannels; ++ch)
+    pattern_->cells[row * kChannels + ch] = cell(tokens[ch + 1]);
 }
 
 void Reader::order_line(const std::vector<Token>& tokens) {
@@ -222,8 +244,10 @@ void Reader::order_line(const std::vector<Token>& tokens) {
   for (size_t i = 1; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     int index = -1;
-    if (auto it = pattern_names_.find(t.text); it != pattern_names_.end()) index = song_.patterns[it->second].index;
-    else if (is_number(t.text)) index = number(t, 0, kMaxPatterns - 1);
+    if (auto it = pattern_names_.find(t.text); it != pattern_names_.end())
+      index = song_.patterns[it->second].index;
+    else if (is_number(t.text))
+      index = number(t, 0, kMaxPatterns - 1);
     if (index < 0) fail(t.column, "no pattern '" + t.text + "' is defined above");
     if (song_.order.size() == kMaxOrder) fail(t.column, "the order list holds at most 50 entries");
     song_.order.push_back(static_cast<uint8_t>(index));
@@ -237,16 +261,21 @@ void Reader::check_song() {
   // The module holds patterns 0 up to the highest one played: each of them must be written, and
   // a pattern beyond would be cut off.
   for (int index = 0; index <= highest; ++index) {
-    const bool defined = std::any_of(song_.patterns.begin(), song_.patterns.end(), [&](const Pattern& p) { return p.index == index; });
+    const bool defined = std::any_of(song_.patterns.begin(), song_.patterns.end(),
+                                     [&](const Pattern& p) { return p.index == index; });
     if (!defined) {
-      const auto at = std::find(song_.order.begin(), song_.order.end(), highest) - song_.order.begin();
+      const auto at =
+          std::find(song_.order.begin(), song_.order.end(), highest) - song_.order.begin();
       fail_at(order_positions_[at].first, order_positions_[at].second,
-                       "pattern " + std::to_string(highest) + " is played, so pattern " + std::to_string(index) + " must be defined too");
+              "pattern " + std::to_string(highest) + " is played, so pattern " +
+                  std::to_string(index) + " must be defined too");
     }
   }
   for (const auto& p : song_.patterns)
     if (p.index > highest)
-      fail_at(p.line, 1, "pattern '" + p.name + "' lies beyond the highest pattern played and would be left out");
+      fail_at(
+          p.line, 1,
+          "pattern '" + p.name + "' lies beyond the highest pattern played and would be left out");
 }
 
 Song Reader::read(const std::string& text) {
@@ -263,13 +292,20 @@ Song Reader::read(const std::string& text) {
       finish_instrument();
       block_ = Block::None;
     }
-    if (key == "instrument") start_instrument(tokens);
-    else if (key == "pattern") start_pattern(tokens);
-    else if (key == "channels") expect_count(tokens, kChannels + 1, "nine channel names");
-    else if (key == "order") order_line(tokens);
-    else if (block_ == Block::Instrument) instrument_line(tokens);
-    else if (block_ == Block::Pattern && is_number(key)) pattern_row(tokens);
-    else fail(tokens[0].column, "unexpected '" + key + "'");
+    if (key == "instrument")
+      start_instrument(tokens);
+    else if (key == "pattern")
+      start_pattern(tokens);
+    else if (key == "channels")
+      expect_count(tokens, kChannels + 1, "nine channel names");
+    else if (key == "order")
+      order_line(tokens);
+    else if (block_ == Block::Instrument)
+      instrument_line(tokens);
+    else if (block_ == Block::Pattern && is_number(key))
+      pattern_row(tokens);
+    else
+      fail(tokens[0].column, "unexpected '" + key + "'");
   }
   finish_instrument();
   check_song();
@@ -280,11 +316,15 @@ Song Reader::read(const std::string& text) {
 
 std::optional<uint8_t> note_byte(const std::string& name) {
   static constexpr int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-  if (name.size() != 3 || name[0] < 'A' || name[0] > 'G' || name[2] < '0' || name[2] > '8') return std::nullopt;
+  if (name.size() != 3 || name[0] < 'A' || name[0] > 'G' || name[2] < '0' || name[2] > '8')
+    return std::nullopt;
   int semitone = kSemitone[name[0] - 'A'];
-  if (name[1] == '#') ++semitone;
-  else if (name[1] == 'b') --semitone;
-  else if (name[1] != '-') return std::nullopt;
+  if (name[1] == '#')
+    ++semitone;
+  else if (name[1] == 'b')
+    --semitone;
+  else if (name[1] != '-')
+    return std::nullopt;
   // The player's note table starts at C#: note byte 1 is C#0, 12 is C-1, 96 is C-8.
   const int pitch = (name[2] - '0') * 12 + semitone - 1;
   if (pitch < 0 || pitch > 95) return std::nullopt;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tools/hsc-compose/score.h: the tune's score (instruments, patterns, order list) as read from text.
+// tools/hsc-compose/score.h: the tune's score (instruments, patterns, order list) as read from
+// text.
 //
 // The score format, line by line (a '#' at the start of a word begins a comment):
 //

@@ -18,23 +18,26 @@ int main(int argc, char** argv) {
   const std::string module = (*flags)["--module"], name = (*flags)["--name"];
   const std::string include = (*flags)["--include"], out = (*flags)["--out"];
   if (module.empty() || name.empty() || include.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n");
+    std::fprintf(stderr,
+                 "usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n");
     return 2;
   }
   try {
     assets::Bytes data;
     if (module == "placeholder") {
       data.assign(assets::kHscSize, 0);
-      for (size_t i = assets::kHscUsedOrders; i < assets::kHscOrderEntries; ++i) data[assets::kHscInstruments + i] = 0xFF;
+      for (size_t i = assets::kHscUsedOrders; i < assets::kHscOrderEntries; ++i)
+        data[assets::kHscInstruments + i] = 0xFF;
       std::fprintf(stderr, "hsc-embed: warning: %s is a silent placeholder module\n", name.c_str());
     } else {
       data = assets::read_file(module);
     }
     assets::check_hsc_module(data, module);
-    assets::write_file(out, assets::generated_source(
-                                "HSC-Tracker module " + assets::base_name(module), include,
-                                {"extern const uint8_t " + name + "[" + std::to_string(data.size()) + "] = " +
-                                 assets::byte_list(data) + ";"}));
+    assets::write_file(out,
+                       assets::generated_source(
+                           "HSC-Tracker module " + assets::base_name(module), include,
+                           {"extern const uint8_t " + name + "[" + std::to_string(data.size()) +
+                            "] = " + assets::byte_list(data) + ";"}));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

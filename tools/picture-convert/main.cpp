@@ -29,7 +29,8 @@ std::optional<std::string> default_date() {
   std::time_t when = std::time(nullptr);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
     const std::string text = epoch;
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
       return std::nullopt;
     when = std::time_t(std::stoll(text));
   }
@@ -50,17 +51,28 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (a == "--rows" && has_value) rows = std::atoi(argv[++i]);
-    else if (a == "--title" && has_value) meta.title = argv[++i];
-    else if (a == "--author" && has_value) meta.author = argv[++i];
-    else if (a == "--group" && has_value) meta.group = argv[++i];
-    else if (a == "--date" && has_value) meta.date = argv[++i];
-    else if (a == "--font" && has_value) meta.font = argv[++i];
-    else if (a == "--letter-spacing" && has_value) spacing = argv[++i];
-    else if (a.starts_with("--")) usage_error = true;
-    else if (in.empty()) in = a;
-    else if (out.empty()) out = a;
-    else usage_error = true;
+    if (a == "--rows" && has_value)
+      rows = std::atoi(argv[++i]);
+    else if (a == "--title" && has_value)
+      meta.title = argv[++i];
+    else if (a == "--author" && has_value)
+      meta.author = argv[++i];
+    else if (a == "--group" && has_value)
+      meta.group = argv[++i];
+    else if (a == "--date" && has_value)
+      meta.date = argv[++i];
+    else if (a == "--font" && has_value)
+      meta.font = argv[++i];
+    else if (a == "--letter-spacing" && has_value)
+      spacing = argv[++i];
+    else if (a.starts_with("--"))
+      usage_error = true;
+    else if (in.empty())
+      in = a;
+    else if (out.empty())
+      out = a;
+    else
+      usage_error = true;
   }
   const bool to_ans = out.size() > 4 && out.ends_with(".ans");
   const bool to_bin = out.size() > 4 && out.ends_with(".bin");
@@ -68,16 +80,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
-  if (spacing == "8") meta.flags |= sauce::kLetterSpacing8;
-  else if (spacing == "9") meta.flags |= sauce::kLetterSpacing9;
+  if (spacing == "8")
+    meta.flags |= sauce::kLetterSpacing8;
+  else if (spacing == "9")
+    meta.flags |= sauce::kLetterSpacing9;
   else if (!spacing.empty()) {
-    std::fprintf(stderr, "picture-convert: --letter-spacing must be 8 or 9, not \"%s\"\n", spacing.c_str());
+    std::fprintf(stderr, "picture-convert: --letter-spacing must be 8 or 9, not \"%s\"\n",
+                 spacing.c_str());
     return 2;
   }
   if (meta.date.empty()) {
     const std::optional<std::string> date = default_date();
     if (!date) {
-      std::fprintf(stderr, "picture-convert: SOURCE_DATE_EPOCH must be a count of seconds since 1970\n");
+      std::fprintf(stderr,
+                   "picture-convert: SOURCE_DATE_EPOCH must be a count of seconds since 1970\n");
       return 2;
     }
     meta.date = *date;
@@ -89,7 +105,8 @@ int main(int argc, char** argv) {
   }
   try {
     const assets::Screen screen = assets::read_picture(in, rows);
-    assets::write_file(out, to_ans ? assets::write_ansi(screen, meta, in) : assets::write_bin(screen, meta));
+    assets::write_file(
+        out, to_ans ? assets::write_ansi(screen, meta, in) : assets::write_bin(screen, meta));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tools/sauce/sauce.h: the SAUCE metadata record that ANSI-art files and our program files end with.
+// tools/sauce/sauce.h: the SAUCE metadata record that ANSI-art files and our program files end
+// with.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,7 @@ struct Record {
   uint16_t tinfo[4] = {0, 0, 0, 0};
   uint8_t comments = 0;  // lines of the comment block before the record
   uint8_t flags = 0;
-  std::string font;      // TInfoS: the font a viewer should use ("IBM VGA"), up to 22 characters
+  std::string font;  // TInfoS: the font a viewer should use ("IBM VGA"), up to 22 characters
 
   bool ice() const { return (flags & 0x01) != 0; }  // bit 0: blink off, bright backgrounds
 };

@@ -5,13 +5,14 @@
 // FileSize is the file's size without the trailer. A trailer already there is replaced, so
 // running the step twice leaves one trailer. The file is rewritten through a temporary file and
 // a rename, so a failure leaves it as it was.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 
 #include "tools/sauce/sauce.h"
 
@@ -25,7 +26,10 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return fail("usage: sauce-append FILE --title T --author A --group G --date CCYYMMDD [--tinfo1 N] [--tinfo2 N]");
+  if (argc < 2)
+    return fail(
+        "usage: sauce-append FILE --title T --author A --group G --date CCYYMMDD [--tinfo1 N] "
+        "[--tinfo2 N]");
   const std::string path = argv[1];
   sauce::Record record;
   record.data_type = 1;
@@ -33,13 +37,20 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; i += 2) {
     if (i + 1 >= argc) return fail(std::string("missing value after ") + argv[i]);
     const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--title") record.title = value;
-    else if (key == "--author") record.author = value;
-    else if (key == "--group") record.group = value;
-    else if (key == "--date") record.date = value;
-    else if (key == "--tinfo1") record.tinfo[0] = static_cast<uint16_t>(std::stoul(value));
-    else if (key == "--tinfo2") record.tinfo[1] = static_cast<uint16_t>(std::stoul(value));
-    else return fail("unknown option " + key);
+    if (key == "--title")
+      record.title = value;
+    else if (key == "--author")
+      record.author = value;
+    else if (key == "--group")
+      record.group = value;
+    else if (key == "--date")
+      record.date = value;
+    else if (key == "--tinfo1")
+      record.tinfo[0] = static_cast<uint16_t>(std::stoul(value));
+    else if (key == "--tinfo2")
+      record.tinfo[1] = static_cast<uint16_t>(std::stoul(value));
+    else
+      return fail("unknown option " + key);
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(path + ": " + std::strerror(errno));
@@ -58,7 +69,8 @@ int main(int argc, char** argv) {
   const std::string temp = path + ".sauce-tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
     out.close();
     if (!out) {
       std::remove(temp.c_str());

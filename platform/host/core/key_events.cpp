@@ -16,8 +16,9 @@ bool types(const KeyEvent& e) { return !e.release && e.key.typed != Typed::Nothi
 }  // namespace
 
 void KeyEvents::insert(const KeyEvent& e) {
-  const auto where = std::upper_bound(events_.begin(), events_.end(), e,
-                                      [](const KeyEvent& a, const KeyEvent& b) { return a.t_us < b.t_us; });
+  const auto where =
+      std::upper_bound(events_.begin(), events_.end(), e,
+                       [](const KeyEvent& a, const KeyEvent& b) { return a.t_us < b.t_us; });
   events_.insert(where, e);
 }
 

@@ -13,7 +13,7 @@ namespace pc {
 class Machine;
 
 struct KeyEvent {
-  uint64_t t_us = 0;     // machine time it happened
+  uint64_t t_us = 0;  // machine time it happened
   PcKey key;
   bool release = false;  // the key coming up: its break codes reach port 0x60
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/core/layout_keyboard.cpp: what a key types under the layout, or as the PC key itself.
+// platform/host/core/layout_keyboard.cpp: what a key types under the layout, or as the PC key
+// itself.
 #include "platform/host/core/layout_keyboard.h"
 
 #include <algorithm>
@@ -20,22 +21,64 @@ enum class Role : uint8_t {
 
 Role role_of(Key key) {
   switch (key) {
-    case Key::Kp7: case Key::Kp8: case Key::Kp9: case Key::Kp4: case Key::Kp5: case Key::Kp6:
-    case Key::Kp1: case Key::Kp2: case Key::Kp3: case Key::Kp0: case Key::KpPeriod:
-      return Role::Keypad;
-    case Key::KpDivide: case Key::KpMultiply: case Key::KpMinus: case Key::KpPlus:
-      return Role::KeypadText;
-    case Key::Esc: case Key::Backspace: case Key::Tab: case Key::Enter: case Key::KpEnter:
-    case Key::F1: case Key::F2: case Key::F3: case Key::F4: case Key::F5: case Key::F6:
-    case Key::F7: case Key::F8: case Key::F9: case Key::F10: case Key::F11: case Key::F12:
-    case Key::Insert: case Key::Home: case Key::PageUp: case Key::Delete: case Key::End:
-    case Key::PageDown: case Key::Right: case Key::Left: case Key::Down: case Key::Up:
-    case Key::Pause: case Key::Break:
-      return Role::Named;
-    case Key::None: case Key::LeftShift: case Key::RightShift: case Key::LeftCtrl: case Key::RightCtrl:
-    case Key::LeftAlt: case Key::RightAlt: case Key::LeftGui: case Key::RightGui: case Key::Menu:
-    case Key::CapsLock: case Key::NumLock: case Key::ScrollLock: case Key::PrintScreen:
-      return Role::PortOnly;
+    case Key::Kp7:
+    case Key::Kp8:
+    case Key::Kp9:
+    case Key::Kp4:
+    case Key::Kp5:
+    case Key::Kp6:
+    case Key::Kp1:
+    case Key::Kp2:
+    case Key::Kp3:
+    case Key::Kp0:
+    case Key::KpPeriod: return Role::Keypad;
+    case Key::KpDivide:
+    case Key::KpMultiply:
+    case Key::KpMinus:
+    case Key::KpPlus: return Role::KeypadText;
+    case Key::Esc:
+    case Key::Backspace:
+    case Key::Tab:
+    case Key::Enter:
+    case Key::KpEnter:
+    case Key::F1:
+    case Key::F2:
+    case Key::F3:
+    case Key::F4:
+    case Key::F5:
+    case Key::F6:
+    case Key::F7:
+    case Key::F8:
+    case Key::F9:
+    case Key::F10:
+    case Key::F11:
+    case Key::F12:
+    case Key::Insert:
+    case Key::Home:
+    case Key::PageUp:
+    case Key::Delete:
+    case Key::End:
+    case Key::PageDown:
+    case Key::Right:
+    case Key::Left:
+    case Key::Down:
+    case Key::Up:
+    case Key::Pause:
+    case Key::Break: return Role::Named;
+    case Key::None:
+    case Key::LeftShift:
+    case Key::RightShift:
+    case Key::LeftCtrl:
+    case Key::RightCtrl:
+    case Key::LeftAlt:
+    case Key::RightAlt:
+    case Key::LeftGui:
+    case Key::RightGui:
+    case Key::Menu:
+    case Key::CapsLock:
+    case Key::NumLock:
+    case Key::ScrollLock:
+    case Key::PrintScreen: return Role::PortOnly;
     default:
       return Role::Character;  // the main block's character keys, the space bar and the 102nd key
   }
@@ -97,8 +140,7 @@ std::vector<KeyChange> LayoutKeyboard::key_down(const Press& p) {
   if (role == Role::Keypad && p.keypad_types) role = Role::KeypadText;
 
   switch (role) {
-    case Role::PortOnly:
-      return {down(port_key(p.key))};
+    case Role::PortOnly: return {down(port_key(p.key))};
     case Role::Character:
       if (combined) {
         swallow_text_ = true;
@@ -121,7 +163,8 @@ std::vector<KeyChange> LayoutKeyboard::key_down(const Press& p) {
 }
 
 std::vector<KeyChange> LayoutKeyboard::key_up(size_t place) {
-  const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.place == place; });
+  const auto it =
+      std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.place == place; });
   if (it == held_.end()) return {};  // never seen going down here (it went down elsewhere)
   const PcKey k = port_key(it->key);
   held_.erase(it);

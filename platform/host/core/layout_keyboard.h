@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/core/layout_keyboard.h: a host's keys and the user's layout, as the PC keyboard sends them.
+// platform/host/core/layout_keyboard.h: a host's keys and the user's layout, as the PC keyboard
+// sends them.
 //
 // Port 0x60 follows the physical key: its place on the PC keyboard gives the set-1 make and break
 // codes. The BIOS keystroke of a character key comes from the text the user's layout makes of it,
@@ -49,12 +50,13 @@ class LayoutKeyboard {
  public:
   // A key going down (repeats included), as the host read it.
   struct Press {
-    size_t place = 0;     // the key's row in the host's code table
-    Key key = Key::None;  // the PC key at that place
-    uint8_t mods = 0;     // kShift, kCtrl, kAlt as the PC sees them (AltGr is none of them)
-    bool keypad_types = false;        // a keypad key types its digit or point, not a cursor move
-    std::optional<char32_t> text;     // the character the layout typed, where the event says it
-    char32_t letter = 0;  // the lower-case letter the layout puts on the key, for Ctrl; else ignored
+    size_t place = 0;           // the key's row in the host's code table
+    Key key = Key::None;        // the PC key at that place
+    uint8_t mods = 0;           // kShift, kCtrl, kAlt as the PC sees them (AltGr is none of them)
+    bool keypad_types = false;  // a keypad key types its digit or point, not a cursor move
+    std::optional<char32_t> text;  // the character the layout typed, where the event says it
+    char32_t letter =
+        0;  // the lower-case letter the layout puts on the key, for Ctrl; else ignored
   };
 
   std::vector<KeyChange> key_down(const Press& press);
@@ -72,9 +74,9 @@ class LayoutKeyboard {
     size_t place;
     Key key;
   };
-  std::vector<Held> held_;      // in the order they went down
-  uint8_t text_scan_ = 0;       // scan code of the key whose text may follow
-  bool swallow_text_ = false;   // the last key was typed as a Ctrl or Alt combination
+  std::vector<Held> held_;     // in the order they went down
+  uint8_t text_scan_ = 0;      // scan code of the key whose text may follow
+  bool swallow_text_ = false;  // the last key was typed as a Ctrl or Alt combination
 };
 
 }  // namespace pc

@@ -21,7 +21,8 @@ class RealtimeClock {
   }
 
   // Tests give a clock of their own.
-  explicit RealtimeClock(uint64_t (*wall_us)() = &RealtimeClock::monotonic_us) : wall_us_(wall_us) {}
+  explicit RealtimeClock(uint64_t (*wall_us)() = &RealtimeClock::monotonic_us)
+      : wall_us_(wall_us) {}
 
   // Ties machine time machine_us to now.
   void start(uint64_t machine_us) {

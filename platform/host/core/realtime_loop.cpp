@@ -28,7 +28,8 @@ void RealtimeLoop::advance_to(Machine& machine, uint64_t deadline_us) {
   clock_.limit_lag(deadline_us);
   const uint64_t ahead = io_.run_ahead_us();
   const uint64_t start_now = clock_.machine_now();
-  if (deadline_us > start_now && deadline_us - start_now <= ahead && io_.next_due_us(machine) > deadline_us) {
+  if (deadline_us > start_now && deadline_us - start_now <= ahead &&
+      io_.next_due_us(machine) > deadline_us) {
     machine.set_clock_us(deadline_us);
     return;
   }

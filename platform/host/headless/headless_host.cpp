@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/headless/headless_host.cpp: the jumping clock, the key timeline and the capture points.
+// platform/host/headless/headless_host.cpp: the jumping clock, the key timeline and the capture
+// points.
 #include "platform/host/headless/headless_host.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/sound/mixer.h"
 #include "platform/machine/pc.h"
+#include "platform/sound/mixer.h"
 
 namespace pc {
 
@@ -59,8 +60,9 @@ void HeadlessHost::press(Machine& machine, const ScriptKey& key) {
 
 void HeadlessHost::run_until(Machine& machine, uint64_t until_us) {
   if (!shots_sorted_) {
-    std::stable_sort(shots_.begin() + static_cast<std::ptrdiff_t>(next_shot_), shots_.end(),
-                     [](const ShotRequest& a, const ShotRequest& b) { return a.time_us < b.time_us; });
+    std::stable_sort(
+        shots_.begin() + static_cast<std::ptrdiff_t>(next_shot_), shots_.end(),
+        [](const ShotRequest& a, const ShotRequest& b) { return a.time_us < b.time_us; });
     shots_sorted_ = true;
   }
   for (;;) {
@@ -129,7 +131,8 @@ void HeadlessHost::advance_to(Machine& machine, uint64_t deadline_us) {
   move_clock(machine, target);
   if (deadline_us > limit_us_) {
     stop(machine, End::TimeLimit,
-         "headless-run: stopped at the time limit of " + format_ms(limit_us_) + " ms (virtual time)");
+         "headless-run: stopped at the time limit of " + format_ms(limit_us_) +
+             " ms (virtual time)");
   }
   clock_audio(machine);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/headless/headless_host.h: the host of tests and headless-run: a virtual clock that jumps,
-// keys from a script at their virtual times, screen captures at given times, no real time at all.
+// platform/host/headless/headless_host.h: the host of tests and headless-run: a virtual clock that
+// jumps, keys from a script at their virtual times, screen captures at given times, no real time at
+// all.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/host.h"
 #include "platform/host/headless/key_script.h"
+#include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
 
 class HeadlessHost : public Host {
  public:
-  static constexpr int kTypeAhead = 15;          // the PC BIOS's keyboard buffer
+  static constexpr int kTypeAhead = 15;  // the PC BIOS's keyboard buffer
   static constexpr int kStatusTimeLimit = 124;
   static constexpr int kStatusKeysExhausted = 125;
 
@@ -83,7 +84,7 @@ class HeadlessHost : public Host {
 
   std::deque<ScriptKey> pending_;
   std::deque<Release> releases_;
-  int unread_bound_ = 0;  // keystrokes given since the queue was last seen empty
+  int unread_bound_ = 0;            // keystrokes given since the queue was last seen empty
   std::vector<ShotRequest> shots_;  // sorted by time once the run starts
   bool shots_sorted_ = false;
   size_t next_shot_ = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/headless/json_trace.h: the event trace as JSON lines, {"t":ms,"ev":name,...} one a line.
+// platform/host/headless/json_trace.h: the event trace as JSON lines, {"t":ms,"ev":name,...} one a
+// line.
 #pragma once
 
 #include <string>

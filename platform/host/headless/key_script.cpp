@@ -14,7 +14,8 @@ namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -27,11 +28,11 @@ std::optional<PcKey> key_for_name(std::string_view name) {
     uint8_t mods;
   };
   static constexpr Named kNamed[] = {
-      {"Enter", Key::Enter, 0}, {"Esc", Key::Esc, 0},     {"Bksp", Key::Backspace, 0},
-      {"Tab", Key::Tab, 0},     {"Space", Key::Space, 0}, {"Up", Key::Up, 0},
-      {"Down", Key::Down, 0},   {"Left", Key::Left, 0},   {"Right", Key::Right, 0},
-      {"Home", Key::Home, 0},   {"End", Key::End, 0},     {"PgUp", Key::PageUp, 0},
-      {"PgDn", Key::PageDown, 0}, {"Ins", Key::Insert, 0}, {"Del", Key::Delete, 0},
+      {"Enter", Key::Enter, 0},     {"Esc", Key::Esc, 0},     {"Bksp", Key::Backspace, 0},
+      {"Tab", Key::Tab, 0},         {"Space", Key::Space, 0}, {"Up", Key::Up, 0},
+      {"Down", Key::Down, 0},       {"Left", Key::Left, 0},   {"Right", Key::Right, 0},
+      {"Home", Key::Home, 0},       {"End", Key::End, 0},     {"PgUp", Key::PageUp, 0},
+      {"PgDn", Key::PageDown, 0},   {"Ins", Key::Insert, 0},  {"Del", Key::Delete, 0},
       {"Shift", Key::LeftShift, 0}, {"Alt", Key::LeftAlt, 0}, {"Ctrl-Break", Key::Break, kCtrl},
   };
   for (const Named& n : kNamed) {
@@ -42,7 +43,8 @@ std::optional<PcKey> key_for_name(std::string_view name) {
   if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
     int n = 0;
     const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-    if (ec == std::errc() && end == name.data() + name.size() && n >= 1 && n <= 12 && name[1] != '0') {
+    if (ec == std::errc() && end == name.data() + name.size() && n >= 1 && n <= 12 &&
+        name[1] != '0') {
       return pc_key(kFunctionKeys[n - 1]);
     }
   }
@@ -91,7 +93,8 @@ bool parse_key_script(std::string_view text, std::vector<ScriptKey>& keys, uint6
     }
     if (c == '<') {
       const size_t close = text.find('>', pos + 1);
-      if (close == std::string_view::npos) return fail(start, "unclosed < (write \\< for the character)");
+      if (close == std::string_view::npos)
+        return fail(start, "unclosed < (write \\< for the character)");
       const std::string_view name = text.substr(pos + 1, close - pos - 1);
       const auto key = key_for_name(name);
       if (!key) return fail(start, "unknown key <" + std::string(name) + ">");
@@ -101,13 +104,15 @@ bool parse_key_script(std::string_view text, std::vector<ScriptKey>& keys, uint6
     }
     if (c == '\\') {
       ++pos;
-      if (pos >= text.size()) return fail(start, "a backslash at the end, with nothing to make literal");
+      if (pos >= text.size())
+        return fail(start, "a backslash at the end, with nothing to make literal");
     }
     const size_t char_start = pos;
     const auto code_point = decode_utf8(text, pos);
     if (!code_point) return fail(char_start, "not valid UTF-8");
     if (*code_point < 0x20 || *code_point == 0x7F) {
-      return fail(char_start, "a control character; name the key instead (<Enter>, <Tab>, <Ctrl-G>...)");
+      return fail(char_start,
+                  "a control character; name the key instead (<Enter>, <Tab>, <Ctrl-G>...)");
     }
     const auto code = unicode_to_cp437(*code_point);
     if (!code) return fail(char_start, "this character has no CP437 code");

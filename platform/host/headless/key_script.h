@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/headless/key_script.h: the key-script syntax of headless runs: named and typed keys at
-// virtual times.
+// platform/host/headless/key_script.h: the key-script syntax of headless runs: named and typed keys
+// at virtual times.
 #pragma once
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 // platform/host/headless/shot_file.cpp: the three capture formats of headless runs.
 #include "platform/host/headless/shot_file.h"
 
-#include "platform/process/atomic_file.h"
 #include "platform/machine/cp437.h"
 #include "platform/picture/png.h"
 #include "platform/picture/render.h"
+#include "platform/process/atomic_file.h"
 
 namespace pc {
 std::optional<ShotFormat> shot_format_for(std::string_view path) {
@@ -20,7 +20,8 @@ std::string screen_text(const VideoState& video) {
   out.reserve(static_cast<size_t>(video.rows) * (kColumns * 3 + 1));
   for (int row = 0; row < video.rows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
-      append_utf8(out, cp437_to_unicode(video.cells[static_cast<size_t>(row * kColumns + col) * 2]));
+      append_utf8(out,
+                  cp437_to_unicode(video.cells[static_cast<size_t>(row * kColumns + col) * 2]));
     }
     out += '\n';
   }

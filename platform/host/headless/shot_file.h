@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/headless/shot_file.h: a screen capture written as a PNG picture, UTF-8 text or JSON state.
+// platform/host/headless/shot_file.h: a screen capture written as a PNG picture, UTF-8 text or JSON
+// state.
 #pragma once
 
 #include <optional>

@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
-#include "platform/host/null/stdin_keys.h"
 #include "platform/host/core/key_events.h"
 #include "platform/host/core/ppoll_timeout.h"
 #include "platform/host/core/realtime_loop.h"
+#include "platform/host/null/stdin_keys.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/mixer.h"
 
@@ -27,7 +27,9 @@ class NullHost final : public Host, private RealtimeIo {
  public:
   explicit NullHost(int input_fd) : input_fd_(input_fd) {}
 
-  void advance_to(Machine& machine, uint64_t deadline_us) override { loop_.advance_to(machine, deadline_us); }
+  void advance_to(Machine& machine, uint64_t deadline_us) override {
+    loop_.advance_to(machine, deadline_us);
+  }
 
   void wait_for_key(Machine& machine) override {
     if (break_pressed_) machine.end_run(kBreakStatus);
@@ -48,7 +50,8 @@ class NullHost final : public Host, private RealtimeIo {
     bool keystroke = keys_.deliver(machine, upto_us);
     if (input_ended_ && keys_.empty() && !break_pressed_ && !machine.key_waiting()) {
       break_pressed_ = true;
-      std::fprintf(stderr, "%s: no keyboard: standard input has ended, so the break key ends the program\n",
+      std::fprintf(stderr,
+                   "%s: no keyboard: standard input has ended, so the break key ends the program\n",
                    program_invocation_short_name);
       // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
       // program watching the port for a key going down would never see.

@@ -16,10 +16,13 @@ namespace {
 constexpr int kSentinelIndex = 13;
 constexpr Rgb16 kSentinel{0x1313, 0x5757, 0x9B9B};
 
-bool near(Rgb16 a, Rgb16 b) { return (a.r >> 8) == (b.r >> 8) && (a.g >> 8) == (b.g >> 8) && (a.b >> 8) == (b.b >> 8); }
+bool near(Rgb16 a, Rgb16 b) {
+  return (a.r >> 8) == (b.r >> 8) && (a.g >> 8) == (b.g >> 8) && (a.b >> 8) == (b.b >> 8);
+}
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -77,15 +80,16 @@ void Probe::take(const Reply& reply) {
 std::string probe_queries(const Environment& env) {
   std::string q;
   if (lower(env.term) == "linux" && !env.tmux && !env.screen) return "\x1b[c";
-  for (int i = 0; i < 16; ++i) q += "\x1b]4;" + std::to_string(i) + ";?\x1b\\";  // the palette as it is
-  q += "\r\xc3\xa9\x1b[?6n\r\x1b[K";                      // one column if UTF-8, two if 8-bit
-  q += "\x1b[?2026$p";                                    // synchronized output
-  q += "\x1b[?u";                                         // kitty keyboard flags
-  if (!env.screen) {  // screen would pass these strings on as text
-    q += "\x1b[48:2:1:2:3m\x1bP$qm\x1b\\\x1b[m";          // does SGR keep a 24-bit colour?
-    q += "\x1bP+q5463\x1b\\\x1bP+q524742\x1b\\";          // termcap Tc, RGB
+  for (int i = 0; i < 16; ++i)
+    q += "\x1b]4;" + std::to_string(i) + ";?\x1b\\";  // the palette as it is
+  q += "\r\xc3\xa9\x1b[?6n\r\x1b[K";                  // one column if UTF-8, two if 8-bit
+  q += "\x1b[?2026$p";                                // synchronized output
+  q += "\x1b[?u";                                     // kitty keyboard flags
+  if (!env.screen) {                                  // screen would pass these strings on as text
+    q += "\x1b[48:2:1:2:3m\x1bP$qm\x1b\\\x1b[m";      // does SGR keep a 24-bit colour?
+    q += "\x1bP+q5463\x1b\\\x1bP+q524742\x1b\\";      // termcap Tc, RGB
   }
-  q += "\x1b[c";                                          // DA1: the end
+  q += "\x1b[c";  // DA1: the end
   return q;
 }
 
@@ -95,9 +99,14 @@ std::string palette_test_queries(const Probe& probe) {
   const std::string index = std::to_string(kSentinelIndex);
   char colour[32];
   std::snprintf(colour, sizeof colour, "rgb:%04x/%04x/%04x", was->r, was->g, was->b);
-  return "\x1b]4;" + index + ";rgb:13/57/9b\x1b\\"  // set the sentinel
-         "\x1b]4;" + index + ";?\x1b\\"             // did it take?
-         "\x1b]4;" + index + ";" + colour + "\x1b\\"  // the entry as it was
+  return "\x1b]4;" + index +
+         ";rgb:13/57/9b\x1b\\"  // set the sentinel
+         "\x1b]4;" +
+         index +
+         ";?\x1b\\"  // did it take?
+         "\x1b]4;" +
+         index + ";" + colour +
+         "\x1b\\"  // the entry as it was
          "\x1b[c";
 }
 
@@ -111,8 +120,8 @@ Capabilities decide(const Environment& env, const Probe& probe) {
   const std::string charset = lower(env.charset);
   const bool locale_utf8 = charset == "utf-8" || charset == "utf8";
   const bool locale_cp437 = charset == "ibm437" || charset == "cp437" || charset == "437";
-  const bool locale_latin1 = charset == "iso-8859-1" || charset == "iso8859-1" || charset == "iso-8859-15" ||
-                             charset == "iso8859-15";
+  const bool locale_latin1 = charset == "iso-8859-1" || charset == "iso8859-1" ||
+                             charset == "iso-8859-15" || charset == "iso8859-15";
   const int column = probe.test_text_column.value_or(locale_utf8 ? 2 : 3);
   if (column == 2) {
     caps.output = OutputCharset::Utf8;
@@ -130,13 +139,18 @@ Capabilities decide(const Environment& env, const Probe& probe) {
   const bool linux_console = term == "linux" && !env.tmux && !env.screen;
   const std::string colorterm = lower(env.colorterm);
   // tmux keeps 24-bit cells whatever the terminal outside it can show, and converts on the way out.
-  const bool direct = env.tmux || colorterm == "truecolor" || colorterm == "24bit" || probe.sgr_direct ||
-                      probe.termcap_direct || contains(term, "direct") || contains(term, "kitty") ||
-                      contains(term, "foot") || contains(term, "alacritty") || contains(term, "wezterm");
-  if (palette_works) caps.colour = ColourMode::Palette;
-  else if (linux_console) caps.colour = ColourMode::LinuxPalette;
-  else if (direct) caps.colour = ColourMode::Direct;
-  else caps.colour = ColourMode::Indexed256;
+  const bool direct = env.tmux || colorterm == "truecolor" || colorterm == "24bit" ||
+                      probe.sgr_direct || probe.termcap_direct || contains(term, "direct") ||
+                      contains(term, "kitty") || contains(term, "foot") ||
+                      contains(term, "alacritty") || contains(term, "wezterm");
+  if (palette_works)
+    caps.colour = ColourMode::Palette;
+  else if (linux_console)
+    caps.colour = ColourMode::LinuxPalette;
+  else if (direct)
+    caps.colour = ColourMode::Direct;
+  else
+    caps.colour = ColourMode::Indexed256;
   caps.scroll_up_down = !linux_console && !env.screen;
   caps.standing_colour = direct ? ColourMode::Direct : ColourMode::Indexed256;
   caps.user_palette = probe.palette;

@@ -35,14 +35,14 @@ Environment read_environment();
 struct Probe {
   std::array<std::optional<Rgb16>, 16> palette;  // the terminal's entries as they were
   int palette_replies = 0;
-  bool testing_palette = false;        // the answers now come from the second burst
-  std::optional<Rgb16> test_colour;    // the entry read back after our colour was set
-  std::optional<int> sync_mode;        // DECRPM value for mode 2026
+  bool testing_palette = false;      // the answers now come from the second burst
+  std::optional<Rgb16> test_colour;  // the entry read back after our colour was set
+  std::optional<int> sync_mode;      // DECRPM value for mode 2026
   bool kitty = false;
-  bool sgr_direct = false;             // DECRQSS gave our 24-bit colour back
-  bool termcap_direct = false;         // XTGETTCAP knows Tc or RGB
+  bool sgr_direct = false;              // DECRQSS gave our 24-bit colour back
+  bool termcap_direct = false;          // XTGETTCAP knows Tc or RGB
   std::optional<int> test_text_column;  // where our two-byte UTF-8 character left the cursor
-  bool finished = false;               // DA1 arrived
+  bool finished = false;                // DA1 arrived
   int replies = 0;
 
   void take(const Reply& reply);

@@ -35,7 +35,8 @@ GlyphTable::GlyphTable(OutputCharset charset) {
       s = "^";
     } else if (code < 0x80 || charset == OutputCharset::Cp437) {
       s = static_cast<char>(c);
-    } else if (const char32_t u = cp437_to_unicode(c); charset == OutputCharset::Latin1 && u >= 0xA0 && u <= 0xFF) {
+    } else if (const char32_t u = cp437_to_unicode(c);
+               charset == OutputCharset::Latin1 && u >= 0xA0 && u <= 0xFF) {
       s = static_cast<char>(u);
     } else {
       s = kHighStandIns[c - 0x80];

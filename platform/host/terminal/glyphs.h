@@ -19,9 +19,7 @@ class GlyphTable {
  public:
   explicit GlyphTable(OutputCharset charset);
   // Never a control byte; 0 and 255 are blanks.
-  std::string_view operator[](uint8_t code) const {
-    return {bytes_[code].data(), length_[code]};
-  }
+  std::string_view operator[](uint8_t code) const { return {bytes_[code].data(), length_[code]}; }
 
  private:
   std::array<std::array<char, 4>, 256> bytes_{};

@@ -33,8 +33,10 @@ void InputFeed::decode(uint64_t t_us, bool flush) {
   while (at < buffer_.size()) {
     const Decoded d = pc::terminal::decode(std::span(buffer_).subspan(at), charset_, flush);
     if (d.status != DecodeStatus::Found) break;
-    if (d.token.kind == TokenKind::Key) add(d.token.key, t_us);
-    else if (d.token.kind == TokenKind::Reply && reply_handler_) reply_handler_(d.token.bytes);
+    if (d.token.kind == TokenKind::Key)
+      add(d.token.key, t_us);
+    else if (d.token.kind == TokenKind::Reply && reply_handler_)
+      reply_handler_(d.token.bytes);
     at += std::max<size_t>(d.length, 1);
     flush = false;  // only the sequence that timed out is cut short
   }
@@ -61,8 +63,10 @@ void InputFeed::add(const TermKey& key, uint64_t t_us) {
   }
   if (modifier_only && !terminal_releases_) return;
   events_.insert({t_us, *pc, false});
-  if (!terminal_releases_) events_.insert({t_us + kKeyHold_us, *pc, true});
-  else if (std::none_of(held_.begin(), held_.end(), same_key)) held_.push_back(*pc);
+  if (!terminal_releases_)
+    events_.insert({t_us + kKeyHold_us, *pc, true});
+  else if (std::none_of(held_.begin(), held_.end(), same_key))
+    held_.push_back(*pc);
 }
 
 void InputFeed::release_held(uint64_t t_us) {

@@ -25,7 +25,9 @@ class InputFeed {
   InputFeed(InputCharset charset, bool terminal_releases);
 
   // Replies to our queries go here, never to the keyboard.
-  void on_reply(std::function<void(std::string_view)> handler) { reply_handler_ = std::move(handler); }
+  void on_reply(std::function<void(std::string_view)> handler) {
+    reply_handler_ = std::move(handler);
+  }
   void set_terminal_releases(bool on) { terminal_releases_ = on; }
   void set_charset(InputCharset charset) { charset_ = charset; }
   // Ctrl-Z goes here, never to the program: it stops the program, as in every full-screen
@@ -61,7 +63,7 @@ class InputFeed {
   std::vector<uint8_t> buffer_;
   uint64_t partial_since_us_ = 0;
   KeyEvents events_;
-  std::vector<PcKey> held_;      // with terminal releases: down and not yet reported up
+  std::vector<PcKey> held_;  // with terminal releases: down and not yet reported up
   std::function<void(std::string_view)> reply_handler_;
   std::function<void()> stop_handler_;
 };

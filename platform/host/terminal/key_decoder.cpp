@@ -12,8 +12,8 @@ namespace pc::terminal {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr size_t kMaxCsi = 64;         // longer is not a key and not one of our replies
-constexpr size_t kMaxString = 4096;    // OSC / DCS payloads
+constexpr size_t kMaxCsi = 64;       // longer is not a key and not one of our replies
+constexpr size_t kMaxString = 4096;  // OSC / DCS payloads
 
 Decoded found(size_t length, Token token) { return {DecodeStatus::Found, length, token}; }
 Decoded partial() { return {DecodeStatus::Partial, 0, {}}; }
@@ -78,8 +78,8 @@ struct Params {
   std::array<std::array<uint32_t, 4>, 4> v{};
   std::array<int, 4> subs{};  // sub-fields present in each field
   int count = 0;
-  char marker = 0;            // '?', '>', '<' or '=' before the digits
-  char intermediate = 0;      // the last byte 0x20-0x2F
+  char marker = 0;        // '?', '>', '<' or '=' before the digits
+  char intermediate = 0;  // the last byte 0x20-0x2F
   bool too_many = false;
 
   uint32_t get(int field, int sub = 0, uint32_t fallback = 0) const {
@@ -123,10 +123,12 @@ Params parse_params(std::span<const uint8_t> body) {
 
 NamedKey tilde_key(uint32_t n) {
   switch (n) {
-    case 1: case 7: return NamedKey::Home;
+    case 1:
+    case 7: return NamedKey::Home;
     case 2: return NamedKey::Insert;
     case 3: return NamedKey::Delete;
-    case 4: case 8: return NamedKey::End;
+    case 4:
+    case 8: return NamedKey::End;
     case 5: return NamedKey::PageUp;
     case 6: return NamedKey::PageDown;
     case 11: return NamedKey::F1;
@@ -153,7 +155,8 @@ NamedKey letter_key(uint8_t final_byte) {
     case 'D': return NamedKey::Left;
     case 'H': return NamedKey::Home;
     case 'F': return NamedKey::End;
-    case 'E': case 'G': return NamedKey::Center;
+    case 'E':
+    case 'G': return NamedKey::Center;
     case 'P': return NamedKey::F1;
     case 'Q': return NamedKey::F2;
     case 'R': return NamedKey::F3;
@@ -175,21 +178,27 @@ bool kitty_functional(uint32_t code, TermKey& k) {
     char32_t ch;
   };
   static constexpr Entry kTable[] = {
-      {57358, NamedKey::CapsLock, 0}, {57359, NamedKey::ScrollLock, 0}, {57360, NamedKey::NumLock, 0},
-      {57362, NamedKey::Pause, 0},
-      {57399, NamedKey::None, '0'}, {57400, NamedKey::None, '1'}, {57401, NamedKey::None, '2'},
-      {57402, NamedKey::None, '3'}, {57403, NamedKey::None, '4'}, {57404, NamedKey::None, '5'},
-      {57405, NamedKey::None, '6'}, {57406, NamedKey::None, '7'}, {57407, NamedKey::None, '8'},
-      {57408, NamedKey::None, '9'}, {57409, NamedKey::None, '.'}, {57410, NamedKey::None, '/'},
-      {57411, NamedKey::None, '*'}, {57412, NamedKey::None, '-'}, {57413, NamedKey::None, '+'},
-      {57414, NamedKey::Enter, 0},  {57415, NamedKey::None, '='}, {57416, NamedKey::None, ','},
-      {57417, NamedKey::Left, 0},   {57418, NamedKey::Right, 0},  {57419, NamedKey::Up, 0},
-      {57420, NamedKey::Down, 0},   {57421, NamedKey::PageUp, 0}, {57422, NamedKey::PageDown, 0},
-      {57423, NamedKey::Home, 0},   {57424, NamedKey::End, 0},    {57425, NamedKey::Insert, 0},
-      {57426, NamedKey::Delete, 0}, {57427, NamedKey::Center, 0},
-      {57441, NamedKey::Shift, 0},  {57442, NamedKey::Ctrl, 0},   {57443, NamedKey::Alt, 0},
-      {57446, NamedKey::Alt, 0},    {57447, NamedKey::Shift, 0},  {57448, NamedKey::Ctrl, 0},
-      {57449, NamedKey::Alt, 0},    {57452, NamedKey::Alt, 0},    {57453, NamedKey::Alt, 0},
+      {57358, NamedKey::CapsLock, 0}, {57359, NamedKey::ScrollLock, 0},
+      {57360, NamedKey::NumLock, 0},  {57362, NamedKey::Pause, 0},
+      {57399, NamedKey::None, '0'},   {57400, NamedKey::None, '1'},
+      {57401, NamedKey::None, '2'},   {57402, NamedKey::None, '3'},
+      {57403, NamedKey::None, '4'},   {57404, NamedKey::None, '5'},
+      {57405, NamedKey::None, '6'},   {57406, NamedKey::None, '7'},
+      {57407, NamedKey::None, '8'},   {57408, NamedKey::None, '9'},
+      {57409, NamedKey::None, '.'},   {57410, NamedKey::None, '/'},
+      {57411, NamedKey::None, '*'},   {57412, NamedKey::None, '-'},
+      {57413, NamedKey::None, '+'},   {57414, NamedKey::Enter, 0},
+      {57415, NamedKey::None, '='},   {57416, NamedKey::None, ','},
+      {57417, NamedKey::Left, 0},     {57418, NamedKey::Right, 0},
+      {57419, NamedKey::Up, 0},       {57420, NamedKey::Down, 0},
+      {57421, NamedKey::PageUp, 0},   {57422, NamedKey::PageDown, 0},
+      {57423, NamedKey::Home, 0},     {57424, NamedKey::End, 0},
+      {57425, NamedKey::Insert, 0},   {57426, NamedKey::Delete, 0},
+      {57427, NamedKey::Center, 0},   {57441, NamedKey::Shift, 0},
+      {57442, NamedKey::Ctrl, 0},     {57443, NamedKey::Alt, 0},
+      {57446, NamedKey::Alt, 0},      {57447, NamedKey::Shift, 0},
+      {57448, NamedKey::Ctrl, 0},     {57449, NamedKey::Alt, 0},
+      {57452, NamedKey::Alt, 0},      {57453, NamedKey::Alt, 0},
   };
   for (const Entry& e : kTable) {
     if (e.code == code) {
@@ -224,7 +233,8 @@ Decoded kitty_key(size_t length, const Params& p) {
     case 9: k.named = NamedKey::Tab; break;
     case 13: k.named = NamedKey::Enter; break;
     case 27: k.named = NamedKey::Escape; break;
-    case 8: case 127: k.named = NamedKey::Backspace; break;
+    case 8:
+    case 127: k.named = NamedKey::Backspace; break;
     default:
       if (code >= 57344 && code <= 63743) {
         if (!kitty_functional(code, k)) return ignored(length);
@@ -278,14 +288,14 @@ Decoded csi(std::span<const uint8_t> in, size_t length, size_t body_start) {
       if (k == NamedKey::None) return ignored(length);  // paste marks, F13+...
       return key(length, named(k, mods, action));
     }
-    case 'u':
-      return kitty_key(length, p);
+    case 'u': return kitty_key(length, p);
     case 'Z':
       return key(length, named(NamedKey::Tab, static_cast<uint8_t>(mods | kModShift), action));
-    case 'c': case 'n': case 't':
+    case 'c':
+    case 'n':
+    case 't':
       return reply(in, length);  // DA1 without marker from some, device status, window reports
-    default:
-      break;
+    default: break;
   }
   const NamedKey k = letter_key(final_byte);
   if (k == NamedKey::None) return ignored(length);
@@ -373,7 +383,8 @@ Decoded escape_sequence(std::span<const uint8_t> in, InputCharset charset, bool 
       if (in[2] == '[') {  // Linux console F1-F5: Esc [ [ A..E
         if (in.size() < 4) return flush ? ignored(3) : partial();
         if (in[3] >= 'A' && in[3] <= 'E') {
-          return key(4, named(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (in[3] - 'A'))));
+          return key(4,
+                     named(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (in[3] - 'A'))));
         }
         return ignored(3);
       }
@@ -389,7 +400,8 @@ Decoded escape_sequence(std::span<const uint8_t> in, InputCharset charset, bool 
       if (in.size() < 3) return unfinished();
       size_t i = 2;
       uint32_t mod = 0;
-      while (i < in.size() && in[i] >= '0' && in[i] <= '9' && i < 6) mod = mod * 10 + (in[i++] - '0');
+      while (i < in.size() && in[i] >= '0' && in[i] <= '9' && i < 6)
+        mod = mod * 10 + (in[i++] - '0');
       if (i >= in.size()) return flush ? ignored(in.size()) : partial();
       const uint8_t f = in[i];
       const uint8_t mods = modifiers(mod == 0 ? 1 : mod);
@@ -399,19 +411,22 @@ Decoded escape_sequence(std::span<const uint8_t> in, InputCharset charset, bool 
       }
       if (f == 'M') return key(i + 1, named(NamedKey::Enter, mods));
       // Application keypad: Esc O j..y are * + , - . / 0-9
-      if (f >= 'j' && f <= 'y') return key(i + 1, character(static_cast<char32_t>(f - 'j' + '*'), mods));
+      if (f >= 'j' && f <= 'y')
+        return key(i + 1, character(static_cast<char32_t>(f - 'j' + '*'), mods));
       return ignored(i + 1);
     }
-    case ']': case 'P': case '_': case '^': case 'X': {
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X': {
       if (in.size() < 3) return unfinished();
       const Decoded d = string_sequence(in, second == ']');
       if (d.status == DecodeStatus::Partial && flush) return ignored(in.size());
       return d;
     }
-    case kEsc:
-      return key(1, named(NamedKey::Escape));
-    default:
-      return alt_prefixed(in, charset, flush);
+    case kEsc: return key(1, named(NamedKey::Escape));
+    default: return alt_prefixed(in, charset, flush);
   }
 }
 

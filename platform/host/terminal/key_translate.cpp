@@ -45,15 +45,20 @@ struct NamedPcKey {
   Key key;
 };
 constexpr NamedPcKey kNamedKeys[] = {
-    {NamedKey::Up, Key::Up},         {NamedKey::Down, Key::Down},         {NamedKey::Left, Key::Left},
-    {NamedKey::Right, Key::Right},   {NamedKey::Home, Key::Home},         {NamedKey::End, Key::End},
-    {NamedKey::PageUp, Key::PageUp}, {NamedKey::PageDown, Key::PageDown}, {NamedKey::Insert, Key::Insert},
-    {NamedKey::Delete, Key::Delete}, {NamedKey::Center, Key::Kp5},        {NamedKey::F1, Key::F1},
-    {NamedKey::F2, Key::F2},         {NamedKey::F3, Key::F3},             {NamedKey::F4, Key::F4},
-    {NamedKey::F5, Key::F5},         {NamedKey::F6, Key::F6},             {NamedKey::F7, Key::F7},
-    {NamedKey::F8, Key::F8},         {NamedKey::F9, Key::F9},             {NamedKey::F10, Key::F10},
-    {NamedKey::F11, Key::F11},       {NamedKey::F12, Key::F12},           {NamedKey::Enter, Key::Enter},
-    {NamedKey::Tab, Key::Tab},       {NamedKey::Backspace, Key::Backspace}, {NamedKey::Escape, Key::Esc},
+    {NamedKey::Up, Key::Up},         {NamedKey::Down, Key::Down},
+    {NamedKey::Left, Key::Left},     {NamedKey::Right, Key::Right},
+    {NamedKey::Home, Key::Home},     {NamedKey::End, Key::End},
+    {NamedKey::PageUp, Key::PageUp}, {NamedKey::PageDown, Key::PageDown},
+    {NamedKey::Insert, Key::Insert}, {NamedKey::Delete, Key::Delete},
+    {NamedKey::Center, Key::Kp5},    {NamedKey::F1, Key::F1},
+    {NamedKey::F2, Key::F2},         {NamedKey::F3, Key::F3},
+    {NamedKey::F4, Key::F4},         {NamedKey::F5, Key::F5},
+    {NamedKey::F6, Key::F6},         {NamedKey::F7, Key::F7},
+    {NamedKey::F8, Key::F8},         {NamedKey::F9, Key::F9},
+    {NamedKey::F10, Key::F10},       {NamedKey::F11, Key::F11},
+    {NamedKey::F12, Key::F12},       {NamedKey::Enter, Key::Enter},
+    {NamedKey::Tab, Key::Tab},       {NamedKey::Backspace, Key::Backspace},
+    {NamedKey::Escape, Key::Esc},
 };
 
 }  // namespace

@@ -4,11 +4,11 @@
 // (the renderer diffs against what was sent, so the next one sent brings the latest state).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
-
-#include <sys/types.h>
 
 namespace pc::terminal {
 

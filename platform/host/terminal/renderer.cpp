@@ -37,7 +37,9 @@ uint64_t cell_hash(const TermCell& c) {
 constexpr char kHex[] = "0123456789abcdef";
 
 std::string hex2(uint8_t v) { return {kHex[v >> 4], kHex[v & 15]}; }
-std::string hex4(uint16_t v) { return hex2(static_cast<uint8_t>(v >> 8)) + hex2(static_cast<uint8_t>(v & 0xFF)); }
+std::string hex4(uint16_t v) {
+  return hex2(static_cast<uint8_t>(v >> 8)) + hex2(static_cast<uint8_t>(v & 0xFF));
+}
 
 // The hash of a row whose terminal contents are not known: never a real row's hash, and
 // different for each row, so that such a row is always painted.
@@ -106,14 +108,12 @@ void Renderer::repaint_in(ColourMode mode, const VideoState& video, std::string&
 uint32_t Renderer::colour_value(int c, const std::array<Rgb8, 16>& colours) const {
   switch (options_.colour) {
     case ColourMode::Palette:
-    case ColourMode::LinuxPalette:
-      return ansi_index(c);
+    case ColourMode::LinuxPalette: return ansi_index(c);
     case ColourMode::Direct: {
       const Rgb8 v = colours[c];
       return uint32_t{v.r} << 16 | uint32_t{v.g} << 8 | v.b;
     }
-    case ColourMode::Indexed256:
-      return nearest_256(colours[c]);
+    case ColourMode::Indexed256: return nearest_256(colours[c]);
   }
   return 0;
 }
@@ -138,7 +138,8 @@ void Renderer::build_target(const VideoState& video, const std::array<Rgb8, 16>&
       t.glyph = (ch == 0 || ch == 0xFF) ? kBlank : ch;
       t.fg = value[fg];
       t.bg = value[bg];
-      const bool half_block = ch == kLowerHalf || ch == kUpperHalf || ch == kLeftHalf || ch == kRightHalf;
+      const bool half_block =
+          ch == kLowerHalf || ch == kUpperHalf || ch == kLeftHalf || ch == kRightHalf;
       if (ch == kFullBlock && fg < background_colours) {
         t = {kBlank, value[fg], value[fg]};
       } else if (half_block && t.fg == t.bg) {
@@ -172,7 +173,8 @@ void Renderer::emit_palette(const std::array<Rgb8, 16>& colours, std::string& ou
 void Renderer::move_to(Model& m, int row, int col, std::string& out) const {
   if (m.row == row && m.col == col) return;
   // Absolute: CSI row ; col H, shortest forms for column 1 and home.
-  int best = 3 + (row == 0 && col == 0 ? 0 : digits(row + 1) + (col == 0 ? 0 : 1 + digits(col + 1)));
+  int best =
+      3 + (row == 0 && col == 0 ? 0 : digits(row + 1) + (col == 0 ? 0 : 1 + digits(col + 1)));
   enum class How { Absolute, Relative, Through } how = How::Absolute;
   std::string rel;
   if (m.row >= 0) {
@@ -226,9 +228,7 @@ void Renderer::move_to(Model& m, int row, int col, std::string& out) const {
       }
       out += 'H';
       break;
-    case How::Relative:
-      out += rel;
-      break;
+    case How::Relative: out += rel; break;
     case How::Through:
       for (int c = m.col; c < col; ++c) {
         TermCell& cell = m.cells[static_cast<size_t>(row) * vis_cols_ + c];
@@ -258,9 +258,7 @@ void Renderer::append_colour(std::string& out, char layer, uint32_t v) const {
       }
       break;
     case ColourMode::Direct:
-    case ColourMode::Indexed256:
-      append_extended_colour(out, layer, options_.colour, v);
-      break;
+    case ColourMode::Indexed256: append_extended_colour(out, layer, options_.colour, v); break;
   }
 }
 
@@ -358,7 +356,8 @@ bool Renderer::emit_row_shifted(Model& m, int r, std::string& out) const {
   return true;
 }
 
-bool Renderer::emit_cells(Model& m, std::string& out, size_t limit, const std::vector<uint64_t>* shown,
+bool Renderer::emit_cells(Model& m, std::string& out, size_t limit,
+                          const std::vector<uint64_t>* shown,
                           const std::vector<uint64_t>* wanted) const {
   for (int r = 0; r < vis_rows_; ++r) {
     if (out.size() >= limit) return false;
@@ -394,7 +393,9 @@ void Renderer::emit_scroll(Model& m, int top, int bottom, int shift, std::string
   }
   out += "\x1b[r";
   m.row = m.col = 0;
-  const auto row_begin = [&](int r) { return m.cells.begin() + static_cast<ptrdiff_t>(r) * vis_cols_; };
+  const auto row_begin = [&](int r) {
+    return m.cells.begin() + static_cast<ptrdiff_t>(r) * vis_cols_;
+  };
   if (shift > 0) {
     std::copy(row_begin(top + n), row_begin(bottom + 1), row_begin(top));
     std::fill(row_begin(bottom + 1 - n), row_begin(bottom + 1), TermCell{});
@@ -504,7 +505,8 @@ void Renderer::follow(const VideoState& video) {
   std::vector<uint64_t> hashes(static_cast<size_t>(frame_rows_));
   for (int r = 0; r < frame_rows_; ++r) {
     uint64_t h = 0xcbf29ce484222325ULL;
-    for (int i = 0; i < kColumns * 2; ++i) h = (h ^ video.cells[static_cast<size_t>(r) * kColumns * 2 + i]) * 0x100000001b3ULL;
+    for (int i = 0; i < kColumns * 2; ++i)
+      h = (h ^ video.cells[static_cast<size_t>(r) * kColumns * 2 + i]) * 0x100000001b3ULL;
     hashes[r] = h;
   }
   const int h = vis_rows_;
@@ -541,11 +543,11 @@ void Renderer::follow(const VideoState& video) {
 void Renderer::emit_size_line(std::string& out) {
   if (!too_small_ || message_shown_) return;
   // The size first, so that a narrow terminal still shows it; then which rows are shown.
-  std::string text = "80x" + std::to_string(frame_rows_) + " needed, this terminal is " + std::to_string(term_cols_) +
-                     "x" + std::to_string(term_rows_);
+  std::string text = "80x" + std::to_string(frame_rows_) + " needed, this terminal is " +
+                     std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
   if (vis_rows_ < frame_rows_ && vis_rows_ > 0) {
-    text += ": rows " + std::to_string(view_top_ + 1) + "-" + std::to_string(view_top_ + vis_rows_) + " of " +
-            std::to_string(frame_rows_) + " shown";
+    text += ": rows " + std::to_string(view_top_ + 1) + "-" +
+            std::to_string(view_top_ + vis_rows_) + " of " + std::to_string(frame_rows_) + " shown";
   }
   text.resize(static_cast<size_t>(term_cols_), ' ');
   move_to(model_, term_rows_ - 1, 0, out);

@@ -25,8 +25,8 @@ namespace pc::terminal {
 struct RenderOptions {
   ColourMode colour = ColourMode::Direct;
   OutputCharset charset = OutputCharset::Utf8;
-  bool sync = false;    // wrap frames in synchronized output
-  bool scroll = true;   // send moved blocks as scrolls, text moved along a row as deletes/inserts
+  bool sync = false;   // wrap frames in synchronized output
+  bool scroll = true;  // send moved blocks as scrolls, text moved along a row as deletes/inserts
   bool scroll_up_down = true;  // the terminal has SU and SD (the Linux console has not)
 };
 
@@ -54,7 +54,9 @@ class Renderer {
   void forget_terminal();
   // The terminal's own 16 palette entries as read at start (by its index, unset where it did not
   // answer): restore_sequence puts exactly these back and resets the others.
-  void set_user_palette(const std::array<std::optional<Rgb16>, 16>& palette) { user_palette_ = palette; }
+  void set_user_palette(const std::array<std::optional<Rgb16>, 16>& palette) {
+    user_palette_ = palette;
+  }
 
   // Appends to out the bytes for this frame; nothing when nothing visible changed.
   void render(const VideoState& video, std::string& out);
@@ -86,7 +88,7 @@ class Renderer {
   // What the terminal shows, as far as we know.
   struct Model {
     std::vector<TermCell> cells;
-    int row = -1, col = -1;   // cursor; col -1: unknown column (after the last column)
+    int row = -1, col = -1;  // cursor; col -1: unknown column (after the last column)
     uint32_t fg = TermCell::kNoColour, bg = TermCell::kNoColour;  // current SGR colours
     std::optional<bool> cursor_shown;
 
@@ -125,7 +127,7 @@ class Renderer {
   int term_cols_ = 80, term_rows_ = 25;
   int frame_rows_ = 0;
   int vis_rows_ = 0, vis_cols_ = 0;
-  int view_top_ = 0;  // the frame's row on the terminal's first row
+  int view_top_ = 0;                    // the frame's row on the terminal's first row
   std::vector<uint64_t> frame_hashes_;  // a hash per frame row of the last frame
   bool too_small_ = false;
   bool need_clear_ = true;

@@ -13,8 +13,10 @@ namespace {
 // The payload of a string sequence: without the introducer and the BEL or ST.
 std::string_view payload(std::string_view s, size_t introducer) {
   s.remove_prefix(introducer);
-  if (!s.empty() && s.back() == '\a') s.remove_suffix(1);
-  else if (s.size() >= 2 && s.substr(s.size() - 2) == "\x1b\\") s.remove_suffix(2);
+  if (!s.empty() && s.back() == '\a')
+    s.remove_suffix(1);
+  else if (s.size() >= 2 && s.substr(s.size() - 2) == "\x1b\\")
+    s.remove_suffix(2);
   return s;
 }
 
@@ -32,9 +34,12 @@ bool read_component(std::string_view& s, uint16_t& out) {
   while (n < s.size() && n < 4) {
     const char c = s[n];
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
     if (d < 0) break;
     v = v * 16 + static_cast<uint32_t>(d);
     ++n;

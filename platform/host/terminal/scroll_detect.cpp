@@ -14,7 +14,8 @@ ScrollPlan find_scroll(std::span<const uint64_t> shown, std::span<const uint64_t
   if (rows < 2) return best;
   // broken[r]: the row is right already and a scroll over it would spoil it.
   std::vector<int> broken_sum(static_cast<size_t>(rows) + 1, 0);
-  for (int r = 0; r < rows; ++r) broken_sum[r + 1] = broken_sum[r] + (shown[r] == wanted[r] ? 1 : 0);
+  for (int r = 0; r < rows; ++r)
+    broken_sum[r + 1] = broken_sum[r] + (shown[r] == wanted[r] ? 1 : 0);
   std::vector<int> moved_sum(static_cast<size_t>(rows) + 1, 0);
   max_shift = std::min(max_shift, rows - 1);
   for (int d = -max_shift; d <= max_shift; ++d) {

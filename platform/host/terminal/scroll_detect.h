@@ -9,10 +9,10 @@
 namespace pc::terminal {
 
 struct ScrollPlan {
-  int top = 0;     // first row of the scroll region (0-based)
-  int bottom = -1; // last row
-  int shift = 0;   // > 0: the content moves up by shift rows; < 0: down; 0: no scroll
-  int gain = 0;    // rows saved, as estimated from the row hashes
+  int top = 0;      // first row of the scroll region (0-based)
+  int bottom = -1;  // last row
+  int shift = 0;    // > 0: the content moves up by shift rows; < 0: down; 0: no scroll
+  int gain = 0;     // rows saved, as estimated from the row hashes
 };
 
 // shown: a hash per row of what the terminal shows; wanted: of the next frame. Scores every

@@ -136,7 +136,8 @@ int TerminalDevice::take_wakeups() {
   int why = 0;
   ssize_t n = 0;
   while ((n = ::read(g_wake[0], buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) why |= buf[i] == 'c' ? kResumed : (buf[i] == 'z' ? kStopAsked : kResized);
+    for (ssize_t i = 0; i < n; ++i)
+      why |= buf[i] == 'c' ? kResumed : (buf[i] == 'z' ? kStopAsked : kResized);
   }
   return why;
 }
@@ -161,7 +162,8 @@ void TerminalDevice::stop_here() {
 bool TerminalDevice::enter_raw() {
   if (::tcgetattr(fd_, &g_saved) != 0) return false;
   g_raw = g_saved;
-  g_raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
+  g_raw.c_iflag &= static_cast<tcflag_t>(
+      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
   g_raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
   g_raw.c_cc[VMIN] = 1;
   g_raw.c_cc[VTIME] = 0;

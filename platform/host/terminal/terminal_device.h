@@ -32,8 +32,9 @@ class TerminalDevice {
   void stop_here();
 
   // Keys as bytes, no echo, no signals from the keyboard (Ctrl-C is a key), no flow control.
-  // Every signal that ends the process puts the terminal back first (platform/process/fatal_signals.h);
-  // a stop from outside puts it back until the process runs again.
+  // Every signal that ends the process puts the terminal back first
+  // (platform/process/fatal_signals.h); a stop from outside puts it back until the process runs
+  // again.
   bool enter_raw();
   // The bytes that put the terminal's modes and screen back; kept ready for the signal handlers.
   void set_restore(std::string_view bytes);

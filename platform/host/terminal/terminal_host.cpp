@@ -34,7 +34,9 @@ class TerminalHost final : public Host, private RealtimeIo {
     return screen_ != nullptr;
   }
 
-  void advance_to(Machine& machine, uint64_t deadline_us) override { loop_.advance_to(machine, deadline_us); }
+  void advance_to(Machine& machine, uint64_t deadline_us) override {
+    loop_.advance_to(machine, deadline_us);
+  }
   void wait_for_key(Machine& machine) override { loop_.wait_for_key(machine); }
   void program_ended(Machine& machine, int) override { screen_->finish(machine); }
 
@@ -51,7 +53,8 @@ class TerminalHost final : public Host, private RealtimeIo {
   void present(Machine& machine, uint64_t now_us) override { screen_->refresh(machine, now_us); }
 
   uint64_t next_due_us(const Machine& machine) const override {
-    return std::min({feed_.next_event_us(machine), feed_.next_expiry_us(), screen_->next_refresh_us(machine)});
+    return std::min(
+        {feed_.next_event_us(machine), feed_.next_expiry_us(), screen_->next_refresh_us(machine)});
   }
 
   // A short wait before anything is due in real time (a refresh to show, a key event, an Esc
@@ -96,7 +99,8 @@ std::unique_ptr<Host> open_terminal_host() {
   const terminal::Environment env = terminal::read_environment();
   if (!terminal::can_position_cursor(env.term)) {
     if (terminal::TerminalDevice::open()) {
-      std::fprintf(stderr, "%s: TERM=%s cannot move the cursor: no screen, keys from standard input\n",
+      std::fprintf(stderr,
+                   "%s: TERM=%s cannot move the cursor: no screen, keys from standard input\n",
                    program_invocation_short_name, env.term.c_str());
     }
     return nullptr;

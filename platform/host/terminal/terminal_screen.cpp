@@ -66,7 +66,8 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const Environment& env, Inp
   return screen;
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps, InputFeed& feed)
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps,
+                               InputFeed& feed)
     : device_(std::move(device)),
       caps_(caps),
       feed_(feed),
@@ -169,7 +170,8 @@ void TerminalScreen::hand_back(Machine& machine, bool restore) {
       [&](std::string& out) {
         send_setup(out);
         renderer_.render(machine.video(), out);
-        if (caps_.colour == ColourMode::Palette) renderer_.repaint_in(caps_.standing_colour, machine.video(), out);
+        if (caps_.colour == ColourMode::Palette)
+          renderer_.repaint_in(caps_.standing_colour, machine.video(), out);
         if (restore) out += restore_bytes();
       },
       [&] {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/host/terminal/capabilities.h"
-#include "platform/host/terminal/input_feed.h"
 #include "platform/host/terminal/frame_pacer.h"
+#include "platform/host/terminal/input_feed.h"
 #include "platform/host/terminal/renderer.h"
 #include "platform/host/terminal/terminal_device.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/web/dom_keys.h: the browser's keyboard events as the PC keyboard would have sent them.
+// platform/host/web/dom_keys.h: the browser's keyboard events as the PC keyboard would have sent
+// them.
 //
 // KeyboardEvent.code names the physical key (the table of places); KeyboardEvent.key is the text
 // the user's layout and dead keys made of it, which the layout keyboard types (mapped to CP437)

@@ -14,9 +14,9 @@ namespace {
 // Each program's colours: its frame, the box inside, its name, the prompt.
 struct GateStyle {
   std::string_view program;
-  std::string_view title;   // in the scene's mixed case
-  uint8_t frame;            // attribute of the frame line
-  uint8_t fill;             // attribute of the box's inside
+  std::string_view title;  // in the scene's mixed case
+  uint8_t frame;           // attribute of the frame line
+  uint8_t fill;            // attribute of the box's inside
   uint8_t title_attr;
   uint8_t prompt_attr;
 };
@@ -27,7 +27,7 @@ constexpr GateStyle kStyles[] = {
     {"bbsintro", "cOBALT dEN - kELVRA wHQ", 0x1B, 0x10, 0x1F, 0x17},
 };
 
-constexpr int kLeft = 19;   // 0-based columns and rows of the box
+constexpr int kLeft = 19;  // 0-based columns and rows of the box
 constexpr int kRight = 60;
 constexpr int kTop = 9;
 constexpr int kBottom = 15;
@@ -40,7 +40,8 @@ void put(VideoState& v, int col, int row, uint8_t ch, uint8_t attr) {
 
 void put_centred(VideoState& v, int row, std::string_view text, uint8_t attr) {
   const int col = (kLeft + kRight + 1 - static_cast<int>(text.size())) / 2;
-  for (size_t i = 0; i < text.size(); ++i) put(v, col + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), attr);
+  for (size_t i = 0; i < text.size(); ++i)
+    put(v, col + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), attr);
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ VideoState gate_screen(std::string_view program) {
   }
   for (int row = kTop; row <= kBottom; ++row) {
     for (int col = kLeft; col <= kRight; ++col) {
-      const bool top = row == kTop, bottom = row == kBottom, left = col == kLeft, right = col == kRight;
+      const bool top = row == kTop, bottom = row == kBottom, left = col == kLeft,
+                 right = col == kRight;
       uint8_t ch = ' ';
       if ((top || bottom) && (left || right)) {
         ch = top ? (left ? 0xC9 : 0xBB) : (left ? 0xC8 : 0xBC);

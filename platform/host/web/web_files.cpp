@@ -10,7 +10,7 @@
 
 EM_JS(void, kelvra_post_file, (const char* name, const char* data, int size), {
   var bytes = HEAPU8.slice(data, data + size);
-  postMessage({type: 'file', name: UTF8ToString(name), bytes: bytes.buffer}, [bytes.buffer]);
+  postMessage({type : 'file', name : UTF8ToString(name), bytes : bytes.buffer}, [bytes.buffer]);
 });
 
 namespace pc::web {

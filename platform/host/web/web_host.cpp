@@ -15,9 +15,9 @@
 #include "platform/host/web/gate_screen.h"
 #include "platform/host/web/web_files.h"
 #include "platform/machine/machine.h"
-#include "platform/sound/mixer.h"
 #include "platform/picture/render.h"
 #include "platform/picture/render_output.h"
+#include "platform/sound/mixer.h"
 
 // ---- the page's side of the calls (the worker's script, js/worker_pre.js, holds the rest)
 
@@ -41,25 +41,27 @@ EM_ASYNC_JS(void, kelvra_sleep, (double ms), {
 });
 
 // The picture in the heap, and the boxes of it that changed: drawn by the worker's script.
-EM_JS(void, kelvra_show_picture, (const uint32_t* pixels, int width, int height, const int32_t* rects,
-                                  int rect_count, double machine_ms, int cursor_on), {
-  Module.kelvraShowPicture(pixels, width, height, rects, rect_count, machine_ms, cursor_on);
-});
+EM_JS(void, kelvra_show_picture,
+      (const uint32_t* pixels, int width, int height, const int32_t* rects, int rect_count,
+       double machine_ms, int cursor_on),
+      {
+        Module.kelvraShowPicture(pixels, width, height, rects, rect_count, machine_ms, cursor_on);
+      });
 
 EM_JS(void, kelvra_keep_picture, (), { Module.kelvraKeepPicture(); });
 
-EM_JS(void, kelvra_play, (const int16_t* samples, int count), { Module.kelvraPlay(samples, count); });
+EM_JS(void, kelvra_play, (const int16_t* samples, int count),
+      { Module.kelvraPlay(samples, count); });
 EM_JS(void, kelvra_quiet, (int quiet), { Module.kelvraQuiet(!!quiet); });
 EM_JS(void, kelvra_post_waiting, (int waiting, double keystrokes), {
   Module.kelvraReport();
-  postMessage({type: 'waiting', waiting: !!waiting, keystrokes: keystrokes});
+  postMessage({type : 'waiting', waiting : !!waiting, keystrokes : keystrokes});
 });
-EM_JS(void, kelvra_post_keyboard, (int held, int last_port), {
-  postMessage({type: 'keyboard', held: held, lastPort: last_port});
-});
+EM_JS(void, kelvra_post_keyboard, (int held, int last_port),
+      { postMessage({type : 'keyboard', held : held, lastPort : last_port}); });
 EM_JS(void, kelvra_post_exit, (int status), {
   Module.kelvraReport();
-  postMessage({type: 'exit', status: status});
+  postMessage({type : 'exit', status : status});
 });
 
 namespace pc::web {
@@ -92,7 +94,7 @@ bool picture_blinks(const VideoState& v) {
 struct WebHost::State final : RealtimeIo {
   PageInput input;
   RealtimeLoop loop{*this};
-  bool waiting_for_key = false;   // inside Host::wait_for_key
+  bool waiting_for_key = false;  // inside Host::wait_for_key
   bool waiting_posted = false;
   uint64_t next_refresh_us = 0;
   uint64_t published_generation = 0;
@@ -105,8 +107,8 @@ struct WebHost::State final : RealtimeIo {
   // Sound
   uint64_t audio_origin_us = 0;
   uint64_t samples_sent = 0;
-  uint64_t silent_run = 0;        // zero samples in a row
-  bool quiet = false;             // the page was told the sound is silent
+  uint64_t silent_run = 0;       // zero samples in a row
+  bool quiet = false;            // the page was told the sound is silent
   std::vector<int16_t> samples;  // rendered at this wake
   std::vector<int16_t> unsent;   // rendered, waiting for a block's worth
   FileWatch files;
@@ -131,7 +133,8 @@ namespace {
 constexpr OutputFormat kCanvasFormat{0, 8, 16, 0xFF000000u};
 
 // Brings the page's picture up to video at phase: only the rectangles that changed are posted.
-void post_picture(WebHost::State& s, const VideoState& video, BlinkPhase phase, uint64_t machine_us) {
+void post_picture(WebHost::State& s, const VideoState& video, BlinkPhase phase,
+                  uint64_t machine_us) {
   const int w = picture_width(video);
   const int h = picture_height(video);
   if (w != s.picture_w || h != s.picture_h) {
@@ -140,21 +143,26 @@ void post_picture(WebHost::State& s, const VideoState& video, BlinkPhase phase, 
     s.picture.assign(static_cast<size_t>(w) * h, 0);
     s.renderer.set_output(w, h, OutputPlacement{{0, 0, w, h}, 1, 1}, kCanvasFormat);
   }
-  const std::vector<OutputRect>& rects = s.renderer.draw(video, phase, OutputBuffer{s.picture.data(), w, w, h});
+  const std::vector<OutputRect>& rects =
+      s.renderer.draw(video, phase, OutputBuffer{s.picture.data(), w, w, h});
   if (rects.empty()) return;
-  static_assert(sizeof(OutputRect) == 4 * sizeof(int32_t), "the script reads the boxes as four int32s");
+  static_assert(sizeof(OutputRect) == 4 * sizeof(int32_t),
+                "the script reads the boxes as four int32s");
   kelvra_show_picture(s.picture.data(), w, h, reinterpret_cast<const int32_t*>(rects.data()),
-                      static_cast<int>(rects.size()), static_cast<double>(machine_us) / 1000.0, phase.cursor_on ? 1 : 0);
+                      static_cast<int>(rects.size()), static_cast<double>(machine_us) / 1000.0,
+                      phase.cursor_on ? 1 : 0);
 }
 
 // Machine time minus the worker's monotonic time, for placing the page's stamps on the clock.
 int64_t machine_offset_us(const RealtimeClock& clock) {
-  return static_cast<int64_t>(clock.machine_now()) - static_cast<int64_t>(RealtimeClock::monotonic_us());
+  return static_cast<int64_t>(clock.machine_now()) -
+         static_cast<int64_t>(RealtimeClock::monotonic_us());
 }
 
 // The machine time at which a key falls due.
 uint64_t due_us(const TimedKey& key, const RealtimeClock& clock) {
-  return static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(key.monotonic_us) + machine_offset_us(clock)));
+  return static_cast<uint64_t>(
+      std::max<int64_t>(0, static_cast<int64_t>(key.monotonic_us) + machine_offset_us(clock)));
 }
 
 }  // namespace
@@ -179,7 +187,8 @@ void pump_audio(WebHost::State& s, Mixer& mixer) {
   s.samples_sent = due;
   s.samples.resize(n);
   mixer.render(s.samples.data(), n);
-  const bool all_zero = std::all_of(s.samples.begin(), s.samples.end(), [](int16_t v) { return v == 0; });
+  const bool all_zero =
+      std::all_of(s.samples.begin(), s.samples.end(), [](int16_t v) { return v == 0; });
   if (!all_zero) {
     s.silent_run = 0;
     if (s.quiet) kelvra_quiet(0);
@@ -228,7 +237,8 @@ bool WebHost::State::deliver(Machine& machine, uint64_t upto_us, uint64_t) {
     const TimedKey& key = input.keys.front();
     const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
     if (at > static_cast<int64_t>(upto_us)) break;
-    machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), machine.now_us(), upto_us));
+    machine.set_clock_us(std::clamp<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)),
+                                              machine.now_us(), upto_us));
     const PcKey& k = key.change.key;
     if (key.change.release) {
       machine.release_key(k);
@@ -255,8 +265,9 @@ void WebHost::State::present(Machine& machine, uint64_t now_us) {
   if (now_us < next_refresh_us) return;
   const VideoState& video = machine.video();
   const BlinkPhase phase = blink_phase_at(now_us, machine.refresh_period_ns());
-  const bool blink_turned = picture_blinks(video) && (phase.cursor_on != published_phase.cursor_on ||
-                                                      phase.characters_on != published_phase.characters_on);
+  const bool blink_turned =
+      picture_blinks(video) && (phase.cursor_on != published_phase.cursor_on ||
+                                phase.characters_on != published_phase.characters_on);
   if (machine.video_generation() != published_generation || blink_turned) {
     published_generation = machine.video_generation();
     published_phase = phase;
@@ -273,7 +284,8 @@ uint64_t WebHost::State::next_due_us(const Machine& machine) const {
   if (machine.video_generation() != published_generation) {
     due = next_refresh_us;
   } else if (picture_blinks(machine.video())) {
-    due = std::max(next_refresh_us, next_blink_change_us(clock.machine_now(), machine.refresh_period_ns()));
+    due = std::max(next_refresh_us,
+                   next_blink_change_us(clock.machine_now(), machine.refresh_period_ns()));
   }
   if (!quiet) due = std::min(due, clock.machine_now() + kAudioBlock_us);
   if (!input.keys.empty()) due = std::min(due, due_us(input.keys.front(), clock));
@@ -297,7 +309,9 @@ uint64_t WebHost::State::run_ahead_us() const {
   return next_refresh_us > now + kMargin_us ? next_refresh_us - now - kMargin_us : 0;
 }
 
-void WebHost::advance_to(Machine& machine, uint64_t deadline_us) { state_->loop.advance_to(machine, deadline_us); }
+void WebHost::advance_to(Machine& machine, uint64_t deadline_us) {
+  state_->loop.advance_to(machine, deadline_us);
+}
 
 void WebHost::wait_for_key(Machine& machine) {
   State& s = *state_;
@@ -327,8 +341,8 @@ void WebHost::program_ended(Machine& machine, int status) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void web_key_event(void* input, const char* code, const char* key, int mods, int down,
-                                        double age_ms) {
+EMSCRIPTEN_KEEPALIVE void web_key_event(void* input, const char* code, const char* key, int mods,
+                                        int down, double age_ms) {
   auto& in = *static_cast<pc::web::PageInput*>(input);
   const uint64_t now = pc::RealtimeClock::monotonic_us();
   const uint64_t age = static_cast<uint64_t>(std::max(0.0, age_ms) * 1000.0);
@@ -337,7 +351,8 @@ EMSCRIPTEN_KEEPALIVE void web_key_event(void* input, const char* code, const cha
   // A key comes up no sooner than the hold time after it went down, so that a program polling
   // port 0x60 at each refresh sees it down, however quickly the page saw it come up.
   if (!down) at = std::max(at, in.last_down_us + pc::kKeyHold_us);
-  const auto changes = down ? in.keyboard.key_down(code, key, static_cast<uint8_t>(mods)) : in.keyboard.key_up(code);
+  const auto changes =
+      down ? in.keyboard.key_down(code, key, static_cast<uint8_t>(mods)) : in.keyboard.key_up(code);
   if (down && !changes.empty()) in.last_down_us = at;
   for (const auto& c : changes) in.keys.push_back({at, c});
 }
@@ -348,6 +363,7 @@ EMSCRIPTEN_KEEPALIVE void web_release_keys(void* input) {
   for (const auto& c : in.keyboard.release_all()) in.keys.push_back({now, c});
 }
 
-EMSCRIPTEN_KEEPALIVE void web_start(void* input) { static_cast<pc::web::PageInput*>(input)->started = true; }
-
+EMSCRIPTEN_KEEPALIVE void web_start(void* input) {
+  static_cast<pc::web::PageInput*>(input)->started = true;
+}
 }

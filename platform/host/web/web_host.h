@@ -8,8 +8,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/machine/host.h"
 #include "platform/host/web/dom_keys.h"
+#include "platform/machine/host.h"
 
 namespace pc::web {
 

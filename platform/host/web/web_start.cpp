@@ -6,9 +6,9 @@
 
 #include <string_view>
 
-#include "platform/machine/host.h"
 #include "platform/host/web/web_files.h"
 #include "platform/host/web/web_host.h"
+#include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 
 namespace pc {

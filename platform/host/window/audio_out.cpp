@@ -8,7 +8,8 @@ namespace pc::window {
 namespace {
 
 void fill(void* userdata, Uint8* stream, int len) {
-  static_cast<Mixer*>(userdata)->render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(len) / 2);
+  static_cast<Mixer*>(userdata)->render(reinterpret_cast<int16_t*>(stream),
+                                        static_cast<size_t>(len) / 2);
 }
 
 }  // namespace

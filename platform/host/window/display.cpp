@@ -20,16 +20,20 @@ uint64_t monotonic_us() { return RealtimeClock::monotonic_us(); }
 constexpr uint64_t kLateUs = 1500;
 
 bool alt_enter(const SDL_KeyboardEvent& key) {
-  return (key.keysym.mod & KMOD_ALT) != 0 &&
-         (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+  return (key.keysym.mod & KMOD_ALT) != 0 && (key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                              key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
 }
 
 // The loop of the window's thread, and what it remembers between events.
 class EventLoop {
  public:
   EventLoop(Mailbox& mailbox, Presenter& presenter, EventWait& wait, uint32_t wake_event)
-      : mailbox_(mailbox), presenter_(presenter), wait_(wait), wake_event_(wake_event),
-        pacer_(presenter.display_refresh_hz()), start_us_(monotonic_us()) {}
+      : mailbox_(mailbox),
+        presenter_(presenter),
+        wait_(wait),
+        wake_event_(wake_event),
+        pacer_(presenter.display_refresh_hz()),
+        start_us_(monotonic_us()) {}
 
   void run(const std::atomic<bool>& stop) {
     while (!stop.load()) {
@@ -43,8 +47,10 @@ class EventLoop {
       }
       if (!ended_ && mailbox_.program_ended()) {
         ended_ = true;
-        // The picture that stays is the program's last; the title says why the window is still open.
-        const std::string title = std::string(SDL_GetWindowTitle(presenter_.window())) + " (ended: a key closes)";
+        // The picture that stays is the program's last; the title says why the window is still
+        // open.
+        const std::string title =
+            std::string(SDL_GetWindowTitle(presenter_.window())) + " (ended: a key closes)";
         SDL_SetWindowTitle(presenter_.window(), title.c_str());
       }
       const uint64_t now = monotonic_us();
@@ -58,7 +64,9 @@ class EventLoop {
       }
       if (have_frame_ && blinks_) {
         const BlinkPhase phase = blink_phase((now - start_us_) * 1000, frame_.refresh_period_ns);
-        if (phase.cursor_on != shown_phase_.cursor_on || phase.characters_on != shown_phase_.characters_on) dirty_ = true;
+        if (phase.cursor_on != shown_phase_.cursor_on ||
+            phase.characters_on != shown_phase_.characters_on)
+          dirty_ = true;
       }
       if (dirty_ && (repair_ || now >= pacer_.next_slot_us()) && !closed_) present(now);
     }
@@ -73,7 +81,9 @@ class EventLoop {
     // after it is due, rather than the program waking this thread for each.
     if (looking_again_) until = std::min(until, next_look_us());
     if (have_frame_ && blinks_) {
-      const uint64_t blink_us = start_us_ + next_blink_change_ns((now - start_us_) * 1000, frame_.refresh_period_ns) / 1000;
+      const uint64_t blink_us =
+          start_us_ +
+          next_blink_change_ns((now - start_us_) * 1000, frame_.refresh_period_ns) / 1000;
       until = std::min(until, blink_us);
     }
     if (until == UINT64_MAX) return -1;
@@ -81,7 +91,9 @@ class EventLoop {
     return static_cast<int>((until - now + 999) / 1000);
   }
 
-  uint64_t next_frame_due_us() const { return frame_.published_us + frame_.refresh_period_ns / 1000 + kLateUs; }
+  uint64_t next_frame_due_us() const {
+    return frame_.published_us + frame_.refresh_period_ns / 1000 + kLateUs;
+  }
   // Not before the next present may be: where the machine refreshes faster than the display,
   // the frame that is newest then is shown, in one wake-up.
   uint64_t next_look_us() const { return std::max(next_frame_due_us(), pacer_.next_slot_us()); }
@@ -111,7 +123,9 @@ class EventLoop {
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: close(); return;
-          case SDL_WINDOWEVENT_FOCUS_LOST: mailbox_.post_keys(monotonic_us(), keys_.release_all()); return;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            mailbox_.post_keys(monotonic_us(), keys_.release_all());
+            return;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
@@ -169,7 +183,8 @@ std::unique_ptr<Display> Display::open(Mailbox& mailbox) {
   auto display = std::make_unique<Display>(mailbox);
   std::promise<bool> opened;
   std::future<bool> result = opened.get_future();
-  display->thread_ = std::thread([d = display.get(), p = std::move(opened)]() mutable { d->run(p); });
+  display->thread_ =
+      std::thread([d = display.get(), p = std::move(opened)]() mutable { d->run(p); });
   if (!result.get()) {
     display->thread_.join();
     return nullptr;

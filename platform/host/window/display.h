@@ -4,8 +4,8 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "platform/host/window/event_wait.h"

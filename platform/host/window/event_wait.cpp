@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/window/event_wait.cpp: poll of the X connection and an eventfd; SDL's wait elsewhere.
+// platform/host/window/event_wait.cpp: poll of the X connection and an eventfd; SDL's wait
+// elsewhere.
 #include "platform/host/window/event_wait.h"
 
 #include <SDL_syswm.h>
@@ -19,13 +20,16 @@ void EventWait::attach(SDL_Window* window, uint32_t wake_event) {
   wake_event_.store(wake_event);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (wake_fd_ >= 0 && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+  if (wake_fd_ >= 0 && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+      info.subsystem == SDL_SYSWM_X11) {
     x_fd_ = ConnectionNumber(info.info.x11.display);
   }
 }
 
 bool EventWait::next(SDL_Event& event, int timeout_ms) {
-  if (x_fd_ < 0) return timeout_ms < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
+  if (x_fd_ < 0)
+    return timeout_ms < 0 ? SDL_WaitEvent(&event) == 1
+                          : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
   // Polling for an event flushes the connection and reads all it holds, so that whatever the
   // server sends after it makes the socket readable.
   if (SDL_PollEvent(&event) == 1) return true;

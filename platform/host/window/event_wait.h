@@ -34,7 +34,8 @@ class EventWait {
  private:
   int wake_fd_ = -1;
   int x_fd_ = -1;
-  std::atomic<uint32_t> wake_event_{0};  // SDL's event for the wake-up where the eventfd is not polled
+  std::atomic<uint32_t> wake_event_{
+      0};  // SDL's event for the wake-up where the eventfd is not polled
 };
 
 }  // namespace pc::window

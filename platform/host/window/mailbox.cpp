@@ -79,7 +79,8 @@ bool Mailbox::publish(const VideoState& video, uint64_t refresh_period_ns) {
   frame_.video = video;
   frame_.refresh_period_ns = refresh_period_ns;
   frame_.published_us = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+          .count());
   ++frame_.serial;
   return !window_looks_again_;
 }

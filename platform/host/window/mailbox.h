@@ -34,7 +34,7 @@ class Mailbox {
   // ---- the window's thread
   void post_keys(uint64_t monotonic_us, std::vector<KeyChange> changes);
   void post_closed();
-  void post_dismissed();      // a key or a close after the program's end
+  void post_dismissed();  // a key or a close after the program's end
   // The newest frame, if it is newer than have_serial; false otherwise. After a new frame the
   // window's thread looks again by itself about a refresh after it was handed over, until
   // stop_looking.

@@ -10,7 +10,8 @@ namespace {
 
 bool contains_word(std::string_view text, std::string_view word) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return lower.find(word) != std::string::npos;
 }
 
@@ -23,16 +24,20 @@ GlOverride gl_override(const char* setting) {
   return GlOverride::Auto;
 }
 
-bool gl_may_be_hardware(std::string_view video_driver, const std::vector<std::string>& x_extensions) {
+bool gl_may_be_hardware(std::string_view video_driver,
+                        const std::vector<std::string>& x_extensions) {
   if (video_driver != "x11") return video_driver != "dummy" && video_driver != "offscreen";
   for (const char* direct : {"DRI3", "DRI2", "NV-GLX"}) {
-    if (std::find(x_extensions.begin(), x_extensions.end(), direct) != x_extensions.end()) return true;
+    if (std::find(x_extensions.begin(), x_extensions.end(), direct) != x_extensions.end())
+      return true;
   }
   return false;
 }
 
-PresentPath path_for_renderer(std::string_view sdl_renderer, std::string_view gl_renderer, GlOverride override) {
-  if (sdl_renderer.substr(0, 6) != "opengl" || override == GlOverride::Never) return PresentPath::Surface;
+PresentPath path_for_renderer(std::string_view sdl_renderer, std::string_view gl_renderer,
+                              GlOverride override) {
+  if (sdl_renderer.substr(0, 6) != "opengl" || override == GlOverride::Never)
+    return PresentPath::Surface;
   if (override == GlOverride::Always) return PresentPath::Gl;
   for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
     if (contains_word(gl_renderer, software)) return PresentPath::Surface;

@@ -20,7 +20,8 @@ GlOverride gl_override(const char* setting);
 // Before any GL library is loaded: whether GL may run on a GPU here. On X, direct rendering
 // needs one of the server's direct-rendering extensions (an X server without them, such as a
 // virtual framebuffer or a VNC server, only has software GL); other window systems are tried.
-bool gl_may_be_hardware(std::string_view video_driver, const std::vector<std::string>& x_extensions);
+bool gl_may_be_hardware(std::string_view video_driver,
+                        const std::vector<std::string>& x_extensions);
 
 // Once a renderer is made: the path for SDL's renderer name and the GL renderer string it
 // reports (empty for a renderer that is not GL).

@@ -24,7 +24,8 @@ std::string gl_renderer_string() {
 
 // A renderer of SDL's on a GPU, or nothing (none made, or it runs in software).
 SDL_Renderer* gpu_renderer(SDL_Window* window, GlOverride override) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer == nullptr) return nullptr;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
@@ -52,12 +53,15 @@ std::unique_ptr<Presenter> Presenter::open(const char* title) {
   // Made for GL from the start where GL is tried, so that SDL does not make the window again.
   const GlOverride override = gl_override(std::getenv("KELVRA_WINDOW_GL"));
   const std::vector<std::string> extensions = driver_name == "x11" && override == GlOverride::Auto
-                                                 ? x_server_extensions()
-                                                 : std::vector<std::string>{};
+                                                  ? x_server_extensions()
+                                                  : std::vector<std::string>{};
   const bool try_gpu =
-      override == GlOverride::Always || (override == GlOverride::Auto && gl_may_be_hardware(driver_name, extensions));
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (try_gpu ? SDL_WINDOW_OPENGL : 0);
-  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+      override == GlOverride::Always ||
+      (override == GlOverride::Auto && gl_may_be_hardware(driver_name, extensions));
+  const Uint32 flags =
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (try_gpu ? SDL_WINDOW_OPENGL : 0);
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        size.w, size.h, flags);
   if (window == nullptr) return nullptr;
   SDL_Renderer* renderer = try_gpu ? gpu_renderer(window, override) : nullptr;
   if (renderer == nullptr && SDL_GetWindowSurface(window) == nullptr) {
@@ -67,10 +71,12 @@ std::unique_ptr<Presenter> Presenter::open(const char* title) {
   return std::make_unique<Presenter>(window, renderer);
 }
 
-Presenter::Presenter(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+Presenter::Presenter(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer) {
   // KELVRA_WINDOW_X_COPY=0 leaves scrolls to the client, for comparing the two.
   const char* x_copy = std::getenv("KELVRA_WINDOW_X_COPY");
-  if (renderer_ == nullptr && (x_copy == nullptr || std::string_view(x_copy) != "0")) x_copy_ = XWindowCopy::open(window_);
+  if (renderer_ == nullptr && (x_copy == nullptr || std::string_view(x_copy) != "0"))
+    x_copy_ = XWindowCopy::open(window_);
 }
 
 Presenter::~Presenter() {
@@ -83,7 +89,8 @@ Presenter::~Presenter() {
 
 int Presenter::display_refresh_hz() const {
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
   return 60;
 }
 
@@ -124,7 +131,8 @@ bool Presenter::gl_target(int& w, int& h, OutputFormat& format, OutputBuffer& bu
   if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
   if (texture_ == nullptr || ow != out_w_ || oh != out_h_) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
     if (texture_ == nullptr) return false;
     out_w_ = ow;
     out_h_ = oh;
@@ -140,7 +148,8 @@ bool Presenter::gl_target(int& w, int& h, OutputFormat& format, OutputBuffer& bu
 }
 
 bool Presenter::target(int& w, int& h, OutputFormat& format, OutputBuffer& buffer) {
-  return renderer_ != nullptr ? gl_target(w, h, format, buffer) : surface_target(w, h, format, buffer);
+  return renderer_ != nullptr ? gl_target(w, h, format, buffer)
+                              : surface_target(w, h, format, buffer);
 }
 
 // A move on the server needs the window to show the very pixels drawn.
@@ -170,7 +179,8 @@ void Presenter::present(const VideoState& video, BlinkPhase phase) {
   OutputFormat format;
   OutputBuffer buffer;
   if (!target(w, h, format, buffer)) return;
-  renderer_output_.set_output(w, h, place_picture(picture_width(video), picture_height(video), w, h), format);
+  renderer_output_.set_output(
+      w, h, place_picture(picture_width(video), picture_height(video), w, h), format);
   const std::vector<OutputRect>& changed = renderer_output_.draw(video, phase, buffer);
   const std::vector<OutputMove>& moves = renderer_output_.moves();
   if (send_all_) {
@@ -187,7 +197,8 @@ void Presenter::send(const std::vector<OutputRect>& rects, const std::vector<Out
   for (const OutputRect& r : rects) sdl_rects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
   if (renderer_ != nullptr) {
     for (const SDL_Rect& r : sdl_rects) {
-      SDL_UpdateTexture(texture_, &r, &gl_pixels_[static_cast<size_t>(r.y) * out_w_ + r.x], out_w_ * 4);
+      SDL_UpdateTexture(texture_, &r, &gl_pixels_[static_cast<size_t>(r.y) * out_w_ + r.x],
+                        out_w_ * 4);
     }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

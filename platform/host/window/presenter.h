@@ -52,10 +52,10 @@ class Presenter {
   void send(const std::vector<OutputRect>& rects, const std::vector<OutputMove>& moves);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;  // only on the GL path
-  SDL_Texture* texture_ = nullptr;    // the GL path's picture at the output's size
-  SDL_Surface* surface_ = nullptr;    // the surface path's: the window's own
-  SDL_Surface* shadow_ = nullptr;     // four bytes a pixel where the window's surface has fewer
+  SDL_Renderer* renderer_ = nullptr;     // only on the GL path
+  SDL_Texture* texture_ = nullptr;       // the GL path's picture at the output's size
+  SDL_Surface* surface_ = nullptr;       // the surface path's: the window's own
+  SDL_Surface* shadow_ = nullptr;        // four bytes a pixel where the window's surface has fewer
   std::unique_ptr<XWindowCopy> x_copy_;  // X11 surfaces drawn in place: scrolls moved by the server
   bool x_copy_paused_ = false;           // hidden pixels were taken since the last exposure
   std::vector<uint32_t> gl_pixels_;

@@ -32,7 +32,9 @@ class WindowHost final : public Host, private RealtimeIo {
     display_.reset();
   }
 
-  void advance_to(Machine& machine, uint64_t deadline_us) override { loop_.advance_to(machine, deadline_us); }
+  void advance_to(Machine& machine, uint64_t deadline_us) override {
+    loop_.advance_to(machine, deadline_us);
+  }
   void wait_for_key(Machine& machine) override { loop_.wait_for_key(machine); }
 
   // The picture stays until the user has seen it, unless the user ended the run (a close, the
@@ -63,7 +65,8 @@ class WindowHost final : public Host, private RealtimeIo {
     if (bound >= 0) {
       for (const window::TimedKey& key : mailbox_.take_keys(static_cast<uint64_t>(bound))) {
         const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
-        const uint64_t t_us = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), upto_us);
+        const uint64_t t_us =
+            std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), upto_us);
         keys_.insert({t_us, key.change.key, key.change.release});
       }
     }
@@ -80,8 +83,9 @@ class WindowHost final : public Host, private RealtimeIo {
   }
 
   uint64_t next_due_us(const Machine& machine) const override {
-    return std::min(keys_.next_due_us(machine),
-                    machine.video_generation() != published_generation_ ? next_refresh_us_ : UINT64_MAX);
+    return std::min(keys_.next_due_us(machine), machine.video_generation() != published_generation_
+                                                    ? next_refresh_us_
+                                                    : UINT64_MAX);
   }
 
   // A wait that ends before the next refresh need not sleep: nothing of it is shown before that
@@ -105,7 +109,8 @@ class WindowHost final : public Host, private RealtimeIo {
 
   // Machine time minus monotonic time, for placing the window system's stamps on the clock.
   int64_t machine_offset_us() const {
-    return static_cast<int64_t>(loop_.clock().machine_now()) - static_cast<int64_t>(RealtimeClock::monotonic_us());
+    return static_cast<int64_t>(loop_.clock().machine_now()) -
+           static_cast<int64_t>(RealtimeClock::monotonic_us());
   }
 
   void publish(Machine& machine) {

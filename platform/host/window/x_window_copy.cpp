@@ -18,7 +18,8 @@ struct XWindowCopy::Handles {
 std::unique_ptr<XWindowCopy> XWindowCopy::open(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
   auto x = std::make_unique<Handles>();
   x->display = info.info.x11.display;
   x->window = info.info.x11.window;
@@ -35,8 +36,8 @@ XWindowCopy::XWindowCopy(std::unique_ptr<Handles> handles) : x_(std::move(handle
 XWindowCopy::~XWindowCopy() { XFreeGC(x_->display, x_->gc); }
 
 void XWindowCopy::move(const OutputMove& m) {
-  XCopyArea(x_->display, x_->window, x_->window, x_->gc, m.from.x, m.from.y, static_cast<unsigned>(m.from.w),
-            static_cast<unsigned>(m.from.h), m.from.x, m.to_y);
+  XCopyArea(x_->display, x_->window, x_->window, x_->gc, m.from.x, m.from.y,
+            static_cast<unsigned>(m.from.w), static_cast<unsigned>(m.from.h), m.from.x, m.to_y);
 }
 
 bool XWindowCopy::took_hidden_pixels(const SDL_SysWMmsg& message) const {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// application_file_test.cpp: the application file of each kind, byte for byte, its replacement and failed writes.
+// application_file_test.cpp: the application file of each kind, byte for byte, its replacement and
+// failed writes.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -39,7 +39,8 @@ std::string script_keys(const Application& a) {
   return keys;
 }
 
-const std::string kLongReason = "i draw every night, my packs want a home and kelvra is where i belong";
+const std::string kLongReason =
+    "i draw every night, my packs want a home and kelvra is where i belong";
 
 Application all_empty(Kind kind) {
   Application a{};
@@ -66,7 +67,8 @@ std::vector<FileCase> file_cases() {
   artist.kind_answers[2] = {"12", "1"};
   artist.kind_answers[3] = {"ascii<Bksp><Bksp>II/ANSI", "ascII/ANSI"};
   artist.kind_answers[4] = typed("3");
-  artist.kind_answers[5] = {"2 wks<Left>!", std::string("2 wks\0K!", 8)};  // an arrow is 0 and its scan code
+  artist.kind_answers[5] = {"2 wks<Left>!",
+                            std::string("2 wks\0K!", 8)};  // an arrow is 0 and its scan code
   artist.reasons[0] = typed("hello");
   artist.reasons[1] = typed(kLongReason);
   artist.reasons[2] = empty();
@@ -140,14 +142,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ApplicationFileTest, ::testing::ValuesIn(file_ca
 
 TEST(ApplicationFileReplace, OnlyTheKindsOwnFileIsReplaced) {
   RunFolder folder;
-  write_file(folder.cwd() / "ARTIST.APP", "an older artist application, longer than the empty one will be... " +
-                                              std::string(3000, 'x'));
+  write_file(folder.cwd() / "ARTIST.APP",
+             "an older artist application, longer than the empty one will be... " +
+                 std::string(3000, 'x'));
   write_file(folder.cwd() / "CODER.APP", "older coder\r\n");
   write_file(folder.cwd() / "DISTRO.APP", "older distro\r\n");
   const RunResult run = folder.run(script_keys(all_empty(Kind::artist)));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"ARTIST.APP", "CODER.APP", "DISTRO.APP"}));
-  EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"), banner_part() + answers_part(all_empty(Kind::artist)));
+  EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"),
+            banner_part() + answers_part(all_empty(Kind::artist)));
   EXPECT_EQ(read_file(folder.cwd() / "CODER.APP"), "older coder\r\n");
   EXPECT_EQ(read_file(folder.cwd() / "DISTRO.APP"), "older distro\r\n");
 }
@@ -164,7 +168,8 @@ TEST(ApplicationFileReplace, AReadOnlyFileOrALinkIsReplacedByARegularFile) {
     ASSERT_EQ(folder.run(script_keys(all_empty(Kind::artist))).status, 0);
     EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"), expected);
     EXPECT_EQ(fs::status(folder.cwd() / "ARTIST.APP").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
   }
   {
     RunFolder folder;
@@ -195,7 +200,8 @@ class FailedWriteTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailedWriteTest, KeepsTheOlderFileAndReportsIt) {
   const FailureCase& c = GetParam();
-  if (c.failure == Failure::read_only_folder && ::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  if (c.failure == Failure::read_only_folder && ::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind root";
   RunFolder folder;
   const std::string older = "the older application\r\n";
   RunOptions options;
@@ -221,7 +227,8 @@ TEST_P(FailedWriteTest, KeepsTheOlderFileAndReportsIt) {
   const RunResult run = folder.run(options);
   fs::permissions(folder.cwd(), fs::perms::owner_all);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "appterm: cannot write ARTIST.APP: " + std::string(std::strerror(c.error)) + "\n");
+  EXPECT_EQ(run.err,
+            "appterm: cannot write ARTIST.APP: " + std::string(std::strerror(c.error)) + "\n");
   EXPECT_EQ(folder.entries(), before_entries) << "the temporary file is removed";
   if (c.failure == Failure::name_is_a_folder) {
     EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP" / "kept.txt"), older);
@@ -234,11 +241,12 @@ TEST_P(FailedWriteTest, KeepsTheOlderFileAndReportsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailedWriteTest,
-                         ::testing::Values(FailureCase{"NameIsAFolder", Failure::name_is_a_folder, EISDIR},
-                                           FailureCase{"DiskFull", Failure::disk_full, EFBIG},
-                                           FailureCase{"ReadOnlyFolder", Failure::read_only_folder, EACCES}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedWriteTest,
+    ::testing::Values(FailureCase{"NameIsAFolder", Failure::name_is_a_folder, EISDIR},
+                      FailureCase{"DiskFull", Failure::disk_full, EFBIG},
+                      FailureCase{"ReadOnlyFolder", Failure::read_only_folder, EACCES}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A signal that ends the process while the new file is being made safe on the disk (sent by a
 // tracer as the first fsync starts): the older file stays and no temporary file is left.
@@ -257,11 +265,17 @@ TEST(ApplicationFileSignal, EndingSignalDuringTheWriteRemovesTheTemporaryFile) {
     options.keys = script_keys(all_empty(Kind::artist));
     options.end_shot = false;
     options.trace = false;
-    options.through = {strace.string(), "-o", "/dev/null", "-e", "trace=fsync",
-                       "-e", "inject=fsync:signal=" + std::to_string(sig) + ":when=1"};
+    options.through = {strace.string(),
+                       "-o",
+                       "/dev/null",
+                       "-e",
+                       "trace=fsync",
+                       "-e",
+                       "inject=fsync:signal=" + std::to_string(sig) + ":when=1"};
     const RunResult run = folder.run(options);
     EXPECT_EQ(run.status, 128 + sig) << run.err;
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"ARTIST.APP"}) << "the temporary file is removed";
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"ARTIST.APP"})
+        << "the temporary file is removed";
     EXPECT_EQ(read_file(folder.cwd() / "ARTIST.APP"), older);
   }
 }

@@ -48,14 +48,20 @@ std::string answers_part(const Application& a) {
   std::string bytes;
   bytes += line("handle              : %-20.20s", a.handle.value);
   bytes += line("real name           : %-20.20s", a.real_name.value);
-  bytes += line(distro ? "nodes               : %-12.12s" : "phone               : %-12.12s", k[0].value);
-  bytes += line(distro ? "bbs phone           : %-12.12s" : "data phone          : %-12.12s", k[1].value);
+  bytes += line(distro ? "nodes               : %-12.12s" : "phone               : %-12.12s",
+                k[0].value);
+  bytes += line(distro ? "bbs phone           : %-12.12s" : "data phone          : %-12.12s",
+                k[1].value);
   bytes += line("inet address        : %-45.45s", a.inet_address.value);
   bytes += line("address             : %-45.45s", a.address.value);
-  bytes += line(distro ? "years board is up   : %-2.2s" : "years in da scene   : %-2.2s", k[2].value);
-  bytes += line(distro ? "theme of board      : %-10.10s" : "type                : %-10.10s", k[3].value);
-  bytes += line(distro ? "bbs name            : %-20.20s" : "qauntity            : %-2.2s", k[4].value);
-  bytes += line(distro ? "baud rate           : %-10.10s" : "average time        : %-10.10s", k[5].value);
+  bytes +=
+      line(distro ? "years board is up   : %-2.2s" : "years in da scene   : %-2.2s", k[2].value);
+  bytes += line(distro ? "theme of board      : %-10.10s" : "type                : %-10.10s",
+                k[3].value);
+  bytes +=
+      line(distro ? "bbs name            : %-20.20s" : "qauntity            : %-2.2s", k[4].value);
+  bytes += line(distro ? "baud rate           : %-10.10s" : "average time        : %-10.10s",
+                k[5].value);
   bytes += "\r\n";
   bytes += line("-- Why Does %s Want In Kelvra??", a.handle.value);
   bytes += "\r\n";

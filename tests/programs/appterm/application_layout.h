@@ -27,7 +27,8 @@ std::string menu_keys(Kind kind);
 std::string file_name(Kind kind);
 // Lines 1 to 24: the banner and the empty line after it.
 std::string banner_part();
-// Lines 25 to 41: the labelled answers, the heading and the reasons; each value ends at its first 0.
+// Lines 25 to 41: the labelled answers, the heading and the reasons; each value ends at its first
+// 0.
 std::string answers_part(const Application& a);
 
 }  // namespace appterm_test

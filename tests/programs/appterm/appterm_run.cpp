@@ -3,7 +3,6 @@
 #include "appterm_run.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/support/headless_run.h"
@@ -46,7 +45,8 @@ Screen read_screen(const fs::path& path) {
   const nlohmann::json json = nlohmann::json::parse(read_file(path));
   Screen screen;
   screen.font = json.at("font").get<std::string>();
-  for (const auto& cell : json.at("cells")) screen.cells.emplace_back(cell.at(0).get<int>(), cell.at(1).get<int>());
+  for (const auto& cell : json.at("cells"))
+    screen.cells.emplace_back(cell.at(0).get<int>(), cell.at(1).get<int>());
   for (const auto& entry : json.at("dac")) {
     screen.dac.push_back({entry.at(0).get<int>(), entry.at(1).get<int>(), entry.at(2).get<int>()});
   }
@@ -58,11 +58,14 @@ Screen read_screen(const fs::path& path) {
 
 }  // namespace
 
-RunFolder::RunFolder() : root_("kelvra-appterm-"), cwd_(root_ / "cwd") { fs::create_directories(cwd_); }
+RunFolder::RunFolder() : root_("kelvra-appterm-"), cwd_(root_ / "cwd") {
+  fs::create_directories(cwd_);
+}
 
 std::vector<std::string> RunFolder::entries() const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(cwd_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(cwd_))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

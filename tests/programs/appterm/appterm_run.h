@@ -18,15 +18,19 @@ namespace appterm_test {
 
 // A shot read back from headless-run's JSON.
 struct Screen {
-  std::string font;                       // "standard" or "user"
+  std::string font;                        // "standard" or "user"
   std::vector<std::pair<int, int>> cells;  // [char, attr], row-major, 80 a row
   std::vector<std::array<int, 3>> dac;
   int cursor_col = 0;
   int cursor_row = 0;
   bool cursor_visible = false;
 
-  int char_at(int col, int row) const { return cells[static_cast<size_t>((row - 1) * 80 + col - 1)].first; }
-  int attr_at(int col, int row) const { return cells[static_cast<size_t>((row - 1) * 80 + col - 1)].second; }
+  int char_at(int col, int row) const {
+    return cells[static_cast<size_t>((row - 1) * 80 + col - 1)].first;
+  }
+  int attr_at(int col, int row) const {
+    return cells[static_cast<size_t>((row - 1) * 80 + col - 1)].second;
+  }
   // The characters of columns first..last of a row, as CP437 bytes.
   std::string text(int row, int first, int last) const;
 };
@@ -50,7 +54,7 @@ struct RunOptions {
   bool end_shot = true;
   bool trace = true;
   std::optional<uint64_t> file_size_limit;  // RLIMIT_FSIZE of the run, in bytes
-  std::vector<std::string> through;         // a command the run goes through (a tracer); empty: none
+  std::vector<std::string> through;  // a command the run goes through (a tracer); empty: none
 };
 
 // A fresh folder per test, the program's current directory; removed afterwards.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// key_storm_test.cpp: random storms of keys through a whole application, the file predicted byte for
-// byte by a model of the field editor of its own.
+// key_storm_test.cpp: random storms of keys through a whole application, the file predicted byte
+// for byte by a model of the field editor of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,13 +24,17 @@ struct StormKey {
 
 std::vector<StormKey> named_keys() {
   std::vector<StormKey> keys = {
-      {"<Bksp>", "\x08"}, {"<Tab>", "\t"},     {"<Esc>", "\x1b"},  {"<Space>", " "},   {"<Ctrl-G>", "\x07"},
-      {"<Ctrl-J>", "\n"}, {"<Shift>", ""},     {"<Alt>", ""},      {"<Ctrl-H>", "\x08"},
-      {"\xC3\xA5", "\x86"}, {"\xC3\xA9", "\x82"}, {"\xE2\x96\x91", "\xB0"}, {"\xE2\x96\x88", "\xDB"},
+      {"<Bksp>", "\x08"},       {"<Tab>", "\t"},      {"<Esc>", "\x1b"},
+      {"<Space>", " "},         {"<Ctrl-G>", "\x07"}, {"<Ctrl-J>", "\n"},
+      {"<Shift>", ""},          {"<Alt>", ""},        {"<Ctrl-H>", "\x08"},
+      {"\xC3\xA5", "\x86"},     {"\xC3\xA9", "\x82"}, {"\xE2\x96\x91", "\xB0"},
+      {"\xE2\x96\x88", "\xDB"},
   };
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (letter == 'C' || letter == 'H' || letter == 'M') continue;  // the break key, Backspace, Enter
-    keys.push_back({std::string("<Ctrl-") + letter + ">", std::string(1, static_cast<char>(letter - 'A' + 1))});
+    if (letter == 'C' || letter == 'H' || letter == 'M')
+      continue;  // the break key, Backspace, Enter
+    keys.push_back({std::string("<Ctrl-") + letter + ">",
+                    std::string(1, static_cast<char>(letter - 'A' + 1))});
   }
   return keys;
 }
@@ -128,7 +132,8 @@ TEST_P(KeyStormTest, TheFileHoldsWhatTheFieldEditorKeptOfEveryKey) {
     const RunResult run = folder.run(options);
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(folder.entries(), std::vector<std::string>{file_name(kind)});
-    EXPECT_EQ(read_file(folder.cwd() / file_name(kind)), banner_part() + answers_part(predict(kind, storm.codes)));
+    EXPECT_EQ(read_file(folder.cwd() / file_name(kind)),
+              banner_part() + answers_part(predict(kind, storm.codes)));
   }
 }
 
@@ -136,10 +141,12 @@ TEST_P(KeyStormTest, TheFileHoldsWhatTheFieldEditorKeptOfEveryKey) {
 TEST_P(KeyStormTest, TheBreakKeyInAStormLeavesNoFile) {
   const Kind kind = GetParam();
   for (uint32_t seed = 1; seed <= 4; ++seed) {
-    Storm storm = make_storm(kind, seed * 104729 + static_cast<uint32_t>(kind), static_cast<int>(seed * 20));
+    Storm storm =
+        make_storm(kind, seed * 104729 + static_cast<uint32_t>(kind), static_cast<int>(seed * 20));
     // Before the last field's Enter, so that a field is still waiting when the break key comes.
     ASSERT_LT(std::count(storm.codes.begin(), storm.codes.end(), '\r'), 30);
-    storm.script.insert(storm.script.size() - 15 * std::string("<Enter>").size(), seed % 2 ? "<Ctrl-C>" : "<Ctrl-Break>");
+    storm.script.insert(storm.script.size() - 15 * std::string("<Enter>").size(),
+                        seed % 2 ? "<Ctrl-C>" : "<Ctrl-Break>");
     SCOPED_TRACE("keys: " + storm.script);
     RunFolder folder;
     RunOptions options;
@@ -151,7 +158,8 @@ TEST_P(KeyStormTest, TheBreakKeyInAStormLeavesNoFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KeyStormTest, ::testing::Values(Kind::coder, Kind::distro, Kind::artist),
+INSTANTIATE_TEST_SUITE_P(Kinds, KeyStormTest,
+                         ::testing::Values(Kind::coder, Kind::distro, Kind::artist),
                          [](const auto& param_info) {
                            switch (param_info.param) {
                              case Kind::coder: return std::string("Coder");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// menu_test.cpp: the title and the main menu through whole runs: the highlight, wrap-around, H and P, the choice.
+// menu_test.cpp: the title and the main menu through whole runs: the highlight, wrap-around, H and
+// P, the choice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,9 +28,9 @@ const char* const kLabels[4] = {
 
 struct MenuCase {
   const char* name;
-  std::string keys;     // before the Enter
-  int highlighted;      // the label index lit when Enter comes
-  const char* file;     // what the run writes; nullptr for none
+  std::string keys;  // before the Enter
+  int highlighted;   // the label index lit when Enter comes
+  const char* file;  // what the run writes; nullptr for none
 };
 
 class MenuTest : public ::testing::TestWithParam<MenuCase> {};
@@ -46,7 +47,8 @@ TEST_P(MenuTest, KeysMoveTheHighlightAndEnterRunsItsChoice) {
     SCOPED_TRACE("label " + std::to_string(index));
     EXPECT_EQ(menu.text(10 + index, 35, 47), kLabels[index]);
     const int expected_attr = index == c.highlighted ? 0x79 : 0x09;
-    for (int col = 35; col <= 47; ++col) ASSERT_EQ(menu.attr_at(col, 10 + index), expected_attr) << "column " << col;
+    for (int col = 35; col <= 47; ++col)
+      ASSERT_EQ(menu.attr_at(col, 10 + index), expected_attr) << "column " << col;
     // The blank after each label is written too: the picture's own cell there is in 7 on 0.
     EXPECT_EQ(menu.text(10 + index, 48, 48), " ");
     EXPECT_EQ(menu.attr_at(48, 10 + index), 0x09);
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuCase{"EnterAloneChoosesCoder", "", 0, "CODER.APP"},
                       MenuCase{"UpOnCoderWrapsToQuit", "<Up>", 3, nullptr},
                       MenuCase{"DownOnQuitWrapsToCoder", "<Up><Down>", 0, "CODER.APP"},
-                      MenuCase{"FourDownsComeRoundToCoder", "<Down><Down><Down><Down>", 0, "CODER.APP"},
+                      MenuCase{"FourDownsComeRoundToCoder", "<Down><Down><Down><Down>", 0,
+                               "CODER.APP"},
                       MenuCase{"DownChoosesDistro", "<Down>", 1, "DISTRO.APP"},
                       MenuCase{"TwoUpsChooseArtist", "<Up><Up>", 2, "ARTIST.APP"},
                       MenuCase{"UpperPActsAsDown", "PP", 2, "ARTIST.APP"},
@@ -79,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 bool shows_row(const Screen& s, int row, const ScreenImage<25>& image, int image_row) {
   for (int col = 1; col <= 80; ++col) {
     const size_t at = static_cast<size_t>(((image_row - 1) * 80 + col - 1) * 2);
-    if (s.char_at(col, row) != image.cells[at] || s.attr_at(col, row) != image.cells[at + 1]) return false;
+    if (s.char_at(col, row) != image.cells[at] || s.attr_at(col, row) != image.cells[at + 1])
+      return false;
   }
   return true;
 }
@@ -99,7 +103,8 @@ TEST(StartUp, TitleStandsThenSinksAwayBeforeTheMenuRises) {
     // left behind above it.
     EXPECT_TRUE(shows_row(run.shots[1], row, title_image, row <= 4 ? 1 : row - 4)) << "sinking";
     EXPECT_TRUE(shows_row(run.shots[2], row, title_image, 1)) << "sunk";
-    EXPECT_TRUE(shows_row(run.shots[3], row, menu_image, row)) << "the menu picture before its labels";
+    EXPECT_TRUE(shows_row(run.shots[3], row, menu_image, row))
+        << "the menu picture before its labels";
   }
 }
 
@@ -127,7 +132,8 @@ TEST(MenuWipe, EnterBlanksTheWholeBandAndNoMore) {
     }
   }
   for (int row : {9, 14}) {
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(after.char_at(col, row), before.char_at(col, row)) << row << "," << col;
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(after.char_at(col, row), before.char_at(col, row)) << row << "," << col;
   }
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// sauce_trailer_test.cpp: the built appterm program file ends with its SAUCE trailer, read back field by field.
+// sauce_trailer_test.cpp: the built appterm program file ends with its SAUCE trailer, read back
+// field by field.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// script_test.cpp: the staged call, the chat screens, the break key, the closing sequence and the run's timing.
+// script_test.cpp: the staged call, the chat screens, the break key, the closing sequence and the
+// run's timing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,7 +67,9 @@ TEST(ModemCall, DialogueChirpAndHandleBox) {
   const Screen& s = run.shots[0];
   EXPECT_EQ(s.font, "user");
 
-  const std::string banner = "\xB2\xB1\xB0 --  Kelvra Application Terminal v1.O / Coded By Grey Marshal.Kelvra  -- \xB0\xB1\xB2";
+  const std::string banner =
+      "\xB2\xB1\xB0 --  Kelvra Application Terminal v1.O / Coded By Grey Marshal.Kelvra  -- "
+      "\xB0\xB1\xB2";
   ASSERT_EQ(banner.size(), 79u);
   EXPECT_EQ(s.text(1, 1, 79), banner);
   for (int col = 1; col <= 79; ++col) ASSERT_EQ(s.attr_at(col, 1), 0x79) << col;
@@ -76,8 +79,9 @@ TEST(ModemCall, DialogueChirpAndHandleBox) {
     int row;
     std::string text;
   };
-  for (const Line& line : {Line{2, "AT&F"}, Line{3, "OK"}, Line{4, "ATZ"}, Line{5, "OK"},
-                           Line{6, "ATS0=0M1L3%C&D2&E1"}, Line{7, "OK"}, Line{8, "ATDT" + board_phone()}}) {
+  for (const Line& line :
+       {Line{2, "AT&F"}, Line{3, "OK"}, Line{4, "ATZ"}, Line{5, "OK"},
+        Line{6, "ATS0=0M1L3%C&D2&E1"}, Line{7, "OK"}, Line{8, "ATDT" + board_phone()}}) {
     SCOPED_TRACE("row " + std::to_string(line.row));
     const int end = static_cast<int>(line.text.size());
     EXPECT_EQ(s.text(line.row, 1, end), line.text);
@@ -125,7 +129,8 @@ TEST(ModemCall, EachLineComesAfterThePauseBeforeIt) {
     int row;
     uint64_t pause_ms;  // after the line
   };
-  const Line lines[] = {{1, 0}, {2, 850}, {3, 0}, {4, 800}, {5, 0}, {6, 1500}, {7, 0}, {8, 1000}, {9, 900}};
+  const Line lines[] = {{1, 0},    {2, 850}, {3, 0},    {4, 800}, {5, 0},
+                        {6, 1500}, {7, 0},   {8, 1000}, {9, 900}};
   std::vector<uint64_t> written_us;
   std::vector<uint64_t> shots_ms;
   uint64_t t = kDialogueStart_us;
@@ -152,10 +157,12 @@ TEST(ModemCall, EachLineComesAfterThePauseBeforeIt) {
   EXPECT_EQ(run.first("tone"), t + 5'000);
 }
 
-// The handle field: typed characters light cyan on blue from column 40, a rubbed-out one a dot again.
+// The handle field: typed characters light cyan on blue from column 40, a rubbed-out one a dot
+// again.
 TEST(ModemCall, HandleIsTypedIntoTheDots) {
   RunFolder folder;
-  const RunResult run = folder.run(kArtist + "@20000Grx<Bksp>" + "@25000" + repeat("<Enter>", 16), {22000});
+  const RunResult run =
+      folder.run(kArtist + "@20000Grx<Bksp>" + "@25000" + repeat("<Enter>", 16), {22000});
   ASSERT_EQ(run.shots.size(), 1u);
   const Screen& s = run.shots[0];
   EXPECT_EQ(s.text(10, 37, 43), ":  Gr..");
@@ -180,7 +187,9 @@ TEST(WaitingScreen, StatusLineComesAfterThePictureHasStood) {
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {
         if (written && row == 1 && col >= 25 && col < 25 + static_cast<int>(status.size())) {
-          ASSERT_EQ(s.char_at(col, row), static_cast<unsigned char>(status[static_cast<size_t>(col - 25)])) << col;
+          ASSERT_EQ(s.char_at(col, row),
+                    static_cast<unsigned char>(status[static_cast<size_t>(col - 25)]))
+              << col;
           ASSERT_EQ(s.attr_at(col, row), 0x06) << col;
           continue;
         }
@@ -235,16 +244,18 @@ BoxRows stage_a() {
 TEST_P(ChatStageTest, BoxesHoldWhatTheScriptHasTypedSoFar) {
   const StageCase& c = GetParam();
   RunFolder folder;
-  const std::string keys = c.menu + "Nib<Enter>" + literal("Ann Lee") + "<Enter>" + literal("19") + "<Enter>" +
-                           literal("ann@kelvra.example") + "<Enter>" + "@100000<Enter>" +
-                           literal("555-1111") + "<Enter>" + literal("555-2222") + "<Enter>" + literal("7") +
-                           "<Enter>" + "@200000ansi<Enter>" + "@300000" + literal(c.pack_answer) + "<Enter>" +
+  const std::string keys = c.menu + "Nib<Enter>" + literal("Ann Lee") + "<Enter>" + literal("19") +
+                           "<Enter>" + literal("ann@kelvra.example") + "<Enter>" +
+                           "@100000<Enter>" + literal("555-1111") + "<Enter>" +
+                           literal("555-2222") + "<Enter>" + literal("7") + "<Enter>" +
+                           "@200000ansi<Enter>" + "@300000" + literal(c.pack_answer) + "<Enter>" +
                            "@400000" + repeat("<Enter>", 5);
   const RunResult run = folder.run(keys, {99000, 199000, 299000, 399000});
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(run.shots.size(), 4u);
   const BoxRows waiting_for_a4 = stage_a();
-  const BoxRows* expected[4] = {&waiting_for_a4, &c.waiting_for_b4, &c.waiting_for_c1, &c.waiting_for_d1};
+  const BoxRows* expected[4] = {&waiting_for_a4, &c.waiting_for_b4, &c.waiting_for_c1,
+                                &c.waiting_for_d1};
   for (size_t hold = 0; hold < 4; ++hold) {
     const Screen& s = run.shots[hold];
     for (int row = 1; row <= 25; ++row) {
@@ -253,14 +264,17 @@ TEST_P(ChatStageTest, BoxesHoldWhatTheScriptHasTypedSoFar) {
         for (int col = 1; col <= 80; ++col) {
           if (col >= 54 && col <= 56) continue;
           const size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
-          ASSERT_EQ(s.char_at(col, row), c.picture->cells[at]) << "hold " << hold << " at " << col << "," << row;
-          ASSERT_EQ(s.attr_at(col, row), c.picture->cells[at + 1]) << "hold " << hold << " at " << col << "," << row;
+          ASSERT_EQ(s.char_at(col, row), c.picture->cells[at])
+              << "hold " << hold << " at " << col << "," << row;
+          ASSERT_EQ(s.attr_at(col, row), c.picture->cells[at + 1])
+              << "hold " << hold << " at " << col << "," << row;
         }
         continue;
       }
       const bool box = row >= 15 && row <= 23;
       if (box) {
-        EXPECT_EQ(s.text(row, 5, 73), box_row(expected[hold]->rows[row - 15])) << "hold " << hold << ", row " << row;
+        EXPECT_EQ(s.text(row, 5, 73), box_row(expected[hold]->rows[row - 15]))
+            << "hold " << hold << ", row " << row;
       }
       for (int col = 1; col <= 80; ++col) {
         const size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
@@ -269,11 +283,14 @@ TEST_P(ChatStageTest, BoxesHoldWhatTheScriptHasTypedSoFar) {
           if (s.char_at(col, row) != ' ') {
             ASSERT_EQ(s.attr_at(col, row), 0x09) << "hold " << hold << " at " << col << "," << row;
           }
-          ASSERT_EQ(s.attr_at(col, row) & 0xF0, 0) << "hold " << hold << " at " << col << "," << row;
+          ASSERT_EQ(s.attr_at(col, row) & 0xF0, 0)
+              << "hold " << hold << " at " << col << "," << row;
           continue;
         }
-        ASSERT_EQ(s.char_at(col, row), c.picture->cells[at]) << "hold " << hold << " at " << col << "," << row;
-        ASSERT_EQ(s.attr_at(col, row), c.picture->cells[at + 1]) << "hold " << hold << " at " << col << "," << row;
+        ASSERT_EQ(s.char_at(col, row), c.picture->cells[at])
+            << "hold " << hold << " at " << col << "," << row;
+        ASSERT_EQ(s.attr_at(col, row), c.picture->cells[at + 1])
+            << "hold " << hold << " at " << col << "," << row;
       }
     }
   }
@@ -305,8 +322,9 @@ BoxRows stage_d(const std::string& d1, const std::string& c1_answer) {
 }
 
 StageCase stage_case(const char* name, const std::string& menu, const ScreenImage<25>& picture,
-                     const std::string& pack_answer, const Placed& b1, const Placed& b2, const std::string& b3,
-                     const std::string& b4, const Placed& b5, const std::string& c1, const std::string& d1) {
+                     const std::string& pack_answer, const Placed& b1, const Placed& b2,
+                     const std::string& b3, const std::string& b4, const Placed& b5,
+                     const std::string& c1, const std::string& d1) {
   const BoxRows b = stage_b(b1, b2, b3, b4);
   return {name, menu, &picture, pack_answer, b, stage_c(b, b5, c1), stage_d(d1, pack_answer)};
 }
@@ -320,14 +338,15 @@ const std::string kAnswerWipe = "i'LL cLEAR yER bOX nOW";
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ChatStageTest,
     ::testing::Values(
-        stage_case("Artist", kArtist, chat_image, "12", kPhoneQuestion, kDataPhoneQuestion, kYearsQuestion,
-                   "wHAT tYPE oF wORK (aNSI/aSCII/cODE)?", {43, kAnswerWipe}, kPackQuestion,
-                   "hOW lONG fOR a pIECE oF aRT?"),
-        stage_case("Coder", kCoder, chat_image, "12", kPhoneQuestion, kDataPhoneQuestion, kYearsQuestion,
-                   "wHAT tYPE oF wORK (lOADER/vIEWER)?", {41, kAnswerWipe}, kPackQuestion,
-                   "hOW lONG fOR aN eXECUTABLE?"),
-        stage_case("Distro", kDistro, distro_chat_image, "The Cobalt Den BBS!!", {5, "hOW mANY nODES, aND uSERS?"},
-                   {32, "yOUR bBS pHONE?"}, "hOW mANY yEARS hAS yOUR bOARD bEEN uP?", "wHAT iS yOUR bOARDS tHEME?",
+        stage_case("Artist", kArtist, chat_image, "12", kPhoneQuestion, kDataPhoneQuestion,
+                   kYearsQuestion, "wHAT tYPE oF wORK (aNSI/aSCII/cODE)?", {43, kAnswerWipe},
+                   kPackQuestion, "hOW lONG fOR a pIECE oF aRT?"),
+        stage_case("Coder", kCoder, chat_image, "12", kPhoneQuestion, kDataPhoneQuestion,
+                   kYearsQuestion, "wHAT tYPE oF wORK (lOADER/vIEWER)?", {41, kAnswerWipe},
+                   kPackQuestion, "hOW lONG fOR aN eXECUTABLE?"),
+        stage_case("Distro", kDistro, distro_chat_image, "The Cobalt Den BBS!!",
+                   {5, "hOW mANY nODES, aND uSERS?"}, {32, "yOUR bBS pHONE?"},
+                   "hOW mANY yEARS hAS yOUR bOARD bEEN uP?", "wHAT iS yOUR bOARDS tHEME?",
                    {43, kAnswerWipe}, "yOUR bBS'S nAME?", "wHAT bAUD mODEM dO yOU hAVE?")),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -348,7 +367,8 @@ TEST_P(HandleSlotTest, HandleIsWrittenFromColumn54) {
   ASSERT_EQ(run.shots.size(), 1u);
   const Screen& s = run.shots[0];
   EXPECT_EQ(s.text(19, 52, 73), c.slot);
-  for (int col = 54; col < 54 + static_cast<int>(c.handle.size()); ++col) EXPECT_EQ(s.attr_at(col, 19), 0x0F) << col;
+  for (int col = 54; col < 54 + static_cast<int>(c.handle.size()); ++col)
+    EXPECT_EQ(s.attr_at(col, 19), 0x0F) << col;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -390,9 +410,9 @@ class AnswerBoxTest : public ::testing::TestWithParam<EraseCase> {};
 TEST_P(AnswerBoxTest, IsEmptyForTheFirstReasonThenTakesOneReasonARow) {
   const EraseCase& c = GetParam();
   RunFolder folder;
-  const std::string keys = c.menu + "Nib<Enter>" + kPersonalEnters + repeat("<Enter>", 4) + literal(c.pack_answer) +
-                           "<Enter>" + "14400 baud<Enter>" + "@300000one<Enter>two<Enter>three<Enter>" +
-                           "@400000<Enter>";
+  const std::string keys = c.menu + "Nib<Enter>" + kPersonalEnters + repeat("<Enter>", 4) +
+                           literal(c.pack_answer) + "<Enter>" + "14400 baud<Enter>" +
+                           "@300000one<Enter>two<Enter>three<Enter>" + "@400000<Enter>";
   const RunResult run = folder.run(keys, {299000, 399000});
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(run.shots.size(), 2u);
@@ -414,10 +434,11 @@ TEST_P(AnswerBoxTest, IsEmptyForTheFirstReasonThenTakesOneReasonARow) {
   EXPECT_NE(file.find(": 14400 baud\r\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, AnswerBoxTest,
-                         ::testing::Values(EraseCase{"Coder", kCoder, "12"}, EraseCase{"Artist", kArtist, "12"},
-                                           EraseCase{"DistroBoardName", kDistro, "The Cobalt Den BBS!!"}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AnswerBoxTest,
+    ::testing::Values(EraseCase{"Coder", kCoder, "12"}, EraseCase{"Artist", kArtist, "12"},
+                      EraseCase{"DistroBoardName", kDistro, "The Cobalt Den BBS!!"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The BIOS empties its queue on Ctrl-Break, so a Ctrl-Break comes at a time of its own, once
 // the keys before it have been read.
@@ -443,10 +464,11 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, BreakKeyTest,
     ::testing::Values(BreakCase{"CtrlCInTheHandle", kArtist + "Gre<Ctrl-C>y<Enter>"},
                       BreakCase{"CtrlBreakInTheHandle", kCoder + "Gr@12000<Ctrl-Break>"},
-                      BreakCase{"CtrlCTypedAheadReachesTheNextField", kDistro + "Gr<Enter>@11000<Ctrl-C>"},
+                      BreakCase{"CtrlCTypedAheadReachesTheNextField",
+                                kDistro + "Gr<Enter>@11000<Ctrl-C>"},
                       BreakCase{"CtrlBreakInTheLastReason",
-                                kArtist + "Gr<Enter>" + repeat("<Enter>", 10) + "one<Enter>two<Enter>three<Enter>fo" +
-                                    "@200000<Ctrl-Break>"}),
+                                kArtist + "Gr<Enter>" + repeat("<Enter>", 10) +
+                                    "one<Enter>two<Enter>three<Enter>fo" + "@200000<Ctrl-Break>"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Quit's closing: the mode set at 3487.4 ms, a fade to black (304.92 ms), the clear, a fade back,
@@ -472,13 +494,16 @@ TEST(Closing, FarewellInTheStandardFontWithTheMarqueeOnRow14) {
   // The screen is cleared while black, and the farewell rises in the palette found at start.
   for (const auto& entry : run.shots[2].dac) EXPECT_EQ(entry, (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(run.shots[3].dac, start.dac);
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen_row(run.shots[3], row), farewell_row(row - 1)) << "row " << row;
+  for (int row = 2; row <= 25; ++row)
+    EXPECT_EQ(screen_row(run.shots[3], row), farewell_row(row - 1)) << "row " << row;
 
   EXPECT_EQ(end.font, "standard");
   EXPECT_EQ(marquee.font, "standard");
   EXPECT_EQ(end.dac, start.dac) << "the palette found at start is back";
-  for (int row = 1; row <= 13; ++row) EXPECT_EQ(screen_row(end, row), farewell_row(row)) << "row " << row;
-  for (int row = 15; row <= 25; ++row) EXPECT_EQ(screen_row(end, row), farewell_row(row)) << "row " << row;
+  for (int row = 1; row <= 13; ++row)
+    EXPECT_EQ(screen_row(end, row), farewell_row(row)) << "row " << row;
+  for (int row = 15; row <= 25; ++row)
+    EXPECT_EQ(screen_row(end, row), farewell_row(row)) << "row " << row;
 
   // After 100 steps the text's character 20 + c stands in column c.
   const std::string text(marquee_text);
@@ -516,7 +541,8 @@ TEST_P(MarqueeKeyTest, AKeyEndsTheMarqueeAndIsTaken) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MarqueeKeyTest,
                          ::testing::Values(MarqueeKeyCase{"Plain", "x", {"120}"}},
-                                           MarqueeKeyCase{"ExtendedBothHalves", "<Right>", {"0}", "77}"}}),
+                                           MarqueeKeyCase{
+                                               "ExtendedBothHalves", "<Right>", {"0}", "77}"}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The leader's lines of each kind in the order he types them, for the pauses between keys.
@@ -528,7 +554,8 @@ const std::vector<std::string> kOpeningLines = {
     "gREAT, nOW, wHAT iS yOUR hOME aDDRESS?",
     "i'LL cLEAR oUR bOXES :)",
 };
-const std::string kReasonsPrompt = "yEW nOW gET 4 lINES tO eXPLAIN wHY yOU sHOULD bE cHOSEN fOR kELVRA";
+const std::string kReasonsPrompt =
+    "yEW nOW gET 4 lINES tO eXPLAIN wHY yOU sHOULD bE cHOSEN fOR kELVRA";
 
 // The leader's pauses: after every character 50 + 120 r / 32768 ms, after a blank whose next
 // draw is below 16384 a further 100 + 100 r / 32768 ms; r from the generator x' = 22695477 x + 1
@@ -570,7 +597,8 @@ TEST_P(TimingTest, RunWithEveryAnswerEmptyTakesAFixedTime) {
   constexpr uint64_t fade = 63 * (256 * 15 + 1000);
   constexpr uint64_t moving_picture = 25 * 15'000;
   constexpr uint64_t capture = 256 * 2 * 5;  // two readings of five accesses per entry
-  constexpr uint64_t start_up = capture + moving_picture + 1'750'000 + moving_picture + moving_picture + 2 * fade;
+  constexpr uint64_t start_up =
+      capture + moving_picture + 1'750'000 + moving_picture + moving_picture + 2 * fade;
   static_assert(start_up == 3'487'400);
   // A wipe of n blanks: pace, n characters at the pace, hold, n backspaces of 5 ms.
   constexpr auto wipe = [](uint64_t n) { return (10 + n * 10 + 10 + n * 5) * 1000; };
@@ -598,24 +626,36 @@ TEST_P(TimingTest, RunWithEveryAnswerEmptyTakesAFixedTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TimingTest,
-    ::testing::Values(
-        TimingCase{"Artist", kArtist,
-                   {"wHAT iS yOUR hOME pHONE nUMBER?  ", "yOUR dATA pHONE?",
-                    "hOW mANY yEARS hAVE yEW bEEN iN tHE sCENE?", "wHAT tYPE oF wORK (aNSI/aSCII/cODE)?",
-                    "i'LL cLEAR yER bOX nOW", "hOW mUCH cAN yEW pRODUCE a pACK?", "hOLD, cLEARING mUH bOX",
-                    "hOW lONG fOR a pIECE oF aRT?"},
-                   10, 65'218'000, 109'945'775},
-        TimingCase{"Coder", kCoder,
-                   {"wHAT iS yOUR hOME pHONE nUMBER?  ", "yOUR dATA pHONE?",
-                    "hOW mANY yEARS hAVE yEW bEEN iN tHE sCENE?", "wHAT tYPE oF wORK (lOADER/vIEWER)?",
-                    "i'LL cLEAR yER bOX nOW", "hOW mUCH cAN yEW pRODUCE a pACK?", "hOLD, cLEARING mUH bOX",
-                    "hOW lONG fOR aN eXECUTABLE?"},
-                   2, 0, 0},
-        TimingCase{"Distro", kDistro,
-                   {"hOW mANY nODES, aND uSERS?", "yOUR bBS pHONE?", "hOW mANY yEARS hAS yOUR bOARD bEEN uP?",
-                    "wHAT iS yOUR bOARDS tHEME?", "i'LL cLEAR yER bOX nOW", "yOUR bBS'S nAME?",
-                    "hOLD, cLEARING mUH bOX", "wHAT bAUD mODEM dO yOU hAVE?"},
-                   20, 0, 0}),
+    ::testing::Values(TimingCase{"Artist",
+                                 kArtist,
+                                 {"wHAT iS yOUR hOME pHONE nUMBER?  ", "yOUR dATA pHONE?",
+                                  "hOW mANY yEARS hAVE yEW bEEN iN tHE sCENE?",
+                                  "wHAT tYPE oF wORK (aNSI/aSCII/cODE)?", "i'LL cLEAR yER bOX nOW",
+                                  "hOW mUCH cAN yEW pRODUCE a pACK?", "hOLD, cLEARING mUH bOX",
+                                  "hOW lONG fOR a pIECE oF aRT?"},
+                                 10,
+                                 65'218'000,
+                                 109'945'775},
+                      TimingCase{"Coder",
+                                 kCoder,
+                                 {"wHAT iS yOUR hOME pHONE nUMBER?  ", "yOUR dATA pHONE?",
+                                  "hOW mANY yEARS hAVE yEW bEEN iN tHE sCENE?",
+                                  "wHAT tYPE oF wORK (lOADER/vIEWER)?", "i'LL cLEAR yER bOX nOW",
+                                  "hOW mUCH cAN yEW pRODUCE a pACK?", "hOLD, cLEARING mUH bOX",
+                                  "hOW lONG fOR aN eXECUTABLE?"},
+                                 2,
+                                 0,
+                                 0},
+                      TimingCase{
+                          "Distro",
+                          kDistro,
+                          {"hOW mANY nODES, aND uSERS?", "yOUR bBS pHONE?",
+                           "hOW mANY yEARS hAS yOUR bOARD bEEN uP?", "wHAT iS yOUR bOARDS tHEME?",
+                           "i'LL cLEAR yER bOX nOW", "yOUR bBS'S nAME?", "hOLD, cLEARING mUH bOX",
+                           "wHAT bAUD mODEM dO yOU hAVE?"},
+                          20,
+                          0,
+                          0}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

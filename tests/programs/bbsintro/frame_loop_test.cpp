@@ -47,7 +47,8 @@ TEST(IntroPicture, RowsDifferSoThatTheWindowCanBeTold) {
   // Each window position must show a different picture, or the window tests could not tell
   // one row from its neighbour.
   for (int r = 1; r < kPictureRows; ++r) {
-    EXPECT_NE(std::memcmp(&intro_picture.cells[(r - 1) * 160], &intro_picture.cells[r * 160], 160), 0)
+    EXPECT_NE(std::memcmp(&intro_picture.cells[(r - 1) * 160], &intro_picture.cells[r * 160], 160),
+              0)
         << "picture rows " << r - 1 << " and " << r << " are the same";
   }
 }
@@ -67,8 +68,8 @@ TEST(FrameLoop, WindowMovesOneRowPerFrameOverAWholeCycle) {
     uint64_t frame;
     int top;
   };
-  const Case turns[] = {{1, 0},    {2, 1},    {78, 77}, {79, 78}, {80, 77}, {81, 76},
-                        {156, 1},  {157, 0},  {158, 0}, {159, 1}, {160, 2}};
+  const Case turns[] = {{1, 0},   {2, 1},   {78, 77}, {79, 78}, {80, 77}, {81, 76},
+                        {156, 1}, {157, 0}, {158, 0}, {159, 1}, {160, 2}};
   for (const Case& c : turns) {
     EXPECT_EQ(expected_window_top(c.frame), c.top) << "frame " << c.frame;
   }

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// headless_run_test.cpp: bbsintro through the headless-run tool: exit status, stdout, stderr, sound.
+// headless_run_test.cpp: bbsintro through the headless-run tool: exit status, stdout, stderr,
+// sound.
+#include "tests/support/headless_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "tests/support/headless_run.h"
 
 namespace {
 
@@ -29,8 +30,12 @@ Wav read_wav(const std::string& bytes) {
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
     return wav;
   }
-  auto u16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
-  auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | uint32_t(u16(at + 2)) << 16); };
+  auto u16 = [&](size_t at) {
+    return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+  };
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(u16(at) | uint32_t(u16(at + 2)) << 16);
+  };
   int bits = 0;
   for (size_t at = 12; at + 8 <= bytes.size();) {
     const std::string id = bytes.substr(at, 4);
@@ -65,8 +70,8 @@ int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
 }
 
 TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
-  const int status = run({"--keys", "@0x", "--stdout", path("credits.txt"), "--audio", path("intro.wav"),
-                          "--trace", path("trace.jsonl")});
+  const int status = run({"--keys", "@0x", "--stdout", path("credits.txt"), "--audio",
+                          path("intro.wav"), "--trace", path("trace.jsonl")});
   ASSERT_EQ(status, 0) << read("err.txt");
   const std::string credits = read("credits.txt");
   EXPECT_EQ(credits.substr(0, 11), "Cobalt Den ");
@@ -78,7 +83,9 @@ TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
   ASSERT_NE(credits_us, UINT64_MAX);
   const Wav wav = read_wav(read("intro.wav"));
   ASSERT_GT(wav.rate_hz, 0);
-  const auto at = [&](uint64_t t_us) { return static_cast<size_t>(t_us * uint64_t(wav.rate_hz) / 1'000'000); };
+  const auto at = [&](uint64_t t_us) {
+    return static_cast<size_t>(t_us * uint64_t(wav.rate_hz) / 1'000'000);
+  };
   ASSERT_GT(wav.samples.size(), at(credits_us + 1'000'000)) << "the capture runs to the end";
   // The tune plays through the loop...
   EXPECT_GT(rms(wav.samples, at(100'000), at(credits_us)), 100.0);

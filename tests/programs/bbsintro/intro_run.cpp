@@ -28,7 +28,9 @@ uint64_t RunResult::mode_set_us(int mode, int n) const {
   return UINT64_MAX;
 }
 
-std::vector<Event> RunResult::named(const std::string& name) const { return test_support::named(events, name); }
+std::vector<Event> RunResult::named(const std::string& name) const {
+  return test_support::named(events, name);
+}
 
 RunResult run_intro(const RunOptions& options) {
   RunResult result;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_host.h"
 #include "platform/machine/machine.h"
 #include "tests/support/screen_cells.h"
+#include "tests/support/scripted_host.h"
 #include "tests/support/trace_events.h"
 
 namespace bbsintro_test {
@@ -32,11 +32,11 @@ struct PortWrite {
 };
 
 struct RunOptions {
-  std::string keys;                 // headless-run key script
+  std::string keys;                    // headless-run key script
   std::vector<PortWrite> port_writes;  // in time order
-  std::vector<uint64_t> shots_us;   // capture times
-  uint64_t limit_us = 20'000'000;   // virtual time limit
-  int stdout_fd = -1;               // >= 0: standard output redirected there
+  std::vector<uint64_t> shots_us;      // capture times
+  uint64_t limit_us = 20'000'000;      // virtual time limit
+  int stdout_fd = -1;                  // >= 0: standard output redirected there
 };
 
 struct RunResult {

@@ -44,7 +44,8 @@ TEST(Credits, OnTheScreenTheLinesKeepTheColoursTheTaglineLeftAndTheCursorEndsBel
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].t_us, written_us);
     ASSERT_EQ(run.shots.size(), 1u);
-    EXPECT_EQ(run.shots[0].video.dac[63], (std::array<uint8_t, 3>{1, 1, 1})) << "one step up from black";
+    EXPECT_EQ(run.shots[0].video.dac[63], (std::array<uint8_t, 3>{1, 1, 1}))
+        << "one step up from black";
     EXPECT_EQ(row_text(run.shots[0].video, 1, 1, 30), kLine1);
 
     const pc::VideoState& v = run.end_video;
@@ -70,7 +71,8 @@ TEST(Credits, RedirectedTheLinesGoToTheFileAndTheScreenEndsClearedInTheGreenBand
   std::string bytes;
   lseek(fd, 0, SEEK_SET);
   char buffer[256];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(n));
   close(fd);
   unlink(path);
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // headless_run_test.cpp: groupintro through the headless-run tool, and the program file's trailer.
+#include "tests/support/headless_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "tests/support/files.h"
-#include "tests/support/headless_run.h"
 #include "tools/sauce/sauce.h"
 
 namespace {
@@ -21,14 +22,16 @@ class HeadlessRunTest : public test_support::HeadlessRunFixture {
 };
 
 TEST_F(HeadlessRunTest, RedirectedCreditsLandInTheFileAndTheRunEndsCleanly) {
-  const int status = run({"--keys", "@0x", "--stdout", path("credits.txt"), "--trace", path("trace.jsonl")});
+  const int status =
+      run({"--keys", "@0x", "--stdout", path("credits.txt"), "--trace", path("trace.jsonl")});
   ASSERT_EQ(status, 0) << read("err.txt");
   EXPECT_EQ(read("credits.txt"), "zorb-tro coded by grey marshal\r\nansis by amber sickle\r\n");
   EXPECT_EQ(read("err.txt"), "");
   EXPECT_EQ(read("out.txt"), "");
   const std::string trace = read("trace.jsonl");
   EXPECT_NE(trace.find("{\"t\":4801.76,\"ev\":\"key\",\"code\":120}"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("{\"t\":13521.44,\"ev\":\"exit\",\"status\":0}"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("{\"t\":13521.44,\"ev\":\"exit\",\"status\":0}"), std::string::npos)
+      << trace;
 }
 
 TEST_F(HeadlessRunTest, CreditsThatCannotBeWrittenAreReportedWithStatusOne) {
@@ -45,7 +48,8 @@ TEST(ProgramFile, EndsWithTheGroupsTrailer) {
   ASSERT_GT(data.size(), sauce::kRecordSize + 1);
   const size_t record_at = data.size() - sauce::kRecordSize;
   EXPECT_EQ(data[record_at - 1], 0x1A) << "end-of-file byte before the record";
-  EXPECT_EQ(std::string(data.begin() + static_cast<long>(record_at), data.begin() + static_cast<long>(record_at) + 7),
+  EXPECT_EQ(std::string(data.begin() + static_cast<long>(record_at),
+                        data.begin() + static_cast<long>(record_at) + 7),
             "SAUCE00");
 
   const auto record = sauce::decode_trailer(data);
@@ -65,9 +69,11 @@ TEST(ProgramFile, EndsWithTheGroupsTrailer) {
   EXPECT_EQ(record->comments, 0);
   EXPECT_EQ(record->flags, 0);
   // Text fields are padded with blanks; TInfoS, the last 22 bytes, is all zero.
-  const std::string title(data.begin() + static_cast<long>(record_at) + 7, data.begin() + static_cast<long>(record_at) + 42);
+  const std::string title(data.begin() + static_cast<long>(record_at) + 7,
+                          data.begin() + static_cast<long>(record_at) + 42);
   EXPECT_EQ(title, "VeLK ZoRBTRo" + std::string(35 - 12, ' '));
-  for (size_t i = sauce::kRecordSize - 22; i < sauce::kRecordSize; ++i) EXPECT_EQ(data[record_at + i], 0) << i;
+  for (size_t i = sauce::kRecordSize - 22; i < sauce::kRecordSize; ++i)
+    EXPECT_EQ(data[record_at + i], 0) << i;
 }
 
 }  // namespace

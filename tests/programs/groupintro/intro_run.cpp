@@ -22,7 +22,9 @@ uint64_t fade_start_us(int n, uint64_t tagline_us) {
   return t;
 }
 
-std::vector<Event> RunResult::named(const std::string& name) const { return test_support::named(events, name); }
+std::vector<Event> RunResult::named(const std::string& name) const {
+  return test_support::named(events, name);
+}
 
 RunResult run_intro(const RunOptions& options) {
   RunResult result;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_host.h"
 #include "platform/machine/machine.h"
 #include "tests/support/screen_cells.h"
+#include "tests/support/scripted_host.h"
 #include "tests/support/trace_events.h"
 
 namespace groupintro_test {
@@ -40,10 +40,10 @@ uint64_t fade_start_us(int n, uint64_t tagline_us);
 using test_support::Event;
 
 struct RunOptions {
-  std::string keys;                  // headless-run key script
-  std::vector<uint64_t> shots_us;    // capture times
-  int stdout_fd = -1;                // >= 0: standard output redirected there
-  int (*prompt)() = nullptr;         // runs first on the same machine, as the DOS prompt would
+  std::string keys;                // headless-run key script
+  std::vector<uint64_t> shots_us;  // capture times
+  int stdout_fd = -1;              // >= 0: standard output redirected there
+  int (*prompt)() = nullptr;       // runs first on the same machine, as the DOS prompt would
 };
 
 struct RunResult {

@@ -37,8 +37,10 @@ void expect_picture(const pc::VideoState& v, int picture) {
   for (int row = 1; row <= 23; ++row) {
     for (int col = 1; col <= 80; ++col) {
       const size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
-      ASSERT_EQ(char_at(v, col, row), cells[at]) << "picture " << picture << " at " << col << "," << row;
-      ASSERT_EQ(attr_at(v, col, row), cells[at + 1]) << "picture " << picture << " at " << col << "," << row;
+      ASSERT_EQ(char_at(v, col, row), cells[at])
+          << "picture " << picture << " at " << col << "," << row;
+      ASSERT_EQ(attr_at(v, col, row), cells[at + 1])
+          << "picture " << picture << " at " << col << "," << row;
     }
   }
 }
@@ -67,7 +69,8 @@ TEST(SlideShow, ShowsThePicturesInOrderWithTheStartColoursBelowThenTheGreenBand)
     int (*prompt)();
     uint8_t start_attr;  // the start-up colours, as the clears before pictures 1-4 fill with them
   };
-  const Case cases[] = {{"ordinary prompt", nullptr, 0x07}, {"coloured prompt", coloured_prompt, 0x4E}};
+  const Case cases[] = {{"ordinary prompt", nullptr, 0x07},
+                        {"coloured prompt", coloured_prompt, 0x4E}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunOptions options;
@@ -95,7 +98,10 @@ TEST(SlideShow, ShowsThePicturesInOrderWithTheStartColoursBelowThenTheGreenBand)
         // The tagline left 11 on 2 as the current colours; the clear filled the screen with them.
         expect_blank_rows(v, 0x2B, "under picture 5");
       } else {
-        expect_blank_rows(v, c.start_attr, picture == 1 ? "under picture 1" : picture == 3 ? "under picture 3" : "under picture 4");
+        expect_blank_rows(v, c.start_attr,
+                          picture == 1   ? "under picture 1"
+                          : picture == 3 ? "under picture 3"
+                                         : "under picture 4");
       }
     }
   }
@@ -115,13 +121,13 @@ constexpr std::array<uint8_t, 3> rgb(uint8_t v) { return {v, v, v}; }
 const int kPictureDuringFade[14] = {0, 1, 1, 3, 3, 4, 4, 2, 2, 2, 2, 5, 5, 0};
 
 const Fade kFades[14] = {
-    {"black", rgb(22), rgb(0)},   {"saved", rgb(20), rgb(0)},  // picture 1
-    {"black", rgb(22), rgb(0)},   {"saved", rgb(20), rgb(0)},  // picture 3
-    {"black", rgb(22), rgb(0)},   {"saved", rgb(20), rgb(0)},  // picture 4
-    {"black", rgb(22), rgb(0)},   {"saved", rgb(20), rgb(0)},  // picture 2
-    {"white", rgb(62), rgb(20)},  {"saved", rgb(43), rgb(43)},  // the flash
-    {"white", rgb(62), rgb(20)},  {"saved", rgb(43), rgb(43)},  // picture 5
-    {"black", rgb(22), rgb(0)},   {"saved", rgb(20), rgb(0)},  // the credits
+    {"black", rgb(22), rgb(0)},  {"saved", rgb(20), rgb(0)},   // picture 1
+    {"black", rgb(22), rgb(0)},  {"saved", rgb(20), rgb(0)},   // picture 3
+    {"black", rgb(22), rgb(0)},  {"saved", rgb(20), rgb(0)},   // picture 4
+    {"black", rgb(22), rgb(0)},  {"saved", rgb(20), rgb(0)},   // picture 2
+    {"white", rgb(62), rgb(20)}, {"saved", rgb(43), rgb(43)},  // the flash
+    {"white", rgb(62), rgb(20)}, {"saved", rgb(43), rgb(43)},  // picture 5
+    {"black", rgb(22), rgb(0)},  {"saved", rgb(20), rgb(0)},   // the credits
 };
 
 TEST(SlideShow, RunsFourteenFadesEachAtTheTimeTheWaitsAndTheFadesBeforeItLeave) {
@@ -133,7 +139,7 @@ TEST(SlideShow, RunsFourteenFadesEachAtTheTimeTheWaitsAndTheFadesBeforeItLeave) 
   for (int n = 0; n < 14; ++n) {
     const uint64_t start = fade_start_us(n, kTagline_us);
     options.shots_us.push_back(start + 20 * kFrame_us - 500);  // in the wait of frame 20
-    options.shots_us.push_back(start + kFade_us - 1);           // its last wait: at the target
+    options.shots_us.push_back(start + kFade_us - 1);          // its last wait: at the target
   }
   const RunResult run = run_intro(options);
   ASSERT_EQ(run.status, 0);
@@ -145,7 +151,9 @@ TEST(SlideShow, RunsFourteenFadesEachAtTheTimeTheWaitsAndTheFadesBeforeItLeave) 
     EXPECT_EQ(mid.dac[7], kFades[n].entry7);
     EXPECT_EQ(mid.dac[0], kFades[n].entry0);
     const std::string toward = kFades[n].toward;
-    const std::array<uint8_t, 3> grey = toward == "black" ? rgb(0) : toward == "white" ? rgb(63) : rgb(42);
+    const std::array<uint8_t, 3> grey = toward == "black"   ? rgb(0)
+                                        : toward == "white" ? rgb(63)
+                                                            : rgb(42);
     EXPECT_EQ(end.dac[7], grey);
     EXPECT_EQ(end.dac[63], toward == "black" ? rgb(0) : rgb(63));  // white, text colour 15
     if (kPictureDuringFade[n] != 0) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/programs/record/record_run_test.cpp: headless-run --record on the real programs, against shots and sound of the same run.
+// tests/programs/record/record_run_test.cpp: headless-run --record on the real programs, against
+// shots and sound of the same run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -54,16 +55,17 @@ class RecordRunTest : public ::testing::Test {
   void SetUp() override {
     tool_ = fs::path(KELVRA_BIN_DIR) / "headless-run";
     ASSERT_TRUE(fs::exists(tool_)) << tool_;
-    dir_ = fs::temp_directory_path() /
-           ("record-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
+    dir_ =
+        fs::temp_directory_path() /
+        ("record-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   int run(const std::string& arguments) {
-    const std::string command = tool_.string() + " " + arguments + " 2>" + (dir_ / "err.txt").string() + " >" +
-                                (dir_ / "out.txt").string();
+    const std::string command = tool_.string() + " " + arguments + " 2>" +
+                                (dir_ / "err.txt").string() + " >" + (dir_ / "out.txt").string();
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
@@ -85,7 +87,8 @@ bool same_pixels(const pc::RgbImage& a, const pc::RgbImage& b) {
 }
 
 // groupintro from its first slide to its sign-off, the tagline ended by a key at 20 s: the
-// moments chosen are pictures that stand still for a while (slides 1, 3 and 4 between their fades, the sign-off).
+// moments chosen are pictures that stand still for a while (slides 1, 3 and 4 between their fades,
+// the sign-off).
 TEST_F(RecordRunTest, GroupintroRecordingShowsTheShotsPixelsAndLastsTheSpan) {
   constexpr uint64_t kFrom = 600;
   constexpr uint64_t kTo = 23'000;
@@ -104,15 +107,17 @@ TEST_F(RecordRunTest, GroupintroRecordingShowsTheShotsPixelsAndLastsTheSpan) {
       shots += path(shot_name(ms + offset));
     }
   }
-  ASSERT_EQ(run("groupintro --keys '@20000 ' --stdout " + path("credits.txt") + " --record " + path("g.gif") +
-                " --record-from " + std::to_string(kFrom) + " --record-to " + std::to_string(kTo) + shots),
+  ASSERT_EQ(run("groupintro --keys '@20000 ' --stdout " + path("credits.txt") + " --record " +
+                path("g.gif") + " --record-from " + std::to_string(kFrom) + " --record-to " +
+                std::to_string(kTo) + shots),
             0)
       << err();
   const DecodedGif g = gif("g.gif");
   ASSERT_FALSE(g.frames.empty());
   EXPECT_EQ(g.width, 720);
   EXPECT_EQ(g.height, 400);
-  EXPECT_LE(std::llabs(static_cast<int64_t>(g.total_cs() * 10) - static_cast<int64_t>(kTo - kFrom)), 10);
+  EXPECT_LE(std::llabs(static_cast<int64_t>(g.total_cs() * 10) - static_cast<int64_t>(kTo - kFrom)),
+            10);
   for (uint64_t ms : moments) {
     SCOPED_TRACE(ms);
     std::string error;
@@ -131,9 +136,12 @@ TEST_F(RecordRunTest, GroupintroRecordingShowsTheShotsPixelsAndLastsTheSpan) {
 // blank 80x25 screen, then the scroll, so the canvas is 720x480 with each picture centred. The
 // sound of the same span is the whole run's sound cut to it.
 TEST_F(RecordRunTest, BbsintroAcrossItsModeSetWithTheSoundOfTheSameSpan) {
-  ASSERT_EQ(run("bbsintro --keys '@3000 ' --audio " + path("full.wav") + " --shot 1500:" + path("s.png")), 0) << err();
-  ASSERT_EQ(run("bbsintro --keys '@3000 ' --audio " + path("part.wav") + " --record " + path("b.gif") +
-                " --record-from 0 --record-to 2000"),
+  ASSERT_EQ(
+      run("bbsintro --keys '@3000 ' --audio " + path("full.wav") + " --shot 1500:" + path("s.png")),
+      0)
+      << err();
+  ASSERT_EQ(run("bbsintro --keys '@3000 ' --audio " + path("part.wav") + " --record " +
+                path("b.gif") + " --record-from 0 --record-to 2000"),
             0)
       << err();
   const DecodedGif g = gif("b.gif");
@@ -145,11 +153,14 @@ TEST_F(RecordRunTest, BbsintroAcrossItsModeSetWithTheSoundOfTheSameSpan) {
   ASSERT_TRUE(shot.has_value()) << error;
   // The scroll moves at every refresh, so the frame on show at 1.5 s is the shot's or the one
   // just before it; the 80x60 picture stands centred with black beside it.
-  const auto at = [&](uint64_t ms) { return record_test::crop(g.canvas_after(g.frame_at(ms * 1000)), 40, 0, 640, 480); };
+  const auto at = [&](uint64_t ms) {
+    return record_test::crop(g.canvas_after(g.frame_at(ms * 1000)), 40, 0, 640, 480);
+  };
   EXPECT_TRUE(same_pixels(at(1500), *shot) || same_pixels(at(1485), *shot));
   const auto canvas = g.canvas_after(g.frame_at(1'500'000));
   for (int y = 0; y < 480; y += 7) {
-    for (int x : {0, 39, 680, 719}) EXPECT_EQ(canvas.at(x, y)[0] | canvas.at(x, y)[1] | canvas.at(x, y)[2], 0) << x << "," << y;
+    for (int x : {0, 39, 680, 719})
+      EXPECT_EQ(canvas.at(x, y)[0] | canvas.at(x, y)[1] | canvas.at(x, y)[2], 0) << x << "," << y;
   }
   const auto full = wav_samples(dir_ / "full.wav");
   const auto part = wav_samples(dir_ / "part.wav");
@@ -158,14 +169,16 @@ TEST_F(RecordRunTest, BbsintroAcrossItsModeSetWithTheSoundOfTheSameSpan) {
   EXPECT_TRUE(std::equal(part.begin(), part.end(), full.begin()));
 
   // The same arguments give the same bytes.
-  ASSERT_EQ(run("bbsintro --keys '@3000 ' --record " + path("again.gif") + " --record-to 2000"), 0) << err();
+  ASSERT_EQ(run("bbsintro --keys '@3000 ' --record " + path("again.gif") + " --record-to 2000"), 0)
+      << err();
   EXPECT_EQ(read_file(dir_ / "again.gif"), read_file(dir_ / "b.gif"));
 }
 
 TEST_F(RecordRunTest, ScaleTwoDoublesTheCanvas) {
-  ASSERT_EQ(run("groupintro --keys '@2000 ' --stdout /dev/null --record " + path("g2.gif") +
-                " --record-scale 2 --record-from 900 --record-to 1100 --shot 1000:" + path("s.png")),
-            0)
+  ASSERT_EQ(
+      run("groupintro --keys '@2000 ' --stdout /dev/null --record " + path("g2.gif") +
+          " --record-scale 2 --record-from 900 --record-to 1100 --shot 1000:" + path("s.png")),
+      0)
       << err();
   const DecodedGif g = gif("g2.gif");
   ASSERT_EQ(g.width, 1440);
@@ -175,7 +188,8 @@ TEST_F(RecordRunTest, ScaleTwoDoublesTheCanvas) {
   const auto canvas = g.canvas_after(g.frame_at(100'000));
   bool all_same = true;
   for (int y = 0; y < 800 && all_same; ++y) {
-    for (int x = 0; x < 1440 && all_same; ++x) all_same = std::memcmp(canvas.at(x, y), shot->at(x / 2, y / 2), 3) == 0;
+    for (int x = 0; x < 1440 && all_same; ++x)
+      all_same = std::memcmp(canvas.at(x, y), shot->at(x / 2, y / 2), 3) == 0;
   }
   EXPECT_TRUE(all_same);
 }
@@ -197,13 +211,16 @@ TEST_F(RecordRunTest, BadRecordOptionsAndFailedRecordingsAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(run("groupintro --keys '@1000 ' --stdout /dev/null --max-ms 30000 " + c.arguments), c.status);
+    EXPECT_EQ(run("groupintro --keys '@1000 ' --stdout /dev/null --max-ms 30000 " + c.arguments),
+              c.status);
     EXPECT_THAT(err(), HasSubstr(c.message));
     EXPECT_FALSE(fs::exists(dir_ / "x.gif"));
   }
   // A failed recording leaves the file that was there.
   std::ofstream(dir_ / "keep.gif") << "old";
-  EXPECT_EQ(run("groupintro --keys '@1000 ' --stdout /dev/null --record " + path("keep.gif") + " --record-from 60000"), 3);
+  EXPECT_EQ(run("groupintro --keys '@1000 ' --stdout /dev/null --record " + path("keep.gif") +
+                " --record-from 60000"),
+            3);
   EXPECT_EQ(read_file(dir_ / "keep.gif"), "old");
 }
 

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/programs/runner/runner_test.cpp: headless-run end to end: keys, shots, trace, stdout, files, sound, statuses.
+// tests/programs/runner/runner_test.cpp: headless-run end to end: keys, shots, trace, stdout,
+// files, sound, statuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -7,15 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/picture/png.h"
 #include "tests/support/files.h"
@@ -105,33 +105,66 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"key_answers_the_wait", {"onekey", "--keys", "@300x"}, 0, ""},
         StatusCase{"time_limit", {"forever", "--max-ms", "1000"}, 124, "time limit of 1000 ms"},
         StatusCase{"time_limit_zero", {"forever", "--max-ms", "0"}, 124, "time limit of 0 ms"},
-        StatusCase{"time_limit_before_the_next_key", {"onekey", "--keys", "@5000x", "--max-ms", "2000"}, 124,
+        StatusCase{"time_limit_before_the_next_key",
+                   {"onekey", "--keys", "@5000x", "--max-ms", "2000"},
+                   124,
                    "time limit of 2000 ms"},
         StatusCase{"no_keys_at_all", {"onekey"}, 125, "waits for a key at 0 ms"},
-        StatusCase{"keys_used_up", {"keylog", "--keys", "a@250b"}, 125, "waits for a key at 250 ms"},
-        StatusCase{"break_key_in_the_dos_test_is_not_a_host_end", {"keylog", "--keys", "<Ctrl-C>"}, 125,
+        StatusCase{
+            "keys_used_up", {"keylog", "--keys", "a@250b"}, 125, "waits for a key at 250 ms"},
+        StatusCase{"break_key_in_the_dos_test_is_not_a_host_end",
+                   {"keylog", "--keys", "<Ctrl-C>"},
+                   125,
                    "waits for a key at 0 ms"},
         StatusCase{"unknown_program", {"nosuch"}, 2, "unknown program 'nosuch'"},
         StatusCase{"unknown_option", {"screen", "--colour"}, 2, "unknown option --colour"},
         StatusCase{"missing_value", {"screen", "--shot"}, 2, "--shot wants a value"},
         StatusCase{"bad_shot_time", {"screen", "--shot", "soon:x.png"}, 2, "--shot wants MS:FILE"},
-        StatusCase{"shot_time_beyond_the_clock", {"screen", "--shot", "18446744073709552:x.png"}, 2, "--shot wants MS:FILE"},
-        StatusCase{"bad_shot_format", {"screen", "--shot", "10:x.bmp"}, 2, "must end in .png, .txt or .json"},
-        StatusCase{"bad_key_name", {"screen", "--keys", "ab<Enterr>"}, 2, "at offset 2: unknown key <Enterr>"},
-        StatusCase{"time_going_back", {"screen", "--keys", "@500a", "--keys", "@100b"}, 2,
+        StatusCase{"shot_time_beyond_the_clock",
+                   {"screen", "--shot", "18446744073709552:x.png"},
+                   2,
+                   "--shot wants MS:FILE"},
+        StatusCase{"bad_shot_format",
+                   {"screen", "--shot", "10:x.bmp"},
+                   2,
+                   "must end in .png, .txt or .json"},
+        StatusCase{"bad_key_name",
+                   {"screen", "--keys", "ab<Enterr>"},
+                   2,
+                   "at offset 2: unknown key <Enterr>"},
+        StatusCase{"time_going_back",
+                   {"screen", "--keys", "@500a", "--keys", "@100b"},
+                   2,
                    "@100 is earlier than the keys before it"},
-        StatusCase{"missing_keys_file", {"screen", "--keys-file", "/nonexistent/keys"}, 2, "cannot be read"},
-        StatusCase{"keys_file_is_a_folder", {"screen", "--keys-file", "/"}, 2, "--keys-file /: cannot be read"},
-        StatusCase{"key_time_beyond_the_clock", {"screen", "--keys", "@18446744073700000x"}, 2,
+        StatusCase{"missing_keys_file",
+                   {"screen", "--keys-file", "/nonexistent/keys"},
+                   2,
+                   "cannot be read"},
+        StatusCase{"keys_file_is_a_folder",
+                   {"screen", "--keys-file", "/"},
+                   2,
+                   "--keys-file /: cannot be read"},
+        StatusCase{"key_time_beyond_the_clock",
+                   {"screen", "--keys", "@18446744073700000x"},
+                   2,
                    "beyond the machine clock"},
-        StatusCase{"time_limit_beyond_the_clock", {"forever", "--max-ms", "18446744073700000"}, 2,
+        StatusCase{"time_limit_beyond_the_clock",
+                   {"forever", "--max-ms", "18446744073700000"},
+                   2,
                    "--max-ms wants a whole number of milliseconds the clock reaches"},
         StatusCase{"record_end_beyond_the_clock",
-                   {"screen", "--record", "x.gif", "--record-to", "18446744073700000"}, 2, "--record-to wants"},
-        StatusCase{"audio_not_wav", {"screen", "--audio", "a.mp3"}, 2, "--audio a.mp3: the file must end in .wav"},
+                   {"screen", "--record", "x.gif", "--record-to", "18446744073700000"},
+                   2,
+                   "--record-to wants"},
+        StatusCase{"audio_not_wav",
+                   {"screen", "--audio", "a.mp3"},
+                   2,
+                   "--audio a.mp3: the file must end in .wav"},
         StatusCase{"no_program", {"--max-ms", "5"}, 2, "no program named"},
         StatusCase{"bad_cwd", {"screen", "--cwd", "/nonexistent/dir"}, 2, "--cwd /nonexistent/dir"},
-        StatusCase{"unwritable_shot", {"screen", "--shot-end", "/nonexistent/dir/end.png"}, 3,
+        StatusCase{"unwritable_shot",
+                   {"screen", "--shot-end", "/nonexistent/dir/end.png"},
+                   3,
                    "/nonexistent/dir/end.png"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
@@ -139,12 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunnerTest, KeystrokesArriveWithTheirCodesInOrderAtTheirTimes) {
   Result r;
-  const auto log = run_log({"keylog", "--keys", "aA <Enter><Up><F1><F12><Ctrl-C><Esc>\xC3\xA9\\<\\@@500<Bksp><Tab>"}, &r);
+  const auto log = run_log(
+      {"keylog", "--keys", "aA <Enter><Up><F1><F12><Ctrl-C><Esc>\xC3\xA9\\<\\@@500<Bksp><Tab>"},
+      &r);
   EXPECT_EQ(r.status, 125);
   const std::vector<std::string> expected = {
-      "0 key 61 1E",    "0 key 41 1E",    "0 key 20 39", "0 key 0D 1C", "0 key 00 48", "0 key 00 3B",
-      "0 key 00 86",    "0 key 03 2E",    "0 key 1B 01", "0 key 82 00", "0 key 3C 33", "0 key 40 03",
-      "500000 key 08 0E", "500000 key 09 0F"};
+      "0 key 61 1E", "0 key 41 1E", "0 key 20 39",      "0 key 0D 1C",     "0 key 00 48",
+      "0 key 00 3B", "0 key 00 86", "0 key 03 2E",      "0 key 1B 01",     "0 key 82 00",
+      "0 key 3C 33", "0 key 40 03", "500000 key 08 0E", "500000 key 09 0F"};
   EXPECT_EQ(log, expected);
 }
 
@@ -173,7 +208,8 @@ TEST_F(RunnerTest, KeysGoDownAtTheirTimeAndComeUpFiftyMillisecondsLater) {
 TEST_F(RunnerTest, KeysFileReadsTheSameSyntaxIgnoringLineBreaks) {
   std::ofstream(path("keys")) << "ab\n@300<Enter>\n";
   Result r;
-  EXPECT_EQ(run_log({"keylog", "--keys-file", path("keys").string()}, &r), (std::vector<std::string>{"0 key 61 1E", "0 key 62 30", "300000 key 0D 1C"}));
+  EXPECT_EQ(run_log({"keylog", "--keys-file", path("keys").string()}, &r),
+            (std::vector<std::string>{"0 key 61 1E", "0 key 62 30", "300000 key 0D 1C"}));
   EXPECT_THAT(r.err, HasSubstr("waits for a key at 300 ms"));
 }
 
@@ -181,8 +217,8 @@ TEST_F(RunnerTest, KeysFileReadsTheSameSyntaxIgnoringLineBreaks) {
 
 TEST_F(RunnerTest, ShotsShowTheScreenAsTheClockIsAboutToPassTheirTime) {
   const Result r = run({"screen", "--shot", "500:" + path("a.txt").string(), "--shot",
-                        "1000:" + path("b.txt").string(), "--shot", "9000:" + path("c.txt").string(),
-                        "--shot-end", path("end.txt").string()});
+                        "1000:" + path("b.txt").string(), "--shot",
+                        "9000:" + path("c.txt").string(), "--shot-end", path("end.txt").string()});
   ASSERT_EQ(r.status, 7) << r.err;
   const auto a = lines_of(read_file(path("a.txt")));
   ASSERT_EQ(a.size(), 25u);
@@ -234,25 +270,28 @@ TEST_F(RunnerTest, PngShotIsTheRenderedScreen) {
     const uint8_t* p = image.at(x, y);
     return std::vector<int>{p[0], p[1], p[2]};
   };
-  EXPECT_EQ(rgb(*s, 2 * 9, 16), (std::vector<int>{0, 0, 170}));        // the blue background of "Hello"
+  EXPECT_EQ(rgb(*s, 2 * 9, 16), (std::vector<int>{0, 0, 170}));  // the blue background of "Hello"
   EXPECT_EQ(rgb(*s, 0, 0), (std::vector<int>{0, 0, 0}));
   // The line character's middle scan line runs through all nine columns of each cell.
   int lit = 0;
-  for (int x = 0; x < 45; ++x) lit += rgb(*s, x, 3 * 16 + 8)[0] == 170 || rgb(*s, x, 3 * 16 + 7)[0] == 170;
+  for (int x = 0; x < 45; ++x)
+    lit += rgb(*s, x, 3 * 16 + 8)[0] == 170 || rgb(*s, x, 3 * 16 + 7)[0] == 170;
   EXPECT_EQ(lit, 45);
   const auto t = pc::read_png(path("t.png").string());
   ASSERT_TRUE(t);
   EXPECT_EQ(t->width, 640);
   EXPECT_EQ(t->height, 480);
   EXPECT_EQ(rgb(*t, 0, 59 * 8), (std::vector<int>{170, 170, 170}));  // the user glyph's top row
-  EXPECT_EQ(rgb(*t, 1, 59 * 8 + 1), (std::vector<int>{0, 0, 0}));   // and its hollow inside
+  EXPECT_EQ(rgb(*t, 1, 59 * 8 + 1), (std::vector<int>{0, 0, 0}));    // and its hollow inside
 }
 
 // ---- trace, standard output, files, sound
 
 TEST_F(RunnerTest, TraceHasOneTimedEventALine) {
   ASSERT_EQ(run({"tone", "--trace", path("tone.trace").string()}).status, 0);
-  ASSERT_EQ(run({"file", "--cwd", folder_->path().string(), "--trace", path("file.trace").string()}).status, 42);
+  ASSERT_EQ(run({"file", "--cwd", folder_->path().string(), "--trace", path("file.trace").string()})
+                .status,
+            42);
   ASSERT_EQ(run({"onekey", "--keys", "@20<Up>", "--trace", path("key.trace").string()}).status, 0);
   std::vector<std::string> events;
   for (const char* name : {"tone.trace", "file.trace", "key.trace"}) {
@@ -266,16 +305,19 @@ TEST_F(RunnerTest, TraceHasOneTimedEventALine) {
       events.push_back(text);
     }
   }
-  EXPECT_THAT(events, ::testing::IsSupersetOf({"tone@0 hz=1000", "tone_off@200", "mode@200 mode=38",
-                                               "font@200 count=1", "exit@300 status=0",
-                                               "file@0 name=\"RESULT.TXT\" size=29", "exit@0 status=42",
-                                               "key@20 code=0", "exit@20 status=0"}));
+  EXPECT_THAT(events, ::testing::IsSupersetOf(
+                          {"tone@0 hz=1000", "tone_off@200", "mode@200 mode=38", "font@200 count=1",
+                           "exit@300 status=0", "file@0 name=\"RESULT.TXT\" size=29",
+                           "exit@0 status=42", "key@20 code=0", "exit@20 status=0"}));
 }
 
 TEST_F(RunnerTest, StandardOutputGoesToTheScreenOrToTheRedirection) {
   ASSERT_EQ(run({"screen", "--shot-end", path("screen.txt").string()}).status, 7);
   EXPECT_EQ(lines_of(read_file(path("screen.txt")))[4].substr(0, 12), "         out");
-  ASSERT_EQ(run({"screen", "--stdout", path("out").string(), "--shot-end", path("redirected.txt").string()}).status, 7);
+  ASSERT_EQ(run({"screen", "--stdout", path("out").string(), "--shot-end",
+                 path("redirected.txt").string()})
+                .status,
+            7);
   EXPECT_EQ(read_file(path("out")), "out\r\n");
   EXPECT_EQ(lines_of(read_file(path("redirected.txt")))[4], std::string(80, ' '));
 }
@@ -284,10 +326,8 @@ TEST_F(RunnerTest, StandardOutputGoesToTheScreenOrToTheRedirection) {
 // left beside it.
 TEST_F(RunnerTest, RefusedRunLeavesTheStdoutFileAsItWas) {
   const std::vector<std::vector<std::string>> refused = {
-      {"screen", "--cwd", "/nonexistent"},
-      {"nosuch"},
-      {"screen", "--keys", "<Nope>"},
-      {"screen", "--keys-file", "/"},
+      {"screen", "--cwd", "/nonexistent"}, {"nosuch"},
+      {"screen", "--keys", "<Nope>"},      {"screen", "--keys-file", "/"},
       {"screen", "--audio", "a.mp3"},
   };
   for (const auto& args : refused) {
@@ -298,7 +338,8 @@ TEST_F(RunnerTest, RefusedRunLeavesTheStdoutFileAsItWas) {
     EXPECT_EQ(run(with_stdout).status, 2);
     EXPECT_EQ(read_file(path("keep.txt")), "precious\n");
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_->path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder_->path()))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"keep.txt", "run.err", "run.out"}));
   }
@@ -320,9 +361,11 @@ TEST_F(RunnerTest, StdoutReplacesAFileWritesThroughALinkAndIntoADevice) {
   ASSERT_EQ(run({"screen", "--stdout", "/dev/null"}).status, 7);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder_->path())) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder_->path()))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "new.txt", "old.txt", "run.err", "run.out", "target.txt"}))
+  EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "new.txt", "old.txt", "run.err", "run.out",
+                                             "target.txt"}))
       << "no temporary file is left";
 }
 
@@ -332,7 +375,8 @@ TEST_F(RunnerTest, SignalMidRunLeavesTheStdoutFileAsItWas) {
   test_support::ToolRedirect redirect;
   redirect.err = path("run.err");
   const int pid = test_support::start_program(
-      KELVRA_TEST_RUNNER, {"forever", "--max-ms", "100000000000", "--stdout", path("keep.txt").string()}, redirect);
+      KELVRA_TEST_RUNNER,
+      {"forever", "--max-ms", "100000000000", "--stdout", path("keep.txt").string()}, redirect);
   ASSERT_GT(pid, 0);
   // Running once the temporary file is there.
   auto temporary_files = [&] {
@@ -365,8 +409,9 @@ TEST_F(RunnerTest, AudioIsTheSoundOnTheVirtualClock) {
   const std::string wav = read_file(path("tone.wav"));
   ASSERT_GE(wav.size(), 44u);
   auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8 |
-                                 static_cast<uint8_t>(wav[at + 2]) << 16 | static_cast<uint8_t>(wav[at + 3]) << 24);
+    return static_cast<uint32_t>(
+        static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8 |
+        static_cast<uint8_t>(wav[at + 2]) << 16 | static_cast<uint8_t>(wav[at + 3]) << 24);
   };
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
@@ -376,7 +421,8 @@ TEST_F(RunnerTest, AudioIsTheSoundOnTheVirtualClock) {
   const size_t samples = (wav.size() - 44) / 2;
   EXPECT_NEAR(static_cast<double>(samples), 0.3 * 44100, 2);  // the run lasts 300 ms
   auto sample = [&](size_t n) {
-    return static_cast<int16_t>(static_cast<uint8_t>(wav[44 + 2 * n]) | static_cast<uint8_t>(wav[45 + 2 * n]) << 8);
+    return static_cast<int16_t>(static_cast<uint8_t>(wav[44 + 2 * n]) |
+                                static_cast<uint8_t>(wav[45 + 2 * n]) << 8);
   };
   int loud_in_tone = 0;
   int loud_after = 0;
@@ -421,8 +467,9 @@ TEST_F(RunnerTest, RealCommandHasHelpAndRefusesUnknownPrograms) {
   const std::string binary = std::string(std::getenv("KELVRA_BIN")) + "/headless-run";
   const Result help = run_binary(binary, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--keys TEXT", "--keys-file FILE", "--cwd DIR", "--stdout FILE", "--shot MS:FILE",
-                             "--shot-end FILE", "--trace FILE", "--audio FILE.wav", "--max-ms N", "<Ctrl-Break>"}) {
+  for (const char* option :
+       {"--keys TEXT", "--keys-file FILE", "--cwd DIR", "--stdout FILE", "--shot MS:FILE",
+        "--shot-end FILE", "--trace FILE", "--audio FILE.wav", "--max-ms N", "<Ctrl-Break>"}) {
     EXPECT_THAT(help.out, HasSubstr(option));
   }
   const Result unknown = run_binary(binary, {"screen"});

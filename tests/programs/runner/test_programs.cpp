@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/programs/runner/test_programs.cpp: small DOS programs that exercise each service headless-run captures.
+// tests/programs/runner/test_programs.cpp: small DOS programs that exercise each service
+// headless-run captures.
+#include "tests/programs/runner/test_programs.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "platform/machine/pc.h"
-#include "tests/programs/runner/test_programs.h"
 
 namespace runner_test {
 namespace {
@@ -14,7 +16,8 @@ void print(const char* text) { dos_write_stdout(text, std::strlen(text)); }
 // A line of the key log: virtual time, then what the program saw.
 void log_line(const char* what, unsigned a, unsigned b) {
   char line[96];
-  std::snprintf(line, sizeof line, "%llu %s %02X %02X\n", static_cast<unsigned long long>(clock_us()), what, a, b);
+  std::snprintf(line, sizeof line, "%llu %s %02X %02X\n",
+                static_cast<unsigned long long>(clock_us()), what, a, b);
   print(line);
 }
 

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    const assets::AnsiPicture picture = assets::parse_ansi(assets::Bytes(data, data + size), 25, "fuzz");
+    const assets::AnsiPicture picture =
+        assets::parse_ansi(assets::Bytes(data, data + size), 25, "fuzz");
     if (picture.screen.cells.size() != 25 * 160 || picture.rows_drawn > 25) __builtin_trap();
   } catch (const assets::AssetError&) {
   }

@@ -25,26 +25,26 @@ struct CellCase {
 TEST(AnsiReader, ColoursAndCellsLandWhereExpected) {
   const CellCase cases[] = {
       {"A", 0, 0, 'A', 0x07},
-      {"\x1b[1;31mA", 0, 0, 'A', 0x0C},        // bold red: bright red foreground
-      {"\x1b[34;47mA", 0, 0, 'A', 0x71},       // blue on light grey
+      {"\x1b[1;31mA", 0, 0, 'A', 0x0C},   // bold red: bright red foreground
+      {"\x1b[34;47mA", 0, 0, 'A', 0x71},  // blue on light grey
       {"\x1b[1;33;44m\x1b[22mA", 0, 0, 'A', 0x16},
       {"\x1b[31;42m\x1b[39;49mA", 0, 0, 'A', 0x07},
       {"\x1b[1;36;41m\x1b[mA", 0, 0, 'A', 0x07},  // empty SGR resets
-      {"\x1b[7;34mA", 0, 0, 'A', 0x10},        // reverse: black on blue
+      {"\x1b[7;34mA", 0, 0, 'A', 0x10},           // reverse: black on blue
       {"\x1b[7m\x1b[27;32mA", 0, 0, 'A', 0x02},
       {"\x1b[5;41mA\x1b[25mB", 0, 1, 'B', 0x47},
       {"ab\rc", 0, 0, 'c', 0x07},
-      {"ab\nc", 1, 0, 'c', 0x07},              // LF also returns to column 1
-      {"\x1b[44m\x1b[2J", 3, 79, ' ', 0x17},    // clear fills with the current colours
+      {"ab\nc", 1, 0, 'c', 0x07},             // LF also returns to column 1
+      {"\x1b[44m\x1b[2J", 3, 79, ' ', 0x17},  // clear fills with the current colours
       {"abcdef\x1b[1;3H\x1b[41m\x1b[K", 0, 5, ' ', 0x47},
       {"abcdef\x1b[1;3H\x1b[K", 0, 1, 'b', 0x07},
-      {"\x1b[3C\x1b[9DA", 0, 0, 'A', 0x07},    // moves stop at the edges
+      {"\x1b[3C\x1b[9DA", 0, 0, 'A', 0x07},  // moves stop at the edges
       {"\x1b[99CA", 0, 79, 'A', 0x07},
       {"\x1b[99BA", 3, 0, 'A', 0x07},
       {"\x1b[?7h\x1b[?33lA", 0, 0, 'A', 0x07},
-      {"\xdb\x01", 0, 1, 0x01, 0x07},          // CP437 bytes are glyphs, even 1
+      {"\xdb\x01", 0, 1, 0x01, 0x07},  // CP437 bytes are glyphs, even 1
       {"x\x1a\x1b[31mjunk after the end byte", 0, 1, ' ', 0x07},
-      {"", 2, 2, ' ', 0x07},                    // unwritten cells: blank, grey on black
+      {"", 2, 2, ' ', 0x07},  // unwritten cells: blank, grey on black
   };
   for (const CellCase& c : cases) {
     const auto pic = parse_ansi(bytes(c.input), 4, "case");
@@ -55,9 +55,11 @@ TEST(AnsiReader, ColoursAndCellsLandWhereExpected) {
 
 TEST(AnsiReader, CursorMovesWithDefaultsAndSavedPosition) {
   const auto pic = parse_ansi(assets::read_file(fixture("cursor.ans")), 4, "cursor.ans");
-  const struct { int row, column; char ch; } expected[] = {
-      {2, 9, 'A'}, {2, 10, 'D'}, {1, 4, 'C'}, {1, 11, 'E'}, {3, 12, 'F'},
-      {3, 8, 'G'}, {3, 10, 'H'}, {0, 0, 'I'}, {0, 2, 'J'}, {0, 1, ' '}};
+  const struct {
+    int row, column;
+    char ch;
+  } expected[] = {{2, 9, 'A'}, {2, 10, 'D'}, {1, 4, 'C'}, {1, 11, 'E'}, {3, 12, 'F'},
+                  {3, 8, 'G'}, {3, 10, 'H'}, {0, 0, 'I'}, {0, 2, 'J'},  {0, 1, ' '}};
   for (const auto& e : expected) EXPECT_EQ(pic.screen.ch(e.row, e.column), e.ch) << e.ch;
 }
 
@@ -67,7 +69,7 @@ TEST(AnsiReader, WrapIsDeferredPastColumn80) {
   EXPECT_EQ(pic.screen.ch(0, 79), 'z');
   EXPECT_EQ(pic.screen.ch(1, 0), '+');  // the character after column 80 starts the next row
   EXPECT_EQ(pic.screen.ch(1, 1), ' ');
-  EXPECT_EQ(pic.rows_drawn, 2);         // CR LF right after column 80 added no row
+  EXPECT_EQ(pic.rows_drawn, 2);  // CR LF right after column 80 added no row
 }
 
 TEST(AnsiReader, SauceGivesIceColoursAndIsNotDrawn) {
@@ -79,7 +81,7 @@ TEST(AnsiReader, SauceGivesIceColoursAndIsNotDrawn) {
   EXPECT_EQ(ice.sauce->comments, 1);
   EXPECT_EQ(ice.screen.attr(0, 0), 0x96);  // bit 7: a bright background under iCE colours
   EXPECT_EQ(ice.screen.attr(0, 1), 0x16);
-  EXPECT_EQ(ice.screen.ch(0, 2), ' ');     // neither the comment nor the record is drawn
+  EXPECT_EQ(ice.screen.ch(0, 2), ' ');  // neither the comment nor the record is drawn
   EXPECT_EQ(ice.rows_drawn, 1);
 
   const auto blink = parse_ansi(assets::read_file(fixture("blink.ans")), 4, "blink.ans");
@@ -88,22 +90,28 @@ TEST(AnsiReader, SauceGivesIceColoursAndIsNotDrawn) {
 }
 
 TEST(AnsiReader, BrokenInputFailsAtItsLineAndColumn) {
-  const struct { const char* file; int rows, line, column; const char* text; } cases[] = {
+  const struct {
+    const char* file;
+    int rows, line, column;
+    const char* text;
+  } cases[] = {
       {"bad_escape.ans", 4, 2, 3, "unsupported escape sequence ESC[3q"},
       {"bad_colour.ans", 4, 3, 1, "unsupported colour code 38"},
       {"too_tall.ans", 4, 5, 1, "taller than 4 rows"},
       {"tab.ans", 4, 1, 2, "control byte 9"},
   };
   for (const auto& c : cases)
-    expect_error([&] { parse_ansi(assets::read_file(fixture(c.file)), c.rows, c.file); }, c.line, c.column, c.text);
+    expect_error([&] { parse_ansi(assets::read_file(fixture(c.file)), c.rows, c.file); }, c.line,
+                 c.column, c.text);
 
-  const struct { const char* input; int line, column; const char* text; } inline_cases[] = {
-      {"ab\x1b", 1, 3, "ESC must be followed"},
-      {"\x1bX", 1, 1, "ESC must be followed"},
-      {"a\r\n\x1b[12", 2, 1, "unfinished"},
-      {"\x1b[1K", 1, 1, "only ESC[K"},
-      {"\x1b[J", 1, 1, "only ESC[2J"},
-      {"\x1b[?25h", 1, 1, "unsupported escape sequence"},
+  const struct {
+    const char* input;
+    int line, column;
+    const char* text;
+  } inline_cases[] = {
+      {"ab\x1b", 1, 3, "ESC must be followed"}, {"\x1bX", 1, 1, "ESC must be followed"},
+      {"a\r\n\x1b[12", 2, 1, "unfinished"},     {"\x1b[1K", 1, 1, "only ESC[K"},
+      {"\x1b[J", 1, 1, "only ESC[2J"},          {"\x1b[?25h", 1, 1, "unsupported escape sequence"},
   };
   for (const auto& c : inline_cases)
     expect_error([&] { parse_ansi(bytes(c.input), 4, "inline"); }, c.line, c.column, c.text);
@@ -123,7 +131,8 @@ TEST(AnsiWriter, RoundTripsEveryWritableCell) {
     assets::Screen screen(5);
     for (size_t i = 0; i < screen.cells.size(); i += 2) {
       uint8_t ch = 0;
-      do ch = uint8_t(random()); while (ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27);
+      do ch = uint8_t(random());
+      while (ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27);
       screen.cells[i] = round % 2 ? ch : uint8_t(' ');  // every other round mostly blanks
       screen.cells[i + 1] = uint8_t(random() % 4 == 0 ? 0x07 : random());
     }
@@ -141,12 +150,28 @@ std::vector<uint8_t> chars_wrapping_at_once(const assets::Bytes& data, int rows)
   std::vector<uint8_t> chars(size_t(rows) * 80, assets::kUnwrittenChar);
   int row = 0, col = 0;
   for (size_t i = 0; i < data.size() && data[i] != 0x1A; ++i) {
-    if (data[i] == 0x1B) { while (data[i] != 'm') ++i; continue; }
-    if (data[i] == '\r') { col = 0; continue; }
-    if (data[i] == '\n') { ++row; col = 0; continue; }
-    if (row >= rows) { ADD_FAILURE() << "a glyph below the picture, byte " << i; break; }
+    if (data[i] == 0x1B) {
+      while (data[i] != 'm') ++i;
+      continue;
+    }
+    if (data[i] == '\r') {
+      col = 0;
+      continue;
+    }
+    if (data[i] == '\n') {
+      ++row;
+      col = 0;
+      continue;
+    }
+    if (row >= rows) {
+      ADD_FAILURE() << "a glyph below the picture, byte " << i;
+      break;
+    }
     chars[size_t(row * 80 + col)] = data[i];
-    if (++col == 80) { ++row; col = 0; }
+    if (++col == 80) {
+      ++row;
+      col = 0;
+    }
   }
   return chars;
 }
@@ -180,14 +205,16 @@ TEST(AnsiWriter, RefusesCharactersAnAnsiFileCannotCarry) {
 // never a crash or a hang.
 TEST(AnsiReader, RandomInputGivesCellsOrErrors) {
   std::mt19937 random(20261222);
-  const std::string pieces[] = {"\x1b[", ";", "1", "5", "99", "m", "H", "A", "B", "C", "D", "s", "u", "K", "2J",
-                                "\r", "\n", "x", "\xdb", "\x1a", "SAUCE00", "?", "7h", "\x1b"};
+  const std::string pieces[] = {"\x1b[", ";", "1",    "5",    "99",      "m", "H",  "A",
+                                "B",     "C", "D",    "s",    "u",       "K", "2J", "\r",
+                                "\n",    "x", "\xdb", "\x1a", "SAUCE00", "?", "7h", "\x1b"};
   int errors = 0;
   for (int round = 0; round < 3000; ++round) {
     std::string input;
     const int n = int(random() % 40);
     for (int k = 0; k < n; ++k)
-      input += random() % 5 == 0 ? std::string(1, char(random())) : pieces[random() % std::size(pieces)];
+      input +=
+          random() % 5 == 0 ? std::string(1, char(random())) : pieces[random() % std::size(pieces)];
     try {
       const auto pic = parse_ansi(bytes(input), 3, "random");
       ASSERT_EQ(pic.screen.cells.size(), 3u * 160u);

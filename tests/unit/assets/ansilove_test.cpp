@@ -31,8 +31,10 @@ namespace fs = std::filesystem;
 
 bool have_ansilove() { return std::system("command -v ansilove >/dev/null 2>&1") == 0; }
 
-std::optional<pc::RgbImage> ansilove(const std::string& options, const std::string& in, const std::string& png) {
-  const std::string command = "ansilove -q " + options + " -o " + png + " " + in + " >/dev/null 2>&1";
+std::optional<pc::RgbImage> ansilove(const std::string& options, const std::string& in,
+                                     const std::string& png) {
+  const std::string command =
+      "ansilove -q " + options + " -o " + png + " " + in + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return std::nullopt;
   return pc::read_png(png);
 }
@@ -45,7 +47,9 @@ struct Geometry {
   const char* font_option;  // ansilove's name of the same ROM font
 };
 
-Geometry geometry_for(int rows) { return rows > 25 ? Geometry{0x26, 8, 8, "80x50"} : Geometry{3, 9, 16, "80x25"}; }
+Geometry geometry_for(int rows) {
+  return rows > 25 ? Geometry{0x26, 8, 8, "80x50"} : Geometry{3, 9, 16, "80x25"};
+}
 
 // The 256 glyphs as ansilove draws them: a raw screen of every character, white on black, in
 // 8-dot cells.
@@ -57,7 +61,8 @@ assets::Bytes ansilove_font(const Geometry& g) {
   }
   const std::string bin = assets_test::temp_path(std::string("glyphs-") + g.font_option + ".bin");
   assets::write_file(bin, assets::write_bin(screen, {}));
-  const auto image = ansilove(std::string("-t bin -c 80 -b 8 -f ") + g.font_option, bin, bin + ".png");
+  const auto image =
+      ansilove(std::string("-t bin -c 80 -b 8 -f ") + g.font_option, bin, bin + ".png");
   if (!image || image->width != 640 || image->height < 4 * g.cell_height) {
     ADD_FAILURE() << "ansilove did not draw the glyph screen " << bin;
     return {};
@@ -83,12 +88,15 @@ std::string compare_with_ansilove(const std::string& file, const assets::Screen&
   view.dac = pc::default_dac();
   const pc::RgbImage ours = asset_view::render_view(view, 1);
 
-  const auto theirs = ansilove("-S", file, assets_test::temp_path(fs::path(file).filename().string() + ".png"));
+  const auto theirs =
+      ansilove("-S", file, assets_test::temp_path(fs::path(file).filename().string() + ".png"));
   if (!theirs) return "ansilove could not draw it";
   std::ostringstream why;
-  if (theirs->width != ours.width || theirs->height % g.cell_height != 0 || theirs->height > ours.height) {
-    why << "ansilove drew " << theirs->width << "x" << theirs->height << " pixels; we draw " << ours.width << "x"
-        << ours.height << " (" << g.cell_width << "x" << g.cell_height << " cells)";
+  if (theirs->width != ours.width || theirs->height % g.cell_height != 0 ||
+      theirs->height > ours.height) {
+    why << "ansilove drew " << theirs->width << "x" << theirs->height << " pixels; we draw "
+        << ours.width << "x" << ours.height << " (" << g.cell_width << "x" << g.cell_height
+        << " cells)";
     return why.str();
   }
   for (int y = 0; y < ours.height; ++y)
@@ -98,11 +106,13 @@ std::string compare_with_ansilove(const std::string& file, const assets::Screen&
       const uint8_t* b = y < theirs->height ? theirs->at(x, y) : kBlack;
       if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) {
         const int row = y / g.cell_height, col = x / g.cell_width;
-        why << "row " << row + 1 << " column " << col + 1 << " (pixel " << x << "," << y << "): we read character "
-            << int(screen.ch(row, col)) << " attribute " << int(screen.attr(row, col)) << "; ansilove shows rgb "
-            << int(b[0]) << "," << int(b[1]) << "," << int(b[2]) << " where we show " << int(a[0]) << "," << int(a[1])
+        why << "row " << row + 1 << " column " << col + 1 << " (pixel " << x << "," << y
+            << "): we read character " << int(screen.ch(row, col)) << " attribute "
+            << int(screen.attr(row, col)) << "; ansilove shows rgb " << int(b[0]) << ","
+            << int(b[1]) << "," << int(b[2]) << " where we show " << int(a[0]) << "," << int(a[1])
             << "," << int(a[2]);
-        if (y >= theirs->height) why << " (ansilove drew only " << theirs->height / g.cell_height << " rows)";
+        if (y >= theirs->height)
+          why << " (ansilove drew only " << theirs->height / g.cell_height << " rows)";
         return why.str();
       }
     }
@@ -112,24 +122,29 @@ std::string compare_with_ansilove(const std::string& file, const assets::Screen&
 std::vector<fs::path> picture_assets() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELVRA_SOURCE_DIR) / "assets"))
-    if (entry.path().extension() == ".ans" || entry.path().extension() == ".bin") files.push_back(entry.path());
+    if (entry.path().extension() == ".ans" || entry.path().extension() == ".bin")
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
 
 TEST(Ansilove, ShowsEveryPictureAssetAsWeReadIt) {
-  if (!have_ansilove()) GTEST_SKIP() << "ansilove is not installed (Debian package ansilove); pictures not cross-checked";
+  if (!have_ansilove())
+    GTEST_SKIP()
+        << "ansilove is not installed (Debian package ansilove); pictures not cross-checked";
   const auto files = picture_assets();
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
     const auto data = assets::read_file(file.string());
     const auto record = sauce::decode_trailer(data);
-    ASSERT_TRUE(record && record->tinfo[1] > 0) << file << ": a picture asset carries its height in its SAUCE record";
+    ASSERT_TRUE(record && record->tinfo[1] > 0)
+        << file << ": a picture asset carries its height in its SAUCE record";
     const assets::Screen screen = assets::parse_picture(data, file.string(), record->tinfo[1]);
     EXPECT_EQ(compare_with_ansilove(file.string(), screen), "") << file;
 
     // Our writer's form of the same cells, with the asset's own record, reads the same there.
-    const std::string written = assets_test::temp_path("written-" + file.filename().replace_extension(".ans").string());
+    const std::string written =
+        assets_test::temp_path("written-" + file.filename().replace_extension(".ans").string());
     assets::write_file(written, assets::write_ansi(screen, *record, file.string()));
     EXPECT_EQ(compare_with_ansilove(written, screen), "") << file << " as our writer writes it";
   }
@@ -137,7 +152,9 @@ TEST(Ansilove, ShowsEveryPictureAssetAsWeReadIt) {
 
 // The smallest case of a full row: ansilove wraps right after the 80th column.
 TEST(Ansilove, FullRowsWrittenByUsAreNotFollowedByAnEmptyRow) {
-  if (!have_ansilove()) GTEST_SKIP() << "ansilove is not installed (Debian package ansilove); pictures not cross-checked";
+  if (!have_ansilove())
+    GTEST_SKIP()
+        << "ansilove is not installed (Debian package ansilove); pictures not cross-checked";
   assets::Screen screen(3);
   for (int c = 0; c < 80; ++c) {
     screen.ch(0, c) = 0xDB;

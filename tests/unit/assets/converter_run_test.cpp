@@ -40,16 +40,20 @@ TEST(ConverterRun, BrokenPictureFailsTheStepAndKeepsTheOldOutput) {
   std::ofstream(dir / "p.ans", std::ios::binary) << "\r\n   \x1b[41m \r\n";
   const std::string out = (dir / "out.cpp").string();
   std::ofstream(out) << "previous";
-  const ToolRun broken = run(bin("asset-compile") + " --rules " + (dir / "rules.txt").string() + " --out " + out);
+  const ToolRun broken =
+      run(bin("asset-compile") + " --rules " + (dir / "rules.txt").string() + " --out " + out);
   EXPECT_EQ(broken.status, 1);
-  EXPECT_NE(broken.errors.find("p.ans:2:4: cell must be blank on a black background"), std::string::npos) << broken.errors;
+  EXPECT_NE(broken.errors.find("p.ans:2:4: cell must be blank on a black background"),
+            std::string::npos)
+      << broken.errors;
   std::ifstream kept(out);
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "previous");
 
   std::ofstream(dir / "p.ans", std::ios::binary) << "\r\n   \x1b[41m\r\n";
-  const ToolRun fixed = run(bin("asset-compile") + " --rules " + (dir / "rules.txt").string() + " --out " + out);
+  const ToolRun fixed =
+      run(bin("asset-compile") + " --rules " + (dir / "rules.txt").string() + " --out " + out);
   EXPECT_EQ(fixed.status, 0) << fixed.errors;
 }
 
@@ -58,7 +62,13 @@ TEST(ConverterRun, PictureConvertWritesTheRecordToEitherFormat) {
   fs::create_directories(dir);
   const std::string in = (dir / "in.ans").string();
   std::ofstream(in, std::ios::binary) << "\x1b[1;32mzorb\r\n\x1b[0;36m" << std::string(80, '\xB1');
-  struct Case { const char* out; const char* env; const char* flags; const char* date; uint8_t data_type; };
+  struct Case {
+    const char* out;
+    const char* env;
+    const char* flags;
+    const char* date;
+    uint8_t data_type;
+  };
   const Case cases[] = {
       {"a.bin", "", "--date 19961222", "19961222", 5},
       {"b.ans", "", "--date 19961222", "19961222", 1},
@@ -87,7 +97,11 @@ TEST(ConverterRun, PictureConvertWritesTheRecordToEitherFormat) {
 
 TEST(ConverterRun, PictureConvertRefusesBadRecordFieldsAndKeepsTheOldOutput) {
   const std::string out = assets_test::temp_path("refused.bin");
-  struct Case { const char* env; const char* flags; const char* message; };
+  struct Case {
+    const char* env;
+    const char* flags;
+    const char* message;
+  };
   const Case cases[] = {
       {"", "--date 1996122", "date must be 8 digits"},
       {"", "--title 123456789012345678901234567890123456", "title is longer than 35"},
@@ -98,8 +112,8 @@ TEST(ConverterRun, PictureConvertRefusesBadRecordFieldsAndKeepsTheOldOutput) {
   };
   for (const Case& c : cases) {
     std::ofstream(out) << "previous";
-    const ToolRun r = run(std::string(c.env) + bin("picture-convert") + " " + fixture("two_rows.bin") + " " + out +
-                          " --rows 2 " + c.flags);
+    const ToolRun r = run(std::string(c.env) + bin("picture-convert") + " " +
+                          fixture("two_rows.bin") + " " + out + " --rows 2 " + c.flags);
     EXPECT_EQ(r.status, 2) << c.flags;
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
     std::ifstream kept(out);
@@ -112,10 +126,12 @@ TEST(ConverterRun, PictureConvertRefusesBadRecordFieldsAndKeepsTheOldOutput) {
 TEST(ConverterRun, ModuleOfTheWrongSizeFails) {
   const fs::path module = assets_test::temp_path("short.hsc");
   std::ofstream(module, std::ios::binary) << std::string(100, '\0');
-  const ToolRun r = run(bin("hsc-embed") + " --module " + module.string() + " --name s --include x.h --out " +
-                    assets_test::temp_path("song.cpp"));
+  const ToolRun r = run(bin("hsc-embed") + " --module " + module.string() +
+                        " --name s --include x.h --out " + assets_test::temp_path("song.cpp"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.errors.find("short.hsc: an HSC module here must be exactly 10803 bytes; it has 100"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("short.hsc: an HSC module here must be exactly 10803 bytes; it has 100"),
+            std::string::npos)
+      << r.errors;
 }
 
 }  // namespace

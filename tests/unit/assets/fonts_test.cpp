@@ -38,20 +38,20 @@ TEST(Psf, Psf2IsReadAndCutToTheAskedRows) {
   const auto font = assets::parse_psf(psf2(256, 9, 8, 256 * 9), "p");
   EXPECT_EQ(font.glyph_count, 256);
   const auto table = assets::glyph_table(font, 8, "p");
-  EXPECT_EQ(table[8], uint8_t(9));     // glyph 1 row 0 is byte 9 of the data: row 8 was cut
+  EXPECT_EQ(table[8], uint8_t(9));  // glyph 1 row 0 is byte 9 of the data: row 8 was cut
   const auto tall = assets::glyph_table(font, 16, "p");
   EXPECT_EQ(tall[16 + 8], uint8_t(17));
-  EXPECT_EQ(tall[16 + 9], 0);          // padded with empty rows
+  EXPECT_EQ(tall[16 + 9], 0);  // padded with empty rows
 }
 
 TEST(Psf, BrokenFontsFail) {
-  const struct { assets::Bytes data; const char* text; } cases[] = {
-      {psf2(256, 16, 8, 100), "truncated"},
-      {psf2(256, 16, 9, 256 * 32), "9 pixels wide"},
-      {psf2(128, 16, 8, 128 * 16), "fewer than 256"},
-      {{0x36, 0x04, 0x00, 0x10, 0x00}, "truncated"},
-      {{'n', 'o', 'p', 'e'}, "not a PSF1 or PSF2"},
-      {{0x1F, 0x8B, 0x08, 0x00, 0x01}, "gzip"},
+  const struct {
+    assets::Bytes data;
+    const char* text;
+  } cases[] = {
+      {psf2(256, 16, 8, 100), "truncated"},           {psf2(256, 16, 9, 256 * 32), "9 pixels wide"},
+      {psf2(128, 16, 8, 128 * 16), "fewer than 256"}, {{0x36, 0x04, 0x00, 0x10, 0x00}, "truncated"},
+      {{'n', 'o', 'p', 'e'}, "not a PSF1 or PSF2"},   {{0x1F, 0x8B, 0x08, 0x00, 0x01}, "gzip"},
   };
   for (const auto& c : cases) {
     const std::string path = assets_test::temp_path("broken.psf");
@@ -66,11 +66,12 @@ TEST(GlyphSheet, GivenGlyphsOverTheStandardBase) {
   const auto base = assets::glyph_table(assets::read_psf(KELVRA_STANDARD_FONT), 16, "base");
   const auto sheet = assets::read_screen_font(fixture("sheet.txt"), KELVRA_STANDARD_FONT);
   EXPECT_TRUE(sheet.uses_base);
-  EXPECT_EQ(sheet.table[65 * 16 + 1], 0x18);   // "...##..."
+  EXPECT_EQ(sheet.table[65 * 16 + 1], 0x18);  // "...##..."
   EXPECT_EQ(sheet.table[65 * 16 + 5], 0x7E);
   EXPECT_EQ(sheet.line[65], 22);
   EXPECT_EQ(sheet.line[66], 0);
-  for (int r = 0; r < 16; ++r) EXPECT_EQ(sheet.table[size_t(66 * 16 + r)], base[size_t(66 * 16 + r)]);
+  for (int r = 0; r < 16; ++r)
+    EXPECT_EQ(sheet.table[size_t(66 * 16 + r)], base[size_t(66 * 16 + r)]);
   EXPECT_NO_THROW(assets::check_screen_font(sheet, "sheet.txt"));
 }
 
@@ -86,7 +87,11 @@ TEST(GlyphSheet, BrokenSheetsFailAtLineAndColumn) {
     for (int r = 1; r < 16; ++r) s += "........\n";
     return s;
   };
-  const struct { std::string text; int line, column; const char* message; } cases[] = {
+  const struct {
+    std::string text;
+    int line, column;
+    const char* message;
+  } cases[] = {
       {"glyph 1\n", 1, 1, "must start with 'size 8x16'"},
       {"size 8x8\n", 1, 1, "only 'size 8x16'"},
       {"size 8x16\nbase standard\n", 2, 1, "needs the standard font"},
@@ -97,22 +102,32 @@ TEST(GlyphSheet, BrokenSheetsFailAtLineAndColumn) {
       {glyph("glyph 65", "........."), 3, 9, "longer than 8"},
       {glyph("glyph 65", "......"), 3, 7, "shorter than 8"},
       {"size 8x16\nglyph 65\n........\n", 4, 1, "needs 16 pixel rows, found 1"},
-      {glyph("glyph 65", "........") + glyph("glyph 0x41", "........").substr(10), 19, 1, "already given at line 2"},
+      {glyph("glyph 65", "........") + glyph("glyph 0x41", "........").substr(10), 19, 1,
+       "already given at line 2"},
       {"size 8x16\nglyphs 3\n", 2, 1, "unknown statement"},
       {"# nothing\n", 0, 0, "'size 8x16' is missing"},
   };
-  for (const auto& c : cases) expect_error([&] { assets::parse_glyph_sheet(c.text, "s", {}); }, c.line, c.column, c.message);
+  for (const auto& c : cases)
+    expect_error([&] { assets::parse_glyph_sheet(c.text, "s", {}); }, c.line, c.column, c.message);
 }
 
 TEST(GlyphSheet, ScreenFontChecksNameTheGlyphAndRow) {
   // A lit pixel in the blank: the error points at the sheet line of that pixel row.
-  expect_error([] { assets::check_screen_font(assets::read_screen_font(fixture("sheet_lit_space.txt"), ""), "s"); },
-               6, 0, "glyph 32 must be empty (pixel row 4");
+  expect_error(
+      [] {
+        assets::check_screen_font(assets::read_screen_font(fixture("sheet_lit_space.txt"), ""),
+                                  "s");
+      },
+      6, 0, "glyph 32 must be empty (pixel row 4");
 }
 
 TEST(GlyphSheet, EachRequiredGlyphIsChecked) {
   auto table = assets::glyph_table(assets::read_psf(KELVRA_STANDARD_FONT), 16, "base");
-  const struct { int glyph, row; uint8_t bits; const char* message; } cases[] = {
+  const struct {
+    int glyph, row;
+    uint8_t bits;
+    const char* message;
+  } cases[] = {
       {0, 3, 0x10, "glyph 0 must be empty"},
       {32, 15, 0x01, "glyph 32 must be empty"},
       {255, 0, 0x80, "glyph 255 must be empty"},

@@ -9,8 +9,10 @@ using assets_test::expect_error;
 
 assets::Bytes module() {
   assets::Bytes m(assets::kHscSize, 0);
-  for (size_t i = 0; i < assets::kHscUsedOrders; ++i) m[assets::kHscInstruments + i] = uint8_t(i % 8);
-  for (size_t i = assets::kHscUsedOrders; i < assets::kHscOrderEntries; ++i) m[assets::kHscInstruments + i] = 0xFF;
+  for (size_t i = 0; i < assets::kHscUsedOrders; ++i)
+    m[assets::kHscInstruments + i] = uint8_t(i % 8);
+  for (size_t i = assets::kHscUsedOrders; i < assets::kHscOrderEntries; ++i)
+    m[assets::kHscInstruments + i] = 0xFF;
   return m;
 }
 
@@ -22,13 +24,19 @@ TEST(HscModule, WellFormedModulesPass) {
 }
 
 TEST(HscModule, BrokenStructureIsNamed) {
-  const struct { size_t at; int value; size_t size; const char* message; } cases[] = {
+  const struct {
+    size_t at;
+    int value;
+    size_t size;
+    const char* message;
+  } cases[] = {
       {0, -1, assets::kHscSize - 1, "exactly 10803 bytes; it has 10802"},
       {0, -1, assets::kHscSize + 128, "it has 10931"},
       {assets::kHscInstruments + 3, 8, assets::kHscSize, "order entry 3 (byte 1539) is 8"},
       {assets::kHscInstruments + 22, 0xFF, assets::kHscSize, "order entry 22"},
       {assets::kHscInstruments + 0, 0x80 + 23, assets::kHscSize, "order entry 0"},
-      {assets::kHscInstruments + 23, 0, assets::kHscSize, "entry 23 (byte 1559) must be the end mark"},
+      {assets::kHscInstruments + 23, 0, assets::kHscSize,
+       "entry 23 (byte 1559) must be the end mark"},
   };
   for (const auto& c : cases) {
     auto m = module();

@@ -10,7 +10,8 @@ using assets_test::expect_error;
 
 std::vector<assets::AssetError> check(const Screen& s, const std::string& rule) {
   const std::vector<assets::Variable> vars = {{"phone", "555.0142"}};
-  return assets::check_layout(s, {assets::parse_layout_rule(rule, "rules.txt", 7, vars, s.rows)}, "pic.ans", "rules.txt");
+  return assets::check_layout(s, {assets::parse_layout_rule(rule, "rules.txt", 7, vars, s.rows)},
+                              "pic.ans", "rules.txt");
 }
 
 void put(Screen& s, int row, int column, const std::string& text, uint8_t attr = 0x07) {
@@ -26,10 +27,14 @@ TEST(Layout, RulesPassAndFailAtTheFirstOffendingCell) {
   put(chat, 19, 52, "[", 0x09);
   put(chat, 19, 73, "]", 0x09);
   put(chat, 14, 1, "\xDB\xDB", 0x09);
-  chat.ch(16, 9) = 0;     // empty glyphs count as blank
+  chat.ch(16, 9) = 0;  // empty glyphs count as blank
   chat.ch(17, 9) = 255;
   put(chat, 122, 1, "", 0);
-  const struct { std::string rule; int row, column; const char* message; } cases[] = {
+  const struct {
+    std::string rule;
+    int row, column;
+    const char* message;
+  } cases[] = {
       {"blank rows 15-18 columns 5-73", 0, 0, ""},
       {"blank rows 14-18 columns 1-73", 14, 1, "blank on a black background"},
       {"blank row 19 columns 54-71", 0, 0, ""},
@@ -39,7 +44,8 @@ TEST(Layout, RulesPassAndFailAtTheFirstOffendingCell) {
       {"text row 19 column 72 \"]\"", 19, 72, "must hold the text \"]\""},
       {"text row 19 column 3 \"[ GreyMarsha1\"", 19, 15, "found character 108"},
       {"contains rows 18-19 \"GreyMarshal\"", 0, 0, ""},
-      {"contains rows 20-25 \"GreyMarshal\" \"$phone\"", 20, 1, "must contain \"GreyMarshal\" or \"555.0142\""},
+      {"contains rows 20-25 \"GreyMarshal\" \"$phone\"", 20, 1,
+       "must contain \"GreyMarshal\" or \"555.0142\""},
       {"space outside rows 14-19 columns 1-73", 0, 0, ""},
       {"space outside rows 15-19 columns 1-80", 14, 1, "outside the picture's area"},
       {"fill char 32 attr 7", 14, 1, "character 32 with attribute 7"},
@@ -75,7 +81,11 @@ TEST(Layout, BackgroundMattersAndBlinkIsAlwaysRejected) {
 }
 
 TEST(Layout, BrokenRuleLinesFailAtTheirColumn) {
-  const struct { const char* rule; int column; const char* message; } cases[] = {
+  const struct {
+    const char* rule;
+    int column;
+    const char* message;
+  } cases[] = {
       {"blank rows 3-30", 12, "1-25"},
       {"blank rows 9-3", 12, "runs backwards"},
       {"blank columns 3", 7, "expected 'rows'"},
@@ -90,7 +100,8 @@ TEST(Layout, BrokenRuleLinesFailAtTheirColumn) {
       {"blank rows 1-2 columns 1-3 extra", 28, "unexpected 'extra'"},
   };
   for (const auto& c : cases)
-    expect_error([&] { assets::parse_layout_rule(c.rule, "rules.txt", 4, {}, 25); }, 4, c.column, c.message);
+    expect_error([&] { assets::parse_layout_rule(c.rule, "rules.txt", 4, {}, 25); }, 4, c.column,
+                 c.message);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // manifest_test.cpp: whole rules files: every statement kind converted, errors collected with
 // their files and positions, rules-file mistakes reported at their line.
+#include "tools/assetlib/manifest.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "tests/unit/assets/test_util.h"
-#include "tools/assetlib/manifest.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 using assets_test::expect_error;
 
 // A small program's assets written into a fresh folder; overrides replace files by name.
-std::string write_program(const std::string& folder, const std::map<std::string, std::string>& overrides) {
+std::string write_program(const std::string& folder,
+                          const std::map<std::string, std::string>& overrides) {
   std::map<std::string, std::string> files = {
       {"rules.txt",
        "# test program\n"
@@ -53,12 +55,13 @@ TEST(Manifest, EveryStatementBecomesItsDefinition) {
   const auto result = assets::compile_manifest(write_program("ok", {}), KELVRA_STANDARD_FONT);
   for (const auto& e : result.errors) ADD_FAILURE() << e.what();
   const std::string& src = result.source;
-  for (const char* text : {"#include \"assets/test.h\"", "extern const char board_phone[11] = \"3135550142\";",
-                           "extern const char board_phone_dotted[13] = \"313.555.0142\";",
-                           "extern const ScreenImage<3> title = {", "extern const ScreenImage<2> slides[2] = {",
-                           "extern const uint8_t glyphs[4096] = {", "extern const char greeting[6] = \"hello\";",
-                           "extern const uint8_t advert[4] = {\n    0xDB,0x20,0x75,0x70,",
-                           "extern const char* const lines[2] = {\n    \"\\333\\333\",\n    \"x\","})
+  for (const char* text :
+       {"#include \"assets/test.h\"", "extern const char board_phone[11] = \"3135550142\";",
+        "extern const char board_phone_dotted[13] = \"313.555.0142\";",
+        "extern const ScreenImage<3> title = {", "extern const ScreenImage<2> slides[2] = {",
+        "extern const uint8_t glyphs[4096] = {", "extern const char greeting[6] = \"hello\";",
+        "extern const uint8_t advert[4] = {\n    0xDB,0x20,0x75,0x70,",
+        "extern const char* const lines[2] = {\n    \"\\333\\333\",\n    \"x\","})
     EXPECT_NE(src.find(text), std::string::npos) << text << "\n" << src.substr(0, 400);
   // Array entries are emitted in index order, whatever the order of the statements.
   EXPECT_LT(src.find("0x73,0x02,0x6C,0x02"), src.find("0x73,0x06,0x6C,0x06"));
@@ -74,14 +77,20 @@ TEST(Manifest, BrokenAssetsAreAllReportedWithFileAndPosition) {
   const auto result = assets::compile_manifest(rules, KELVRA_STANDARD_FONT);
   EXPECT_TRUE(result.source.empty());
   std::vector<std::string> messages;
-  for (const auto& e : result.errors) messages.push_back(assets::base_name(e.file()) + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()));
-  const std::vector<std::string> expected = {"title.ans:1:1", "title.ans:2:1", "a.ans:2:1",
-                                             "font.txt:3:1", "marquee.txt:1:5", "banner.txt:1:1"};
+  for (const auto& e : result.errors)
+    messages.push_back(assets::base_name(e.file()) + ":" + std::to_string(e.line()) + ":" +
+                       std::to_string(e.column()));
+  const std::vector<std::string> expected = {"title.ans:1:1", "title.ans:2:1",   "a.ans:2:1",
+                                             "font.txt:3:1",  "marquee.txt:1:5", "banner.txt:1:1"};
   EXPECT_EQ(messages, expected);
 }
 
 TEST(Manifest, MistakesInTheRulesFileStopAtTheirLine) {
-  const struct { const char* rules; int line, column; const char* message; } cases[] = {
+  const struct {
+    const char* rules;
+    int line, column;
+    const char* message;
+  } cases[] = {
       {"header h\n  blank row 1\n", 2, 1, "takes no indented lines"},
       {"  blank row 1\n", 1, 1, "must belong to a statement"},
       {"header h\npicture p a.ans 2\n  blank row 3\n", 3, 11, "1-2"},
@@ -93,7 +102,8 @@ TEST(Manifest, MistakesInTheRulesFileStopAtTheirLine) {
   };
   for (const auto& c : cases) {
     const auto rules = write_program("rules_error", {{"rules.txt", c.rules}});
-    expect_error([&] { assets::compile_manifest(rules, KELVRA_STANDARD_FONT); }, c.line, c.column, c.message);
+    expect_error([&] { assets::compile_manifest(rules, KELVRA_STANDARD_FONT); }, c.line, c.column,
+                 c.message);
   }
 }
 
@@ -102,7 +112,8 @@ TEST(Manifest, MistakesInTheRulesFileStopAtTheirLine) {
 namespace {
 
 TEST(Manifest, TextsWithQuotesAndBackslashesStayExact) {
-  const auto result = assets::compile_manifest(write_program("quotes", {{"marquee.txt", "a\"\\?b"}}), KELVRA_STANDARD_FONT);
+  const auto result = assets::compile_manifest(
+      write_program("quotes", {{"marquee.txt", "a\"\\?b"}}), KELVRA_STANDARD_FONT);
   ASSERT_TRUE(result.errors.empty()) << result.errors[0].what();
   EXPECT_NE(result.source.find("greeting[6] = \"a\\042\\134\\077b\";"), std::string::npos);
 }

@@ -27,7 +27,8 @@ TEST(BinScreen, RoundTripIsExactAndKeepsTheRecord) {
   meta.flags = sauce::kLetterSpacing9;
   const auto written = assets::write_bin(screen, meta);
   ASSERT_GE(written.size(), data.size());
-  EXPECT_TRUE(std::equal(data.begin(), data.end(), written.begin())) << "the cells come first, unchanged";
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), written.begin()))
+      << "the cells come first, unchanged";
   const auto back = assets::parse_bin(written, 2, "back.bin");
   EXPECT_EQ(back.cells, screen.cells);
   EXPECT_TRUE(back.ice);

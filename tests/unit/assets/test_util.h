@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <functional>
@@ -14,7 +13,9 @@
 
 namespace assets_test {
 
-inline std::string fixture(const std::string& name) { return std::string(KELVRA_ASSET_FIXTURES) + "/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string(KELVRA_ASSET_FIXTURES) + "/" + name;
+}
 
 // A path of this test process's own in the temporary folder, so parallel cases never share one.
 inline std::string temp_path(const std::string& name) {
@@ -24,7 +25,8 @@ inline std::string temp_path(const std::string& name) {
 inline assets::Bytes bytes(const std::string& s) { return assets::Bytes(s.begin(), s.end()); }
 
 // Runs f, which must throw an AssetError at the given line and column with text in its message.
-inline void expect_error(const std::function<void()>& f, int line, int column, const std::string& text) {
+inline void expect_error(const std::function<void()>& f, int line, int column,
+                         const std::string& text) {
   try {
     f();
     ADD_FAILURE() << "no error; expected " << line << ":" << column << " " << text;

@@ -30,10 +30,11 @@ TEST(AssetView, PictureColoursComeFromTheDefaultDac) {
   const auto image = asset_view::render_view(view, 1);
   ASSERT_EQ(image.width, 720);
   ASSERT_EQ(image.height, 400);
-  EXPECT_EQ(pixel(image, 4, 8), (std::array<uint8_t, 3>{85, 85, 255}));   // colour 9: DAC 57
-  EXPECT_EQ(pixel(image, 13, 8), (std::array<uint8_t, 3>{0, 0, 170}));    // background 1
-  EXPECT_EQ(pixel(image, 8, 8), pixel(image, 7, 8));  // 0xC0-0xDF carry the eighth dot into the ninth
-  bool eighth_lit = false;  // the shade is not line graphics: its ninth dot stays dark
+  EXPECT_EQ(pixel(image, 4, 8), (std::array<uint8_t, 3>{85, 85, 255}));  // colour 9: DAC 57
+  EXPECT_EQ(pixel(image, 13, 8), (std::array<uint8_t, 3>{0, 0, 170}));   // background 1
+  EXPECT_EQ(pixel(image, 8, 8),
+            pixel(image, 7, 8));  // 0xC0-0xDF carry the eighth dot into the ninth
+  bool eighth_lit = false;        // the shade is not line graphics: its ninth dot stays dark
   for (int y = 0; y < 16; ++y) {
     eighth_lit = eighth_lit || pixel(image, 18 + 7, y)[0] != 0;
     EXPECT_EQ(pixel(image, 18 + 8, y), (std::array<uint8_t, 3>{0, 0, 0})) << y;
@@ -52,20 +53,31 @@ TEST(AssetView, TallPicturesAreStackedAndScaled) {
 }
 
 TEST(AssetView, ShotJsonGivesCellsDacAndMode) {
-  std::string json = "{\"mode\":3,\"rows\":25,\"cursor\":{\"col\":1,\"row\":1,\"visible\":true},\"font\":\"standard\",\"pixel_mask\":255,\n\"cells\":[";
-  for (int i = 0; i < 2000; ++i) json += std::string(i ? "," : "") + (i == 81 ? "[219,9]" : "[32,7]");
+  std::string json =
+      "{\"mode\":3,\"rows\":25,\"cursor\":{\"col\":1,\"row\":1,\"visible\":true},\"font\":"
+      "\"standard\",\"pixel_mask\":255,\n\"cells\":[";
+  for (int i = 0; i < 2000; ++i)
+    json += std::string(i ? "," : "") + (i == 81 ? "[219,9]" : "[32,7]");
   json += "],\n\"dac\":[";
-  for (int i = 0; i < 256; ++i) json += std::string(i ? "," : "") + (i == 57 ? "[63,0,0]" : "[0,0,0]");
+  for (int i = 0; i < 256; ++i)
+    json += std::string(i ? "," : "") + (i == 57 ? "[63,0,0]" : "[0,0,0]");
   json += "]}\n";
   const auto view = asset_view::shot_view(write_temp("shot.json", json), "");
   EXPECT_EQ(view.screen.ch(1, 1), 219);
   EXPECT_EQ(view.screen.attr(1, 1), 9);
   const auto image = asset_view::render_view(view, 1);
-  EXPECT_EQ(pixel(image, 9 + 3, 16 + 5), (std::array<uint8_t, 3>{255, 0, 0}));  // the shot's own DAC
+  EXPECT_EQ(pixel(image, 9 + 3, 16 + 5),
+            (std::array<uint8_t, 3>{255, 0, 0}));  // the shot's own DAC
 
-  expect_error([&] { asset_view::shot_view(write_temp("user.json", std::string(json).replace(json.find("standard"), 8, "user")), ""); },
-               0, 0, "--font");
-  expect_error([&] { asset_view::shot_view(write_temp("short.json", json.substr(0, 300)), ""); }, 0, 0, "ends too early");
+  expect_error(
+      [&] {
+        asset_view::shot_view(
+            write_temp("user.json", std::string(json).replace(json.find("standard"), 8, "user")),
+            "");
+      },
+      0, 0, "--font");
+  expect_error([&] { asset_view::shot_view(write_temp("short.json", json.substr(0, 300)), ""); }, 0,
+               0, "ends too early");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/capture/gif_reader.cpp: giflib's whole-file reader, frames drawn in order without disposal.
+// tests/unit/capture/gif_reader.cpp: giflib's whole-file reader, frames drawn in order without
+// disposal.
 #include "tests/unit/capture/gif_reader.h"
 
 #include <gif_lib.h>
@@ -46,7 +47,8 @@ std::optional<DecodedGif> read_gif_bytes(const std::vector<uint8_t>& bytes, std:
   out.has_global_colours = gif->SColorMap != nullptr;
   for (int i = 0; i < gif->ExtensionBlockCount; ++i) {
     const ExtensionBlock& b = gif->ExtensionBlocks[i];
-    if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 && std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
+    if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+        std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
       out.loops = true;
     }
   }
@@ -70,13 +72,15 @@ std::optional<DecodedGif> read_gif_bytes(const std::vector<uint8_t>& bytes, std:
       frame.disposal = control.DisposalMode;
       frame.transparent = control.TransparentColor;
     }
-    const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
     if (map != nullptr) {
       for (int c = 0; c < map->ColorCount; ++c) {
         frame.colours.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
       }
     }
-    frame.indices.assign(image.RasterBits, image.RasterBits + static_cast<size_t>(frame.width) * frame.height);
+    frame.indices.assign(image.RasterBits,
+                         image.RasterBits + static_cast<size_t>(frame.width) * frame.height);
     out.frames.push_back(std::move(frame));
   }
   DGifCloseFile(gif, nullptr);
@@ -89,7 +93,8 @@ std::optional<DecodedGif> read_gif_file(const std::string& path, std::string* er
     if (error != nullptr) *error = path + ": cannot be read";
     return std::nullopt;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   return read_gif_bytes(bytes, error);
 }
 
@@ -133,7 +138,8 @@ void DecodedGif::draw(size_t index, pc::RgbImage& canvas) const {
         const int cx = f.left + x;
         const int cy = f.top + y;
         if (cx >= width || cy >= height || entry >= f.colours.size()) continue;
-        std::memcpy(&canvas.pixels[(static_cast<size_t>(cy) * width + cx) * 3], f.colours[entry].data(), 3);
+        std::memcpy(&canvas.pixels[(static_cast<size_t>(cy) * width + cx) * 3],
+                    f.colours[entry].data(), 3);
       }
     }
   }

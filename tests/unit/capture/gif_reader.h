@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/capture/gif_reader.h: a recording decoded by giflib and played back onto its canvas, for the tests.
+// tests/unit/capture/gif_reader.h: a recording decoded by giflib and played back onto its canvas,
+// for the tests.
 #pragma once
 
 #include <array>

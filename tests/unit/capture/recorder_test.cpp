@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/capture/recorder_test.cpp: recordings of small programs decoded again: timing, merging, rectangles, colours, sizes.
+// tests/unit/capture/recorder_test.cpp: recordings of small programs decoded again: timing,
+// merging, rectangles, colours, sizes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_host.h"
+#include "platform/capture/gif_recorder.h"
+#include "platform/capture/picture_diff.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc.h"
 #include "platform/picture/render.h"
+#include "tests/support/scripted_host.h"
 #include "tests/unit/capture/gif_reader.h"
-#include "platform/capture/gif_recorder.h"
-#include "platform/capture/picture_diff.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ struct Recording {
   uint64_t end_us = 0;
 };
 
-Recording record_run(int (*entry)(), record::RecordSettings settings, const std::vector<uint64_t>& shot_ms = {}) {
+Recording record_run(int (*entry)(), record::RecordSettings settings,
+                     const std::vector<uint64_t>& shot_ms = {}) {
   Recording out;
   test_support::ScriptedHost host;
   for (uint64_t ms : shot_ms) host.add_shot(ms * 1000);
@@ -68,7 +70,9 @@ bool same_pixels(const pc::RgbImage& a, const pc::RgbImage& b) {
 }
 
 // The picture on show at t_us.
-pc::RgbImage shown_at(const DecodedGif& gif, uint64_t t_us) { return gif.canvas_after(gif.frame_at(t_us)); }
+pc::RgbImage shown_at(const DecodedGif& gif, uint64_t t_us) {
+  return gif.canvas_after(gif.frame_at(t_us));
+}
 
 void spin_to_retrace() {
   while (inp(0x3DA) & 8) {
@@ -110,7 +114,8 @@ int numbered_level(const record_test::GifFrame& frame) {
   return red + 64 * green;
 }
 
-TEST(GifRecorderTiming, EveryFrameStartsWithinTenMillisecondsOfItsRefreshAndTheDelaysAddUpToTheSpan) {
+TEST(GifRecorderTiming,
+     EveryFrameStartsWithinTenMillisecondsOfItsRefreshAndTheDelaysAddUpToTheSpan) {
   struct Case {
     int min_delay_cs;
     const char* what;
@@ -132,13 +137,16 @@ TEST(GifRecorderTiming, EveryFrameStartsWithinTenMillisecondsOfItsRefreshAndTheD
       }
       last_level = level;
       const auto presented_us = static_cast<int64_t>(refresh_us(static_cast<uint64_t>(level)));
-      EXPECT_LE(std::llabs(static_cast<int64_t>(starts[i] * 10'000) - presented_us), 10'000) << "frame " << i;
+      EXPECT_LE(std::llabs(static_cast<int64_t>(starts[i] * 10'000) - presented_us), 10'000)
+          << "frame " << i;
       if (i + 1 < run.gif.frames.size()) {
         EXPECT_GE(run.gif.frames[i].delay_cs, c.min_delay_cs) << "frame " << i;
       }
     }
     EXPECT_EQ(last_level, 140);
-    EXPECT_LE(std::llabs(static_cast<int64_t>(run.gif.total_cs() * 10'000) - static_cast<int64_t>(run.end_us)), 10'000);
+    EXPECT_LE(std::llabs(static_cast<int64_t>(run.gif.total_cs() * 10'000) -
+                         static_cast<int64_t>(run.end_us)),
+              10'000);
   }
 }
 
@@ -250,7 +258,8 @@ TEST(GifRecorderFrames, AHoldLongerThanOneDelayGoesOnInUnchangedFrames) {
   for (const auto& f : run.gif.frames) EXPECT_LE(f.delay_cs, 65535);
   const uint64_t times_ms[] = {100, 650'000, 700'500};
   for (size_t i = 0; i < std::size(times_ms); ++i) {
-    EXPECT_TRUE(same_pixels(shown_at(run.gif, times_ms[i] * 1000), pc::render_video(run.shots[i]))) << times_ms[i];
+    EXPECT_TRUE(same_pixels(shown_at(run.gif, times_ms[i] * 1000), pc::render_video(run.shots[i])))
+        << times_ms[i];
   }
 }
 
@@ -277,7 +286,8 @@ int sixteen_colours_fading() {
     spin_to_retrace();
     for (int c = 0; c < 16; ++c) {
       uint8_t level[3];
-      for (int k = 0; k < 3; ++k) level[k] = static_cast<uint8_t>(g_start_dac[c][k] * (63 - step) / 63);
+      for (int k = 0; k < 3; ++k)
+        level[k] = static_cast<uint8_t>(g_start_dac[c][k] * (63 - step) / 63);
       set_dac(kFadeEntries[c], level[0], level[1], level[2]);
     }
   }
@@ -321,7 +331,8 @@ TEST(GifRecorderColours, EachFrameOfAFadeCarriesTheDacAsShownThen) {
     for (int s = last_step + 1; s <= 63 && step < 0; ++s) {
       if (fade_colours(s) == shown) step = s;
     }
-    ASSERT_GE(step, 0) << "the bars of frame " << i << " show no step of the fade after " << last_step;
+    ASSERT_GE(step, 0) << "the bars of frame " << i << " show no step of the fade after "
+                       << last_step;
     // The frame's own table holds what it draws and nothing else (GIF pads it to a power of two).
     const auto drawn = gif.colours_drawn(i);
     EXPECT_THAT(fade_colours(step), ::testing::IsSupersetOf(drawn));
@@ -364,11 +375,13 @@ TEST(GifRecorderSizes, AModeChangeKeepsOneCanvasWithEachPictureCentred) {
   ASSERT_EQ(gif.width, 720);
   ASSERT_EQ(gif.height, 480);
   const auto before = shown_at(gif, 150'000);
-  EXPECT_TRUE(same_pixels(record_test::crop(before, 0, 40, 720, 400), pc::render_video(run.shots[0])));
+  EXPECT_TRUE(
+      same_pixels(record_test::crop(before, 0, 40, 720, 400), pc::render_video(run.shots[0])));
   EXPECT_TRUE(black(before, 0, 0, 720, 40));
   EXPECT_TRUE(black(before, 0, 440, 720, 40));
   const auto after = shown_at(gif, 450'000);
-  EXPECT_TRUE(same_pixels(record_test::crop(after, 40, 0, 640, 480), pc::render_video(run.shots[1])));
+  EXPECT_TRUE(
+      same_pixels(record_test::crop(after, 40, 0, 640, 480), pc::render_video(run.shots[1])));
   EXPECT_TRUE(black(after, 0, 0, 40, 480));
   EXPECT_TRUE(black(after, 680, 0, 40, 480));
   EXPECT_EQ(gif.total_cs(), 60u);
@@ -381,7 +394,8 @@ pc::RgbImage doubled(const pc::RgbImage& image) {
   out.pixels.resize(static_cast<size_t>(out.width) * out.height * 3);
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
-      std::copy_n(image.at(x / 2, y / 2), 3, &out.pixels[(static_cast<size_t>(y) * out.width + x) * 3]);
+      std::copy_n(image.at(x / 2, y / 2), 3,
+                  &out.pixels[(static_cast<size_t>(y) * out.width + x) * 3]);
     }
   }
   return out;
@@ -392,7 +406,8 @@ TEST(GifRecorderSizes, ScaleTwoDoublesEveryPixelAndRectangle) {
     int (*entry)();
     uint64_t at_ms;
   };
-  for (const Case& c : {Case{&two_letters, 750}, Case{&mode_change, 150}, Case{&mode_change, 450}}) {
+  for (const Case& c :
+       {Case{&two_letters, 750}, Case{&mode_change, 150}, Case{&mode_change, 450}}) {
     SCOPED_TRACE(c.at_ms);
     const Recording one = record_run(c.entry, {});
     record::RecordSettings settings;
@@ -408,7 +423,8 @@ TEST(GifRecorderSizes, ScaleTwoDoublesEveryPixelAndRectangle) {
       EXPECT_EQ(std::vector<int>({b.left, b.top, b.width, b.height, b.delay_cs}),
                 std::vector<int>({a.left * 2, a.top * 2, a.width * 2, a.height * 2, a.delay_cs}));
     }
-    EXPECT_TRUE(same_pixels(shown_at(two.gif, c.at_ms * 1000), doubled(shown_at(one.gif, c.at_ms * 1000))));
+    EXPECT_TRUE(
+        same_pixels(shown_at(two.gif, c.at_ms * 1000), doubled(shown_at(one.gif, c.at_ms * 1000))));
   }
 }
 

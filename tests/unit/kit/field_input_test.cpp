@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/kit/field_input_test.cpp: the field editor's echo, deletion, refusal, buffer bounds and break key.
+// tests/unit/kit/field_input_test.cpp: the field editor's echo, deletion, refusal, buffer bounds
+// and break key.
+#include "kit/field_input.h"
+
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "kit/field_input.h"
 #include "kit_fixture.h"
 #include "platform/machine/pc.h"
 
@@ -52,7 +54,7 @@ void edit(Variant variant, int16_t width, char* buffer) {
 struct EditCase {
   const char* name;
   Variant variant;
-  int background;              // the field's background before the call
+  int background;  // the field's background before the call
   int16_t width;
   std::vector<Key> keys;
   std::string result;          // buffer bytes up to and including the terminating zero
@@ -67,33 +69,162 @@ Key k(char c) { return Key{(uint8_t)c, 0x10}; }
 
 // Handle: dots 0 on 1 (0x10), echo 11 on 1 (0x1B). Field on black: echo 0x09, blank left 0x01.
 const EditCase edit_cases[] = {
-    {"enter on an empty handle", Variant::Handle, 1, 20, {kEnter}, std::string("\0", 1), "...", {0x10, 0x10, 0x10},
-     kCol, kRow, 0x10, 0},
-    {"backspace on an empty field", Variant::Handle, 1, 20, {kBackspace, kBackspace, kEnter}, std::string("\0", 1),
-     "...", {0x10, 0x10, 0x10}, kCol, kRow, 0x10, 0},
-    {"width 2 refuses c", Variant::Handle, 1, 2, {k('a'), k('b'), k('c'), kEnter}, std::string("ab\0", 3), "ab..",
-     {0x1B, 0x1B, 0x10, 0x10}, kCol + 2, kRow, 0x1B, 0},
-    {"width 2 refuses c in an answer", Variant::Field, 0, 2, {k('a'), k('b'), k('c'), kEnter},
-     std::string("ab\0", 3), "ab  ", {0x09, 0x09, 0x07, 0x07}, kCol + 2, kRow, 0x09, 0},
-    {"backspace on a full field takes the last accepted", Variant::Handle, 1, 2,
-     {k('a'), k('b'), k('c'), kBackspace, k('d'), kEnter}, std::string("ad\0", 3), "ad..", {0x1B, 0x1B, 0x10, 0x10},
-     kCol + 2, kRow, 0x1B, 0},
-    {"a b backspace c in the handle", Variant::Handle, 1, 20, {k('a'), k('b'), kBackspace, k('c'), kEnter},
-     std::string("ac\0", 3), "ac..", {0x1B, 0x1B, 0x10, 0x10}, kCol + 2, kRow, 0x1B, 0},
-    {"deletion leaves a dot and the cursor on it", Variant::Handle, 1, 20, {k('a'), k('b'), kBackspace, kEnter},
-     std::string("a\0", 2), "a...", {0x1B, 0x10, 0x10, 0x10}, kCol + 1, kRow, 0x10, 0},
-    {"deletion in an answer leaves a blank", Variant::Field, 0, 10, {k('x'), k('y'), kBackspace, kEnter},
-     std::string("x\0", 2), "x  ", {0x09, 0x01, 0x07}, kCol + 1, kRow, 0x01, 0},
-    {"an answer keeps the current background", Variant::Field, 2, 10, {k('x'), k('y'), kBackspace, kEnter},
-     std::string("x\0", 2), "x  ", {0x29, 0x21, 0x07}, kCol + 1, kRow, 0x21, 0},
-    {"backspaces past the start", Variant::Field, 0, 10, {k('a'), kBackspace, kBackspace, k('b'), kEnter},
-     std::string("b\0", 2), "b ", {0x09, 0x07}, kCol + 1, kRow, 0x09, 0},
-    {"up arrow enters a zero and its scan code", Variant::Handle, 1, 20, {kUp, kEnter}, std::string("\0H\0", 3),
-     std::string("\0H.", 3), {0x1B, 0x1B, 0x10}, kCol + 2, kRow, 0x1B, 0},
-    {"ctrl-g rings, stays and counts", Variant::Field, 0, 2, {k('\a'), k('a'), k('b'), kEnter},
-     std::string("\aa\0", 3), "a  ", {0x09, 0x07, 0x07}, kCol + 1, kRow, 0x09, 1},
-    {"tab and escape are drawn as glyphs", Variant::Field, 0, 5, {k('\t'), k('\x1b'), kEnter},
-     std::string("\t\x1b\0", 3), "\t\x1b ", {0x09, 0x09, 0x07}, kCol + 2, kRow, 0x09, 0},
+    {"enter on an empty handle",
+     Variant::Handle,
+     1,
+     20,
+     {kEnter},
+     std::string("\0", 1),
+     "...",
+     {0x10, 0x10, 0x10},
+     kCol,
+     kRow,
+     0x10,
+     0},
+    {"backspace on an empty field",
+     Variant::Handle,
+     1,
+     20,
+     {kBackspace, kBackspace, kEnter},
+     std::string("\0", 1),
+     "...",
+     {0x10, 0x10, 0x10},
+     kCol,
+     kRow,
+     0x10,
+     0},
+    {"width 2 refuses c",
+     Variant::Handle,
+     1,
+     2,
+     {k('a'), k('b'), k('c'), kEnter},
+     std::string("ab\0", 3),
+     "ab..",
+     {0x1B, 0x1B, 0x10, 0x10},
+     kCol + 2,
+     kRow,
+     0x1B,
+     0},
+    {"width 2 refuses c in an answer",
+     Variant::Field,
+     0,
+     2,
+     {k('a'), k('b'), k('c'), kEnter},
+     std::string("ab\0", 3),
+     "ab  ",
+     {0x09, 0x09, 0x07, 0x07},
+     kCol + 2,
+     kRow,
+     0x09,
+     0},
+    {"backspace on a full field takes the last accepted",
+     Variant::Handle,
+     1,
+     2,
+     {k('a'), k('b'), k('c'), kBackspace, k('d'), kEnter},
+     std::string("ad\0", 3),
+     "ad..",
+     {0x1B, 0x1B, 0x10, 0x10},
+     kCol + 2,
+     kRow,
+     0x1B,
+     0},
+    {"a b backspace c in the handle",
+     Variant::Handle,
+     1,
+     20,
+     {k('a'), k('b'), kBackspace, k('c'), kEnter},
+     std::string("ac\0", 3),
+     "ac..",
+     {0x1B, 0x1B, 0x10, 0x10},
+     kCol + 2,
+     kRow,
+     0x1B,
+     0},
+    {"deletion leaves a dot and the cursor on it",
+     Variant::Handle,
+     1,
+     20,
+     {k('a'), k('b'), kBackspace, kEnter},
+     std::string("a\0", 2),
+     "a...",
+     {0x1B, 0x10, 0x10, 0x10},
+     kCol + 1,
+     kRow,
+     0x10,
+     0},
+    {"deletion in an answer leaves a blank",
+     Variant::Field,
+     0,
+     10,
+     {k('x'), k('y'), kBackspace, kEnter},
+     std::string("x\0", 2),
+     "x  ",
+     {0x09, 0x01, 0x07},
+     kCol + 1,
+     kRow,
+     0x01,
+     0},
+    {"an answer keeps the current background",
+     Variant::Field,
+     2,
+     10,
+     {k('x'), k('y'), kBackspace, kEnter},
+     std::string("x\0", 2),
+     "x  ",
+     {0x29, 0x21, 0x07},
+     kCol + 1,
+     kRow,
+     0x21,
+     0},
+    {"backspaces past the start",
+     Variant::Field,
+     0,
+     10,
+     {k('a'), kBackspace, kBackspace, k('b'), kEnter},
+     std::string("b\0", 2),
+     "b ",
+     {0x09, 0x07},
+     kCol + 1,
+     kRow,
+     0x09,
+     0},
+    {"up arrow enters a zero and its scan code",
+     Variant::Handle,
+     1,
+     20,
+     {kUp, kEnter},
+     std::string("\0H\0", 3),
+     std::string("\0H.", 3),
+     {0x1B, 0x1B, 0x10},
+     kCol + 2,
+     kRow,
+     0x1B,
+     0},
+    {"ctrl-g rings, stays and counts",
+     Variant::Field,
+     0,
+     2,
+     {k('\a'), k('a'), k('b'), kEnter},
+     std::string("\aa\0", 3),
+     "a  ",
+     {0x09, 0x07, 0x07},
+     kCol + 1,
+     kRow,
+     0x09,
+     1},
+    {"tab and escape are drawn as glyphs",
+     Variant::Field,
+     0,
+     5,
+     {k('\t'), k('\x1b'), kEnter},
+     std::string("\t\x1b\0", 3),
+     "\t\x1b ",
+     {0x09, 0x09, 0x07},
+     kCol + 2,
+     kRow,
+     0x09,
+     0},
 };
 
 TEST_F(KitTest, FieldEditorCases) {
@@ -118,7 +249,8 @@ TEST_F(KitTest, FieldEditorCases) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(std::string(buffer, c.result.size()), c.result);
     EXPECT_EQ(text(kRow, kCol, kCol + (int)c.cells.size() - 1), c.cells);
-    for (size_t i = 0; i < c.attrs.size(); i++) EXPECT_EQ(attr(kCol + (int)i, kRow), c.attrs[i]) << "cell " << i;
+    for (size_t i = 0; i < c.attrs.size(); i++)
+      EXPECT_EQ(attr(kCol + (int)i, kRow), c.attrs[i]) << "cell " << i;
     EXPECT_EQ(col, c.cursor_col);
     EXPECT_EQ(row, c.cursor_row);
     EXPECT_EQ(attribute, c.attribute);
@@ -202,7 +334,8 @@ TEST_F(KitTest, FieldEditorNeverWritesPastWidth) {
         codes = {0, scan};
       } else {
         uint8_t code = (uint8_t)byte(random);
-        if (code == 3 || code == 13 || code == 0xE0) code = 'k';  // break key, Enter, extended prefix
+        if (code == 3 || code == 13 || code == 0xE0)
+          code = 'k';  // break key, Enter, extended prefix
         host.type(code, 0x25);
         codes.push_back(code);
       }

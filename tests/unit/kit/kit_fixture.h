@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/kit/kit_fixture.h: a machine on the suites' scripted host, and screen helpers, for the kit's tests.
+// tests/unit/kit/kit_fixture.h: a machine on the suites' scripted host, and screen helpers, for the
+// kit's tests.
 #pragma once
 
 #include <gtest/gtest.h>

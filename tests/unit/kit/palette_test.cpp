@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/kit/palette_test.cpp: DAC entry access, fades and the captured palettes.
+#include "kit/palette.h"
+
 #include <algorithm>
 #include <array>
 #include <random>
 
-#include "kit/palette.h"
 #include "kit_fixture.h"
 #include "platform/machine/pc.h"
 
@@ -58,7 +59,8 @@ TEST_F(KitTest, StepOneFadeReachesAnyTargetIn63Frames) {
       frames = fade_palette(1, target);
     });
     ASSERT_EQ(frames, 63) << "trial " << trial;
-    for (int i = 0; i < 256; i++) ASSERT_EQ(video().dac[i], goal[i]) << "trial " << trial << " entry " << i;
+    for (int i = 0; i < 256; i++)
+      ASSERT_EQ(video().dac[i], goal[i]) << "trial " << trial << " entry " << i;
   }
 }
 
@@ -121,7 +123,9 @@ TEST_F(KitTest, FadeTimingOnTheMachineClock) {
   for (uint64_t f = 1; f <= 63; f++) {
     SCOPED_TRACE(f);
     const auto& a = host.advances;
-    auto wait = std::find_if(a.begin(), a.end(), [&](const Advance& x) { return x.deadline_us == start_us + f * kFrame_us; });
+    auto wait = std::find_if(a.begin(), a.end(), [&](const Advance& x) {
+      return x.deadline_us == start_us + f * kFrame_us;
+    });
     ASSERT_NE(wait, a.end());
     const pc::VideoState& v = host.snapshots[(size_t)(wait - a.begin())];
     EXPECT_EQ(v.dac[0], (Entry{(uint8_t)f, (uint8_t)f, (uint8_t)f}));
@@ -139,10 +143,10 @@ TEST_F(KitTest, SetDacColorSendsLowBytes) {
   const Case cases[] = {
       {0, {1, 2, 3}, 0, {1, 2, 3}},
       {255, {63, 0, 63}, 255, {63, 0, 63}},
-      {300, {10, 20, 30}, 44, {10, 20, 30}},          // 300 & 0xFF = 44
-      {-1, {5, 6, 7}, 255, {5, 6, 7}},                // 0xFFFF
+      {300, {10, 20, 30}, 44, {10, 20, 30}},            // 300 & 0xFF = 44
+      {-1, {5, 6, 7}, 255, {5, 6, 7}},                  // 0xFFFF
       {7, {256 + 5, 512 + 63, 0x13F}, 7, {5, 63, 63}},  // only the low byte is sent
-      {8, {64, 0x7F, -1}, 8, {0, 63, 63}},           // the DAC keeps 6 bits of the byte
+      {8, {64, 0x7F, -1}, 8, {0, 63, 63}},              // the DAC keeps 6 bits of the byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -160,7 +164,8 @@ TEST_F(KitTest, SetDacColorSendsLowBytes) {
 
 TEST_F(KitTest, GetDacColorReadsTheEntryOfTheLowByte) {
   std::array<Entry, 256> entries;
-  for (int i = 0; i < 256; i++) entries[i] = {(uint8_t)(i % 64), (uint8_t)((i * 3) % 64), (uint8_t)(63 - i % 64)};
+  for (int i = 0; i < 256; i++)
+    entries[i] = {(uint8_t)(i % 64), (uint8_t)((i * 3) % 64), (uint8_t)(63 - i % 64)};
   struct Case {
     int16_t index;
     int entry;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/kit/screen_test.cpp: pictures put at once, rising and sinking; the font; the mode reset.
+// tests/unit/kit/screen_test.cpp: pictures put at once, rising and sinking; the font; the mode
+// reset.
+#include "kit/screen.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "kit/screen.h"
 #include "kit_fixture.h"
 #include "platform/machine/pc.h"
 
@@ -58,13 +60,15 @@ TEST_F(KitTest, RiseScreenEntersFromTheBottomEdge) {
   ASSERT_EQ(host.advances.size(), 25u);
   for (const Advance& w : host.advances) EXPECT_EQ(w.deadline_us - w.from_us, 15000u);
   // The wait comes before the put: the first wait sees the previous screen untouched.
-  for (int row = 1; row <= 25; row++) EXPECT_TRUE(row_shows(host.snapshots[0], row, previous, row)) << row;
+  for (int row = 1; row <= 25; row++)
+    EXPECT_TRUE(row_shows(host.snapshots[0], row, previous, row)) << row;
   // After step t (seen at wait t + 1), rows 26 - t .. 25 show picture rows 1 .. t.
   for (int step = 1; step < 25; step++) {
     const pc::VideoState& v = host.snapshots[step];
     for (int row = 1; row <= 25; row++) {
       int first = 26 - step;
-      bool ok = row < first ? row_shows(v, row, previous, row) : row_shows(v, row, picture, row - first + 1);
+      bool ok = row < first ? row_shows(v, row, previous, row)
+                            : row_shows(v, row, picture, row - first + 1);
       EXPECT_TRUE(ok) << "step " << step << " row " << row;
     }
   }
@@ -88,11 +92,13 @@ TEST_F(KitTest, SinkScreenLeavesItsFirstRowBehind) {
   EXPECT_EQ(elapsed_us, 375000u);
   ASSERT_EQ(host.advances.size(), 25u);
   for (const Advance& w : host.advances) EXPECT_EQ(w.deadline_us - w.from_us, 15000u);
-  // After step t, rows 1 .. t - 1 repeat the picture's first row and rows t .. 25 show rows 1 .. 26 - t.
+  // After step t, rows 1 .. t - 1 repeat the picture's first row and rows t .. 25 show rows 1 .. 26
+  // - t.
   for (int step = 1; step < 25; step++) {
     const pc::VideoState& v = host.snapshots[step];
     for (int row = 1; row <= 25; row++) {
-      bool ok = row < step ? row_shows(v, row, picture, 1) : row_shows(v, row, picture, row - step + 1);
+      bool ok =
+          row < step ? row_shows(v, row, picture, 1) : row_shows(v, row, picture, row - step + 1);
       EXPECT_TRUE(ok) << "step " << step << " row " << row;
     }
   }

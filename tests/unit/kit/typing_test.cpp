@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/kit/typing_test.cpp: the generator, human-like typing, the wipe and the marquee.
+#include "kit/typing.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "assets/kit_assets.h"
-#include "kit/typing.h"
 #include "kit_fixture.h"
 #include "platform/machine/pc.h"
 
@@ -139,7 +140,8 @@ TEST_F(KitTest, TypeAndEraseWipesAndReturns) {
     size_t n = c.text.size();
     EXPECT_EQ(elapsed_us, c.total_ms * 1000);
     // pace, then pace after each character, then hold, then 5 ms after each backspace.
-    const uint64_t pace = c.pace > 0 ? (uint64_t)c.pace : 0, hold = c.hold > 0 ? (uint64_t)c.hold : 0;
+    const uint64_t pace = c.pace > 0 ? (uint64_t)c.pace : 0,
+                   hold = c.hold > 0 ? (uint64_t)c.hold : 0;
     std::vector<uint64_t> expected(1, pace);
     expected.insert(expected.end(), n, pace);
     expected.push_back(hold);
@@ -160,9 +162,9 @@ class MarqueeTest : public KitTest {
  protected:
   // Runs `calls` marquee steps from program start and looks at row 14 after call `look_at`.
   struct Seen {
-    std::string row;                  // columns 1-78
+    std::string row;  // columns 1-78
     bool all_nine_on_black = true;
-    std::string tail;                 // columns 79-80
+    std::string tail;  // columns 79-80
     int cursor_col = 0, cursor_row = 0;
     int32_t pos = 0;
     uint8_t attribute = 0;
@@ -203,15 +205,18 @@ TEST_F(MarqueeTest, ScrollsTheGreetingAcrossRow14) {
   };
   const Case cases[] = {
       {"first call draws position -79, all blank", 1, -79, blanks},
-      {"second call shows the first character in column 78", 2, -78, std::string(77, ' ') + greeting[0]},
+      {"second call shows the first character in column 78", 2, -78,
+       std::string(77, ' ') + greeting[0]},
       {"position -1 has the first character in column 1", 79, -1, greeting.substr(0, 78)},
       {"position 0", 80, 0, greeting.substr(1, 78)},
-      {"the last character in column 1", L + 78, L - 2, greeting.substr((size_t)L - 1, 1) + std::string(77, ' ')},
+      {"the last character in column 1", L + 78, L - 2,
+       greeting.substr((size_t)L - 1, 1) + std::string(77, ' ')},
       {"position L - 1 is blank again", L + 79, L - 1, blanks},
       {"position L + 80 is the last of the cycle", L + 160, L + 80, blanks},
       {"the call past L + 80 wraps to -80", L + 161, -80, blanks},
       {"the next call draws -79", L + 162, -79, blanks},
-      {"the second cycle shows the text again", L + 161 + 2, -78, std::string(77, ' ') + greeting[0]},
+      {"the second cycle shows the text again", L + 161 + 2, -78,
+       std::string(77, ' ') + greeting[0]},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

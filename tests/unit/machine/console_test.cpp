@@ -57,9 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"line feed keeps the column", 7, 2, "\n", 7, 3, {{7, 2, ' ', 0x07}}},
         ControlCase{"carriage return", 7, 2, "\r", 1, 2, {}},
         ControlCase{"backspace then overwrite", 1, 1, "ab\bc", 3, 1, {{2, 1, 'c', 0x1E}}},
-        ControlCase{"wrap past column 80", 79, 1, "XYZ", 2, 2,
+        ControlCase{"wrap past column 80",
+                    79,
+                    1,
+                    "XYZ",
+                    2,
+                    2,
                     {{79, 1, 'X', 0x1E}, {80, 1, 'Y', 0x1E}, {1, 2, 'Z', 0x1E}}},
-        ControlCase{"tab, escape and zero are glyphs", 1, 1, std::string("\t\x1b\0", 3), 4, 1,
+        ControlCase{"tab, escape and zero are glyphs",
+                    1,
+                    1,
+                    std::string("\t\x1b\0", 3),
+                    4,
+                    1,
                     {{1, 1, 9, 0x1E}, {2, 1, 27, 0x1E}, {3, 1, 0, 0x1E}}}));
 
 TEST_F(ConsoleTest, TheBellRingsWithoutTakingTime) {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/dos_test.cpp: standard output, files in the current directory, exit.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
@@ -52,7 +51,8 @@ class DosTest : public ::testing::Test, public MachineFixture {
 TEST_F(DosTest, StdoutToTheScreenKeepsEachCellsAttribute) {
   bool ok = false;
   run([&] {
-    for (int col = 1; col <= 80; ++col) text_memory()[(col - 1) * 2 + 1] = static_cast<uint8_t>(col);
+    for (int col = 1; col <= 80; ++col)
+      text_memory()[(col - 1) * 2 + 1] = static_cast<uint8_t>(col);
     console_set_color(15);
     const char text[] = "Hi\r\nthere\a";
     ok = dos_write_stdout(text, sizeof text - 1);
@@ -215,41 +215,40 @@ TEST_P(DosFailureTest, FailsWithTheSystemsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, DosFailureTest,
-    ::testing::Values(
-        FailureCase{"create in a missing folder", [] { return dos_create("no/such/X.APP") >= 0; },
-                    std::strerror(ENOENT)},
-        FailureCase{"rename of a missing file", [] { return dos_rename("missing", "other"); },
-                    std::strerror(ENOENT)},
-        FailureCase{"delete of a missing file", [] { return dos_delete("missing"); },
-                    std::strerror(ENOENT)},
-        FailureCase{"write to a handle never opened", [] { return dos_write(42, "x", 1); },
-                    "Invalid handle"},
-        FailureCase{"handles at the ends of the range",
-                    [] { return dos_write(INT_MIN, "x", 1) || dos_close(INT_MAX); },
-                    "Invalid handle"},
-        FailureCase{"close twice",
-                    [] {
-                      const int h = dos_create("twice");
-                      dos_close(h);
-                      return dos_close(h);
-                    },
-                    "Invalid handle"},
-        FailureCase{"temp name into a small buffer",
-                    [] {
-                      char name[4];
-                      return dos_create_temp(name, sizeof name) >= 0;
-                    },
-                    "Name buffer too small"},
-        FailureCase{"write to a full device",
-                    [] {
-                      const int h = dos_create("/dev/full");
-                      return dos_write(h, "x", 1);
-                    },
-                    std::strerror(ENOSPC)}));
+    ::testing::Values(FailureCase{"create in a missing folder",
+                                  [] { return dos_create("no/such/X.APP") >= 0; },
+                                  std::strerror(ENOENT)},
+                      FailureCase{"rename of a missing file",
+                                  [] { return dos_rename("missing", "other"); },
+                                  std::strerror(ENOENT)},
+                      FailureCase{"delete of a missing file", [] { return dos_delete("missing"); },
+                                  std::strerror(ENOENT)},
+                      FailureCase{"write to a handle never opened",
+                                  [] { return dos_write(42, "x", 1); }, "Invalid handle"},
+                      FailureCase{"handles at the ends of the range",
+                                  [] { return dos_write(INT_MIN, "x", 1) || dos_close(INT_MAX); },
+                                  "Invalid handle"},
+                      FailureCase{"close twice",
+                                  [] {
+                                    const int h = dos_create("twice");
+                                    dos_close(h);
+                                    return dos_close(h);
+                                  },
+                                  "Invalid handle"},
+                      FailureCase{"temp name into a small buffer",
+                                  [] {
+                                    char name[4];
+                                    return dos_create_temp(name, sizeof name) >= 0;
+                                  },
+                                  "Name buffer too small"},
+                      FailureCase{"write to a full device",
+                                  [] {
+                                    const int h = dos_create("/dev/full");
+                                    return dos_write(h, "x", 1);
+                                  },
+                                  std::strerror(ENOSPC)}));
 
-void exit_deep_inside() {
-  dos_exit(3);
-}
+void exit_deep_inside() { dos_exit(3); }
 
 TEST_F(DosTest, ExitEndsTheProgramAtOnceWithItsStatus) {
   bool went_on = false;

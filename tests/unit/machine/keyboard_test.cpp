@@ -14,9 +14,9 @@ namespace {
 class KeyboardTest : public ::testing::Test, public MachineFixture {};
 
 TEST_F(KeyboardTest, DosReadGivesExtendedKeysAsZeroThenTheScanCode) {
-  host.type(0, 0x48);      // Up
-  host.type(0xE0, 0x50);   // grey Down
-  host.type(0xE0, 0);      // the character 0xE0 typed on the numeric pad
+  host.type(0, 0x48);     // Up
+  host.type(0xE0, 0x50);  // grey Down
+  host.type(0xE0, 0);     // the character 0xE0 typed on the numeric pad
   host.type('a', 0x1E);
   std::vector<uint8_t> codes;
   run([&] {
@@ -152,7 +152,14 @@ TEST_F(KeyboardTest, AReadOnAnEmptyQueueWaitsForTheNextKey) {
 
 // As headless-run ends such a run: its status and its message.
 TEST_F(KeyboardTest, WaitingLoopsEndWhenTheHostEndsTheRun) {
-  for (auto wait : {+[] { while (!dos_key_waiting()) {} }, +[] { while (!bios_key_waiting()) {} },
+  for (auto wait : {+[] {
+                      while (!dos_key_waiting()) {
+                      }
+                    },
+                    +[] {
+                      while (!bios_key_waiting()) {
+                      }
+                    },
                     +[] { bios_read_key(); }, +[] { dos_read_key(); }}) {
     EXPECT_EQ(run(wait), pc::HeadlessHost::kStatusKeysExhausted);
     ASSERT_FALSE(host.messages().empty());
@@ -175,7 +182,8 @@ TEST_F(KeyboardTest, KeysPressedDuringAWaitStayQueuedInOrder) {
 }
 
 TEST_F(KeyboardTest, AFullQueueDropsTheKeyAndRingsTheBell) {
-  for (int i = 0; i < 300; ++i) machine.press_key({pc::Key::None, 0, pc::Typed::Keystroke, {static_cast<uint8_t>(i), 1}});
+  for (int i = 0; i < 300; ++i)
+    machine.press_key({pc::Key::None, 0, pc::Typed::Keystroke, {static_cast<uint8_t>(i), 1}});
   EXPECT_FALSE(trace.named("bell").empty());
   std::vector<uint16_t> codes;
   run([&] {
@@ -192,7 +200,10 @@ TEST_F(KeyboardTest, Port60HoldsTheLastCodeAndLeavesTheQueue) {
   std::vector<uint8_t> seen;
   run([&] { seen.push_back(inp(0x60)); });
   machine.press_key(*pc::key_for_ascii('a'));
-  run([&] { seen.push_back(inp(0x60)); seen.push_back(inp(0x60)); });
+  run([&] {
+    seen.push_back(inp(0x60));
+    seen.push_back(inp(0x60));
+  });
   machine.release_key(*pc::key_for_ascii('a'));
   run([&] { seen.push_back(inp(0x60)); });
   EXPECT_EQ(seen, (std::vector<uint8_t>{0x9C, 0x1E, 0x1E, 0x9E})) << "starts on the Enter release";

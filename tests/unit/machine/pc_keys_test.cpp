@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/machine/pc_keys_test.cpp: the keyboard table: every key's codes, a key for every
 // CP437 code, and CP437 itself.
+#include "platform/machine/pc_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/machine/cp437.h"
-#include "platform/machine/pc_keys.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ TEST(Cp437, EveryCodeHasAKeyThatTypesIt) {
     EXPECT_EQ(key->stroke.ascii, code);
     EXPECT_EQ(key->typed, pc::Typed::Keystroke);
     EXPECT_GT(pc::make_codes(*key).count, 0);
-    EXPECT_EQ(pc::break_codes(*key).count, pc::make_codes(*key).count) << code;  // every make byte has its break
+    EXPECT_EQ(pc::break_codes(*key).count, pc::make_codes(*key).count)
+        << code;  // every make byte has its break
   }
   EXPECT_FALSE(pc::key_for_ascii(0));
 }
@@ -76,8 +78,8 @@ TEST(Cp437, Utf8EncodingOfEachWidth) {
     char32_t c;
     const char* utf8;
   };
-  for (const Case c : {Case{U'A', "A"}, Case{U'\u00E9', "\xC3\xA9"}, Case{U'\u2591', "\xE2\x96\x91"},
-                       Case{U'\U0001F600', "\xF0\x9F\x98\x80"}}) {
+  for (const Case c : {Case{U'A', "A"}, Case{U'\u00E9', "\xC3\xA9"},
+                       Case{U'\u2591', "\xE2\x96\x91"}, Case{U'\U0001F600', "\xF0\x9F\x98\x80"}}) {
     std::string out;
     pc::append_utf8(out, c.c);
     EXPECT_EQ(out, c.utf8);

@@ -19,7 +19,8 @@ class SpeakerTest : public ::testing::Test, public MachineFixture {
   // The loudest sample between two machine times.
   int peak(uint64_t from_ms, uint64_t to_ms) const {
     const size_t from = static_cast<size_t>(from_ms * pc::Mixer::kRateHz / 1000);
-    const size_t to = std::min(samples.size(), static_cast<size_t>(to_ms * pc::Mixer::kRateHz / 1000));
+    const size_t to =
+        std::min(samples.size(), static_cast<size_t>(to_ms * pc::Mixer::kRateHz / 1000));
     int loudest = 0;
     for (size_t i = from; i < to; ++i) loudest = std::max(loudest, std::abs(int{samples[i]}));
     return loudest;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/machine/test_machine.h: a machine on the suites' scripted host, for the virtual PC's tests.
+// tests/unit/machine/test_machine.h: a machine on the suites' scripted host, for the virtual PC's
+// tests.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,8 @@
 #include <utility>
 
 #include "platform/machine/machine.h"
-#include "platform/sound/mixer.h"
 #include "platform/machine/pc.h"
+#include "platform/sound/mixer.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/trace_events.h"
 
@@ -26,7 +27,8 @@ class MachineFixture {
   const pc::VideoState& video() const { return machine.video(); }
   // Character and attribute of the cell at (col, row), 1-based.
   std::pair<uint8_t, uint8_t> cell(int col, int row) const {
-    const size_t i = (static_cast<size_t>(row - 1) * pc::kColumns + static_cast<size_t>(col - 1)) * 2;
+    const size_t i =
+        (static_cast<size_t>(row - 1) * pc::kColumns + static_cast<size_t>(col - 1)) * 2;
     return {video().cells[i], video().cells[i + 1]};
   }
   std::string row_text(int row, int from_col, int count) const {

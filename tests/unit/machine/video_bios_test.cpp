@@ -115,15 +115,12 @@ TEST_P(CursorShapeTest, Bit5HidesAndEightRowShapesScaleToTheCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, CursorShapeTest,
-                         ::testing::Values(ShapeCase{3, 0x20, 0, false, 0, 0},
-                                           ShapeCase{3, 0x26, 7, false, 0, 0},
-                                           ShapeCase{3, 6, 7, true, 13, 14},
-                                           ShapeCase{3, 0, 7, true, 0, 15},
-                                           ShapeCase{3, 0, 15, true, 0, 15},
-                                           ShapeCase{3, 12, 13, true, 12, 13},
-                                           ShapeCase{0x26, 6, 7, true, 6, 7},
-                                           ShapeCase{0x26, 0x20, 0, false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CursorShapeTest,
+    ::testing::Values(ShapeCase{3, 0x20, 0, false, 0, 0}, ShapeCase{3, 0x26, 7, false, 0, 0},
+                      ShapeCase{3, 6, 7, true, 13, 14}, ShapeCase{3, 0, 7, true, 0, 15},
+                      ShapeCase{3, 0, 15, true, 0, 15}, ShapeCase{3, 12, 13, true, 12, 13},
+                      ShapeCase{0x26, 6, 7, true, 6, 7}, ShapeCase{0x26, 0x20, 0, false, 0, 0}));
 
 TEST_F(VideoBiosTest, ConsoleCursorCallsHideAndBringBackTheUnderline) {
   bool hidden = true;

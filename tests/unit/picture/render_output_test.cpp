@@ -2,6 +2,8 @@
 // tests/unit/picture/render_output_test.cpp: the picture drawn at an output's size: the shared
 // renderer's picture enlarged in two steps, and each change drawn only where it lands, ending
 // exactly as a whole draw of the same state.
+#include "platform/picture/render_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "platform/picture/render.h"
-#include "platform/picture/render_output.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ constexpr OutputFormat kFormat{0, 8, 16, 0xFF000000u};
 struct Output {
   int w = 0, h = 0;
   std::vector<uint32_t> pixels;
-  Output(int width, int height) : w(width), h(height), pixels(static_cast<size_t>(width) * height, 0x12345678u) {}
+  Output(int width, int height)
+      : w(width), h(height), pixels(static_cast<size_t>(width) * height, 0x12345678u) {}
   OutputBuffer buffer() { return OutputBuffer{pixels.data(), w, w, h}; }
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
 };
@@ -61,7 +63,8 @@ VideoState busy_screen(uint8_t mode) {
   };
   for (uint8_t& b : v.font) b = next();
   for (int n = 0; n < 256; ++n) {
-    v.dac[static_cast<size_t>(n)] = {static_cast<uint8_t>(n & 63), static_cast<uint8_t>((n * 7) & 63),
+    v.dac[static_cast<size_t>(n)] = {static_cast<uint8_t>(n & 63),
+                                     static_cast<uint8_t>((n * 7) & 63),
                                      static_cast<uint8_t>((n * 13) & 63)};
   }
   for (size_t i = 0; i < v.cells.size(); i += 2) {
@@ -83,7 +86,8 @@ Output reference(const VideoState& v, pc::BlinkPhase phase, int w, int h) {
   Output out(w, h);
   std::fill(out.pixels.begin(), out.pixels.end(), kFormat.alpha_mask);
   const int pw = picture.width * p.prescale_x, ph = picture.height * p.prescale_y;
-  auto source = [&](int dest_x, int dest_size, int prescaled, int factor, int& a, int& b, double& f) {
+  auto source = [&](int dest_x, int dest_size, int prescaled, int factor, int& a, int& b,
+                    double& f) {
     double s = (dest_x + 0.5) * prescaled / dest_size - 0.5;
     s = std::clamp(s, 0.0, prescaled - 1.0);
     const int i = static_cast<int>(std::floor(s));
@@ -117,8 +121,8 @@ std::string first_difference(const Output& got, const Output& want, int toleranc
       for (int c = 0; c < 4; ++c) {
         const int g = (got.at(x, y) >> (8 * c)) & 0xFF, e = (want.at(x, y) >> (8 * c)) & 0xFF;
         if (std::abs(g - e) > tolerance) {
-          return "pixel " + std::to_string(x) + "," + std::to_string(y) + " byte " + std::to_string(c) + ": " +
-                 std::to_string(g) + ", expected " + std::to_string(e);
+          return "pixel " + std::to_string(x) + "," + std::to_string(y) + " byte " +
+                 std::to_string(c) + ": " + std::to_string(g) + ", expected " + std::to_string(e);
         }
       }
     }
@@ -126,7 +130,8 @@ std::string first_difference(const Output& got, const Output& want, int toleranc
   return "";
 }
 
-const std::vector<OutputRect>& draw(OutputRenderer& r, const VideoState& v, pc::BlinkPhase phase, Output& out) {
+const std::vector<OutputRect>& draw(OutputRenderer& r, const VideoState& v, pc::BlinkPhase phase,
+                                    Output& out) {
   r.set_output(out.w, out.h, place(v, out.w, out.h), kFormat);
   return r.draw(v, phase, out.buffer());
 }
@@ -137,13 +142,15 @@ struct Size {
 };
 
 std::string name_of(const Size& s) {
-  return (s.mode == 3 ? std::string("mode3_") : std::string("mode26_")) + std::to_string(s.w) + "x" + std::to_string(s.h);
+  return (s.mode == 3 ? std::string("mode3_") : std::string("mode26_")) + std::to_string(s.w) +
+         "x" + std::to_string(s.h);
 }
 
 // Whole multiples (hard edges only), the first window sizes of both modes, a wide and a tall
 // window with odd sizes, and a window smaller than the picture.
-const Size kSizes[] = {{3, 720, 533}, {0x26, 640, 480}, {0x26, 1280, 960}, {3, 960, 720}, {0x26, 960, 720},
-                       {3, 1001, 700}, {0x26, 500, 777}, {3, 1440, 1080}, {0x26, 300, 250}};
+const Size kSizes[] = {{3, 720, 533},    {0x26, 640, 480}, {0x26, 1280, 960},
+                       {3, 960, 720},    {0x26, 960, 720}, {3, 1001, 700},
+                       {0x26, 500, 777}, {3, 1440, 1080},  {0x26, 300, 250}};
 
 TEST(OutputRenderer, DrawsTheSharedPictureEnlargedInTwoSteps) {
   for (const Size& s : kSizes) {
@@ -173,7 +180,7 @@ TEST(OutputRenderer, EachChangeDrawnWhereItLandsEndsAsAWholeDraw) {
   struct Step {
     const char* what;
     std::function<void(VideoState&, pc::BlinkPhase&)> change;
-    int most_cells;  // at most this many cells' worth of output area reported; 0: any
+    int most_cells;       // at most this many cells' worth of output area reported; 0: any
     bool scroll = false;  // moved where a text row is a whole number of output rows
   };
   auto cell = [](VideoState& v, int row, int col) -> uint8_t* {
@@ -191,48 +198,72 @@ TEST(OutputRenderer, EachChangeDrawnWhereItLandsEndsAsAWholeDraw) {
        [&](VideoState& v, pc::BlinkPhase&) {
          scroll(v, 5, 20, 1);
          for (int c = 0; c < pc::kColumns; ++c) cell(v, 20, c)[0] = static_cast<uint8_t>(c);
-       }, 0, true},
-      {"rows 6-21 down one",
-       [&](VideoState& v, pc::BlinkPhase&) { scroll(v, 7, 22, -1); }, 0, true},
-      {"a text colour's DAC entry", [](VideoState& v, pc::BlinkPhase&) { v.dac[57] = {1, 2, 3}; }, 0},
+       },
+       0, true},
+      {"rows 6-21 down one", [&](VideoState& v, pc::BlinkPhase&) { scroll(v, 7, 22, -1); }, 0,
+       true},
+      {"a text colour's DAC entry",
+       [](VideoState& v, pc::BlinkPhase&) {
+         v.dac[57] = {1, 2, 3};
+       },
+       0},
       {"rows 10-22 up one and a text colour at once",
        [&](VideoState& v, pc::BlinkPhase&) {
          scroll(v, 10, 22, 1);
          v.dac[58] = {40, 2, 9};
-       }, 0},
-      {"a DAC entry no text colour shows", [](VideoState& v, pc::BlinkPhase&) { v.dac[200] = {9, 9, 9}; }, -1},
+       },
+       0},
+      {"a DAC entry no text colour shows",
+       [](VideoState& v, pc::BlinkPhase&) {
+         v.dac[200] = {9, 9, 9};
+       },
+       -1},
       {"the pixel mask", [](VideoState& v, pc::BlinkPhase&) { v.pixel_mask = 0x0F; }, 0},
-      {"a glyph of the font", [](VideoState& v, pc::BlinkPhase&) { v.font[65 * 32 + 3] ^= 0xFF; }, 0},
+      {"a glyph of the font", [](VideoState& v, pc::BlinkPhase&) { v.font[65 * 32 + 3] ^= 0xFF; },
+       0},
       {"the cursor moved", [](VideoState& v, pc::BlinkPhase&) { v.cursor_col = 70; }, 4},
       {"the cursor's shape", [](VideoState& v, pc::BlinkPhase&) { v.cursor_start = 0; }, 4},
       {"the cursor's blink", [](VideoState&, pc::BlinkPhase& p) { p.cursor_on = false; }, 4},
       {"the characters' blink", [](VideoState&, pc::BlinkPhase& p) { p.characters_on = false; }, 0},
-      {"the cursor hidden", [](VideoState& v, pc::BlinkPhase& p) { p = {}; v.cursor_visible = false; }, 0},
+      {"the cursor hidden",
+       [](VideoState& v, pc::BlinkPhase& p) {
+         p = {};
+         v.cursor_visible = false;
+       },
+       0},
       // With the cursor hidden, which would break a scroll where it stands.
       {"the top rows up one, a new row under them",
        [&](VideoState& v, pc::BlinkPhase&) {
          scroll(v, 0, 12, 1);
          for (int c = 0; c < pc::kColumns; ++c) cell(v, 12, c)[0] = static_cast<uint8_t>(c + 3);
-       }, 0, true},
+       },
+       0, true},
       {"the bottom rows down one, a new row over them",
        [&](VideoState& v, pc::BlinkPhase&) {
          scroll(v, v.rows - 10, v.rows, -1);
-         for (int c = 0; c < pc::kColumns; ++c) cell(v, v.rows - 11, c)[0] = static_cast<uint8_t>(c + 5);
-       }, 0, true},
-      {"the other mode", [](VideoState& v, pc::BlinkPhase&) {
+         for (int c = 0; c < pc::kColumns; ++c)
+           cell(v, v.rows - 11, c)[0] = static_cast<uint8_t>(c + 5);
+       },
+       0, true},
+      {"the other mode",
+       [](VideoState& v, pc::BlinkPhase&) {
          const VideoState other = busy_screen(v.mode == 3 ? 0x26 : 3);
          v = other;
-       }, 0},
+       },
+       0},
       {"rows 4-16 up one in the other mode",
        [&](VideoState& v, pc::BlinkPhase&) {
          scroll(v, 4, 16, 1);
          for (int c = 0; c < pc::kColumns; ++c) cell(v, 16, c)[1] = static_cast<uint8_t>(c);
-       }, 0, true},
-      {"a fade step of every entry", [](VideoState& v, pc::BlinkPhase&) {
+       },
+       0, true},
+      {"a fade step of every entry",
+       [](VideoState& v, pc::BlinkPhase&) {
          for (auto& e : v.dac) {
            for (uint8_t& c : e) c = c > 0 ? static_cast<uint8_t>(c - 1) : 0;
          }
-       }, 0},
+       },
+       0},
   };
   for (const bool outside : {false, true}) {
     for (const Size& s : {kSizes[1], kSizes[3], kSizes[4], kSizes[5], kSizes[8]}) {
@@ -253,7 +284,8 @@ TEST(OutputRenderer, EachChangeDrawnWhereItLandsEndsAsAWholeDraw) {
           const Output from = shown;
           for (int y = 0; y < m.from.h; ++y) {
             std::memcpy(&shown.pixels[static_cast<size_t>(m.to_y + y) * s.w + m.from.x],
-                        &from.pixels[static_cast<size_t>(m.from.y + y) * s.w + m.from.x], m.from.w * sizeof(uint32_t));
+                        &from.pixels[static_cast<size_t>(m.from.y + y) * s.w + m.from.x],
+                        m.from.w * sizeof(uint32_t));
           }
         }
         if (!outside) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/picture/render_test.cpp: the pixel renderer against the adapter's rules.
+#include "platform/picture/render.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
-
-#include "platform/picture/render.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ pc::VideoState grey_ramp_state(uint8_t mode = 3) {
   v.mode = mode;
   v.rows = mode == 0x26 ? 60 : 25;
   v.glyph_height = mode == 0x26 ? 8 : 16;
-  for (int n = 0; n < 64; ++n) v.dac[n] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n), static_cast<uint8_t>(n)};
+  for (int n = 0; n < 64; ++n)
+    v.dac[n] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n), static_cast<uint8_t>(n)};
   for (size_t i = 0; i < v.cells.size(); i += 2) {
     v.cells[i] = ' ';
     v.cells[i + 1] = 0x07;
@@ -65,8 +66,8 @@ TEST(Render, SixBitDacValuesWidenFullScaleToFullScale) {
     uint8_t v;
     int expected;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 4}, Case{16, 65}, Case{21, 85}, Case{32, 130}, Case{42, 170},
-                       Case{63, 255}}) {
+  for (const Case c : {Case{0, 0}, Case{1, 4}, Case{16, 65}, Case{21, 85}, Case{32, 130},
+                       Case{42, 170}, Case{63, 255}}) {
     pc::VideoState v = grey_ramp_state();
     v.dac[7] = {c.v, 0, static_cast<uint8_t>(63 - c.v)};
     set_glyph(v, 'X', 0xFF);
@@ -82,15 +83,17 @@ TEST(Render, TextColoursGoThroughThePaletteAndThePixelMask) {
     uint8_t colour;
     uint8_t entry;
   };
-  for (const Case c : {Case{0xFF, 6, 20}, Case{0xFF, 8, 56}, Case{0xFF, 15, 63}, Case{0xFF, 5, 5},
-                       Case{0x0F, 15, 15}, Case{0x0F, 6, 4}, Case{0x00, 15, 0}, Case{0x38, 9, 56}}) {
+  for (const Case c :
+       {Case{0xFF, 6, 20}, Case{0xFF, 8, 56}, Case{0xFF, 15, 63}, Case{0xFF, 5, 5},
+        Case{0x0F, 15, 15}, Case{0x0F, 6, 4}, Case{0x00, 15, 0}, Case{0x38, 9, 56}}) {
     pc::VideoState v = grey_ramp_state();
     v.pixel_mask = c.mask;
     set_glyph(v, 'X', 0xFF);
     put(v, 1, 1, 'X', c.colour);
     put(v, 2, 1, ' ', static_cast<uint8_t>((c.colour & 7) << 4));
     const auto image = pc::render_video(v);
-    EXPECT_EQ(pixel(image, 0, 0)[0], level(c.entry)) << "mask " << int(c.mask) << " colour " << int(c.colour);
+    EXPECT_EQ(pixel(image, 0, 0)[0], level(c.entry))
+        << "mask " << int(c.mask) << " colour " << int(c.colour);
     const uint8_t bg_entry = pc::kTextColourDacEntry[c.colour & 7] & c.mask;
     EXPECT_EQ(pixel(image, 9, 0)[0], level(bg_entry));
   }
@@ -152,10 +155,12 @@ TEST(Render, CursorIsItsScanLinesInTheCellsForeground) {
       const bool lit = c.first_lit >= 0 && line >= c.first_lit && line <= c.last_lit;
       const int expected = level(lit ? 60 : 1);  // colour 12 is DAC entry 60, colour 1 entry 1
       for (int x : {4 * 9, 4 * 9 + 8}) {
-        EXPECT_EQ(pixel(image, x, 2 * 16 + line)[0], expected) << c.label << " line " << line << " x " << x;
+        EXPECT_EQ(pixel(image, x, 2 * 16 + line)[0], expected)
+            << c.label << " line " << line << " x " << x;
       }
     }
-    EXPECT_EQ(pixel(image, 3 * 9 + 8, 2 * 16 + 13)[0], 0) << c.label;  // the cell before is untouched
+    EXPECT_EQ(pixel(image, 3 * 9 + 8, 2 * 16 + 13)[0], 0)
+        << c.label;  // the cell before is untouched
   }
 }
 
@@ -174,7 +179,8 @@ TEST(Render, BlinkBitHidesTheGlyphInTheOffPhaseAndNeverBrightensTheBackground) {
 TEST(Render, RerenderingIntoTheSameImageGivesTheSamePixels) {
   pc::VideoState v = grey_ramp_state();
   for (int i = 0; i < 256; ++i) set_glyph(v, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 37));
-  for (int i = 0; i < 80 * 25; ++i) put(v, i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7));
+  for (int i = 0; i < 80 * 25; ++i)
+    put(v, i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7));
   pc::RgbImage image;
   pc::render_video(v, {}, image);
   const auto first = image.pixels;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sauce/sauce_test.cpp: the SAUCE record as the programs' files carry it.
+#include "tools/sauce/sauce.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "tools/sauce/sauce.h"
 
 namespace {
 
@@ -33,7 +33,9 @@ TEST(Sauce, EncodesEveryFieldAtItsOffset) {
   auto bytes = sauce::encode(r, &error);
   ASSERT_TRUE(bytes) << error;
   ASSERT_EQ(bytes->size(), 128u);
-  const auto text = [&](size_t off, size_t n) { return std::string(bytes->begin() + off, bytes->begin() + off + n); };
+  const auto text = [&](size_t off, size_t n) {
+    return std::string(bytes->begin() + off, bytes->begin() + off + n);
+  };
   EXPECT_EQ(text(0, 7), "SAUCE00");
   EXPECT_EQ(text(7, 35), "Kelvra Application Generator       ");
   EXPECT_EQ(text(42, 20), "GreyMarshal         ");
@@ -49,7 +51,10 @@ TEST(Sauce, EncodesEveryFieldAtItsOffset) {
 }
 
 TEST(Sauce, RefusesFieldsThatDoNotFit) {
-  struct Case { const char* what; sauce::Record record; };
+  struct Case {
+    const char* what;
+    sauce::Record record;
+  };
   sauce::Record ok;
   ok.date = "20261222";
   sauce::Record long_title = ok, bad_date = ok, long_group = ok, long_font = ok;
@@ -57,8 +62,8 @@ TEST(Sauce, RefusesFieldsThatDoNotFit) {
   long_group.group = std::string(21, 'g');
   bad_date.date = "2026122";
   long_font.font = std::string(23, 'f');
-  for (const Case& c : {Case{"title", long_title}, Case{"group", long_group}, Case{"date", bad_date},
-                        Case{"font", long_font}}) {
+  for (const Case& c : {Case{"title", long_title}, Case{"group", long_group},
+                        Case{"date", bad_date}, Case{"font", long_font}}) {
     std::string error;
     EXPECT_FALSE(sauce::encode(c.record, &error)) << c.what;
     EXPECT_NE(error.find(c.what), std::string::npos) << error;
@@ -73,7 +78,8 @@ TEST(Sauce, FontNameAndLetterSpacingRoundTrip) {
   const auto bytes = sauce::encode(r, nullptr);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin() + 106, bytes->begin() + 115), "IBM VGA50");
-  for (size_t i = 115; i < 128; ++i) EXPECT_EQ((*bytes)[i], 0) << "TInfoS is padded with zeros, byte " << i;
+  for (size_t i = 115; i < 128; ++i)
+    EXPECT_EQ((*bytes)[i], 0) << "TInfoS is padded with zeros, byte " << i;
   EXPECT_EQ((*bytes)[105], 0x03);
   const auto back = sauce::decode_trailer(*bytes);
   ASSERT_TRUE(back);
@@ -91,7 +97,8 @@ TEST(Sauce, TrailerCutsLongFieldsAndWritesNoCommentCount) {
   ASSERT_EQ(trailer.size(), 129u);
   EXPECT_EQ(trailer[0], 0x1A);
   EXPECT_EQ(std::string(trailer.begin() + 8, trailer.begin() + 43), std::string(35, 't'));
-  EXPECT_EQ(std::string(trailer.begin() + 83, trailer.begin() + 91), std::string(8, ' ')) << "empty date";
+  EXPECT_EQ(std::string(trailer.begin() + 83, trailer.begin() + 91), std::string(8, ' '))
+      << "empty date";
   EXPECT_EQ(trailer[1 + 104], 0) << "no comment block follows";
   const auto back = sauce::decode_trailer(trailer);
   ASSERT_TRUE(back);
@@ -131,12 +138,15 @@ TEST(Sauce, SplitFindsWhereTheFilesOwnDataEnds) {
 }
 
 TEST(Sauce, AppendToolEndsTheFileOnceWithItsOwnSize) {
-  const auto dir = std::filesystem::temp_directory_path() / ("sauce_test_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("sauce_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "prog";
   { std::ofstream(file, std::ios::binary) << std::string(1000, 'p'); }
   const std::string tool = std::string(KELVRA_BIN_DIR) + "/sauce-append";
-  const std::string cmd = tool + " " + file.string() + " --title 'VeLK ZoRBTRo' --author GreyMarshal --group '.;:Kelvra:;.' --date 20261222 --tinfo1 80 --tinfo2 25";
+  const std::string cmd = tool + " " + file.string() +
+                          " --title 'VeLK ZoRBTRo' --author GreyMarshal --group '.;:Kelvra:;.' "
+                          "--date 20261222 --tinfo1 80 --tinfo2 25";
   for (int run = 0; run < 2; ++run) {  // a second run replaces the trailer instead of adding one
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const auto data = read_all(file);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/compose_tool_test.cpp: hsc-compose as the build runs it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -19,10 +18,13 @@ std::string read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 int run(const std::string& args, const fs::path& err) {
-  const std::string command = std::string(KELVRA_BIN_DIR) + "/hsc-compose " + args + " 2> " + err.string();
+  const std::string command =
+      std::string(KELVRA_BIN_DIR) + "/hsc-compose " + args + " 2> " + err.string();
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -47,19 +49,26 @@ const char* kGood =
 
 TEST_F(ComposeTool, ABrokenScoreNamesItsPositionAndKeepsTheOldModule) {
   write(dir_ / "song.score", kGood);
-  ASSERT_EQ(run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 0);
+  ASSERT_EQ(
+      run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 0);
   const std::string good = read(dir_ / "song.hsc");
   EXPECT_EQ(good.size(), 1587u + 1152);
 
   write(dir_ / "song.score", std::string(kGood).replace(std::string(kGood).find("A-2"), 3, "X-2"));
-  EXPECT_EQ(run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 1);
-  EXPECT_EQ(read(dir_ / "err").rfind((dir_ / "song.score").string() + ":5:4: expected a note", 0), 0u) << read(dir_ / "err");
+  EXPECT_EQ(
+      run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 1);
+  EXPECT_EQ(read(dir_ / "err").rfind((dir_ / "song.score").string() + ":5:4: expected a note", 0),
+            0u)
+      << read(dir_ / "err");
   EXPECT_EQ(read(dir_ / "song.hsc"), good);
 }
 
 TEST_F(ComposeTool, RendersAWaveFileToListenTo) {
   write(dir_ / "song.score", kGood);
-  ASSERT_EQ(run((dir_ / "song.score").string() + " --wav " + (dir_ / "song.wav").string() + " --seconds 1.5", dir_ / "err"), 0);
+  ASSERT_EQ(run((dir_ / "song.score").string() + " --wav " + (dir_ / "song.wav").string() +
+                    " --seconds 1.5",
+                dir_ / "err"),
+            0);
   const std::string wav = read(dir_ / "song.wav");
   ASSERT_EQ(wav.size(), 44u + 2 * 66150);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -76,8 +85,11 @@ TEST_F(ComposeTool, SoloKeepsOnlyTheChosenChannelsNotesAndTheSongsControls) {
         "00 A-2/C3 C-4/C2 E-4/F1 @bass . . . . .\n"
         "01 off    D-4/18 . . . . . . .\n"
         "order a\n");
-  ASSERT_EQ(run((dir_ / "song.score").string() + " -o " + (dir_ / "all.hsc").string(), dir_ / "err"), 0);
-  ASSERT_EQ(run((dir_ / "song.score").string() + " --solo 0,3 -o " + (dir_ / "solo.hsc").string(), dir_ / "err"), 0)
+  ASSERT_EQ(
+      run((dir_ / "song.score").string() + " -o " + (dir_ / "all.hsc").string(), dir_ / "err"), 0);
+  ASSERT_EQ(run((dir_ / "song.score").string() + " --solo 0,3 -o " + (dir_ / "solo.hsc").string(),
+                dir_ / "err"),
+            0)
       << read(dir_ / "err");
   const std::string all = read(dir_ / "all.hsc");
   const std::string m = read(dir_ / "solo.hsc");
@@ -94,7 +106,8 @@ TEST_F(ComposeTool, SoloKeepsOnlyTheChosenChannelsNotesAndTheSongsControls) {
 }
 
 TEST_F(ComposeTool, ABadCommandLineIsUsage) {
-  for (const char* args : {"--seconds", "x.score -o x.hsc --solo 9", "x.score -o x.hsc --solo 1,", "x.score -o x.hsc --solo 12"}) {
+  for (const char* args : {"--seconds", "x.score -o x.hsc --solo 9", "x.score -o x.hsc --solo 1,",
+                           "x.score -o x.hsc --solo 12"}) {
     EXPECT_EQ(run(args, dir_ / "err"), 2) << args;
     EXPECT_NE(read(dir_ / "err").find("usage: hsc-compose"), std::string::npos) << args;
   }

@@ -31,16 +31,16 @@ TEST_P(ModuleSize, PatternsUpToTheHighestPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(
     OrderLists, ModuleSize,
-    testing::Values(
-        SizeCase{"in order", {0, 1, 2, 0xFF}, 0xFF, 3},
-        SizeCase{"highest first, repeats", {7, 0, 3, 7, 2, 0xFF}, 0xFF, 8},
-        SizeCase{"entries after the end mark do not count", {1, 0xFF, 9}, 0xFF, 2},
-        SizeCase{"a jump names no pattern", {0, 2, 0x85, 0xFF}, 0xFF, 3},
-        SizeCase{"a jump to a high entry is not pattern 0x31", {0, 0xB1, 0xFF}, 0xFF, 1},
-        SizeCase{"no end mark: all 51 entries", {0, 4}, 1, 5},
-        SizeCase{"a value the player cannot hold ends the list", {2, 0x40, 6}, 0xFF, 3},
-        SizeCase{"the last pattern the player holds", {49, 0xFF}, 0xFF, 50},
-        SizeCase{"an empty list still holds one pattern", {}, 0xFF, 1}));
+    testing::Values(SizeCase{"in order", {0, 1, 2, 0xFF}, 0xFF, 3},
+                    SizeCase{"highest first, repeats", {7, 0, 3, 7, 2, 0xFF}, 0xFF, 8},
+                    SizeCase{"entries after the end mark do not count", {1, 0xFF, 9}, 0xFF, 2},
+                    SizeCase{"a jump names no pattern", {0, 2, 0x85, 0xFF}, 0xFF, 3},
+                    SizeCase{
+                        "a jump to a high entry is not pattern 0x31", {0, 0xB1, 0xFF}, 0xFF, 1},
+                    SizeCase{"no end mark: all 51 entries", {0, 4}, 1, 5},
+                    SizeCase{"a value the player cannot hold ends the list", {2, 0x40, 6}, 0xFF, 3},
+                    SizeCase{"the last pattern the player holds", {49, 0xFF}, 0xFF, 50},
+                    SizeCase{"an empty list still holds one pattern", {}, 0xFF, 1}));
 
 TEST(ModuleSizeOfTheTune, IsTheSizeOfTheEmbeddedModule) {
   EXPECT_EQ(pc::hsc::module_size(intro_song), sizeof(intro_song));

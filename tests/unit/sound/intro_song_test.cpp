@@ -37,9 +37,11 @@ TEST(IntroSong, MakeUp) {
   for (size_t i = 23; i < 51; ++i) EXPECT_EQ(intro_song[kOrderAt + i], 0xFF) << "order entry " << i;
 
   auto instrument_defined = [](int n) {
-    return std::any_of(intro_song + n * 12, intro_song + n * 12 + 12, [](uint8_t b) { return b != 0; });
+    return std::any_of(intro_song + n * 12, intro_song + n * 12 + 12,
+                       [](uint8_t b) { return b != 0; });
   };
-  for (int n = 0; n < 9; ++n) EXPECT_TRUE(instrument_defined(n)) << "channel " << n << " starts on instrument " << n;
+  for (int n = 0; n < 9; ++n)
+    EXPECT_TRUE(instrument_defined(n)) << "channel " << n << " starts on instrument " << n;
   for (size_t at = kPatternsAt; at < sizeof(intro_song); at += 2) {
     const uint8_t note = intro_song[at], effect = intro_song[at + 1];
     const size_t cell = (at - kPatternsAt) / 2;
@@ -76,13 +78,17 @@ TEST(IntroSong, LoopsFromTheFirstOrderEntryAtTheEndMark) {
     while (player.ticks() < tick) player.render(nullptr, 64);
   };
   // Rows fall on ticks 1, 3, 5...: row r of the n-th entry on tick 128 n + 2 r + 1.
-  const struct { uint64_t tick; unsigned order; unsigned next_row; } stops[] = {
+  const struct {
+    uint64_t tick;
+    unsigned order;
+    unsigned next_row;
+  } stops[] = {
       {1, 0, 1},
-      {127, 1, 0},                               // row 63 played: the next entry is due
+      {127, 1, 0},  // row 63 played: the next entry is due
       {128, 1, 0},
       {129, 1, 1},
-      {22 * kTicksPerPattern + 1, 22, 1},        // the last entry
-      {23 * kTicksPerPattern + 1, 0, 1},         // past the end mark: the first entry again
+      {22 * kTicksPerPattern + 1, 22, 1},  // the last entry
+      {23 * kTicksPerPattern + 1, 0, 1},   // past the end mark: the first entry again
       {24 * kTicksPerPattern + 1, 1, 1},
   };
   for (const auto& s : stops) {
@@ -113,7 +119,8 @@ TEST_F(IntroSongSound, NeitherSilentNorClipped) {
   const auto& s = *sound_;
   EXPECT_GT(rms(s), 1000);
   EXPECT_LT(peak(s), 29000);
-  for (double at = 0.0; at < 40.0; at += 2.0) EXPECT_GT(rms(slice(s, at, 2.0)), 300) << "at " << at << " s";
+  for (double at = 0.0; at < 40.0; at += 2.0)
+    EXPECT_GT(rms(slice(s, at, 2.0)), 300) << "at " << at << " s";
 }
 
 TEST_F(IntroSongSound, EnergyInTheBassAndLeadBands) {
@@ -132,12 +139,15 @@ TEST_F(IntroSongSound, OnsetsFallOnTheRowsAndTheBeat) {
   std::vector<double> energy;
   for (double at = 0; at + tick_samples < static_cast<double>(s.size()); at += tick_samples) {
     double e = 0;
-    for (size_t i = static_cast<size_t>(at); i < static_cast<size_t>(at + tick_samples); ++i) e += double(s[i]) * s[i];
+    for (size_t i = static_cast<size_t>(at); i < static_cast<size_t>(at + tick_samples); ++i)
+      e += double(s[i]) * s[i];
     energy.push_back(e);
   }
   std::vector<double> folded(8, 0.0);
-  for (size_t t = 1; t < energy.size(); ++t) folded[t % 8] += std::max(0.0, energy[t] - energy[t - 1]);
-  const size_t best = static_cast<size_t>(std::max_element(folded.begin(), folded.end()) - folded.begin());
+  for (size_t t = 1; t < energy.size(); ++t)
+    folded[t % 8] += std::max(0.0, energy[t] - energy[t - 1]);
+  const size_t best =
+      static_cast<size_t>(std::max_element(folded.begin(), folded.end()) - folded.begin());
   double on_rows = 0, between = 0;
   for (size_t i = 0; i < 8; ++i) ((i % 2) == (best % 2) ? on_rows : between) += folded[i];
   EXPECT_LT(between, 0.01 * on_rows);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/mixer_test.cpp: the speaker's wave, stop and fade, clocked and live rendering.
+#include "platform/sound/mixer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "assets/bbsintro_assets.h"
-#include "platform/sound/mixer.h"
 #include "platform/sound/mixer_hsc_module.h"
 #include "tests/unit/sound/signal.h"
 
@@ -38,7 +39,8 @@ TEST(Speaker, SquareWaveAtItsFrequencyAndAModerateLevel) {
     const auto s = render([&](pc::Mixer& m) { m.set_speaker(hz, 0); }, 1.0);
     ASSERT_EQ(s.size(), 44100u);
     EXPECT_NEAR(static_cast<double>(falling_crossings(s).size()), hz, 1.0) << hz;
-    EXPECT_GT(tone_power(s, hz), 0.5 * rms(s) * rms(s) / (32768.0 * 32768.0)) << hz;  // the fundamental
+    EXPECT_GT(tone_power(s, hz), 0.5 * rms(s) * rms(s) / (32768.0 * 32768.0))
+        << hz;  // the fundamental
     EXPECT_GT(rms(s), 3000) << hz;
     EXPECT_LT(peak(s), 8000) << hz;
   }
@@ -47,38 +49,52 @@ TEST(Speaker, SquareWaveAtItsFrequencyAndAModerateLevel) {
 TEST(Speaker, ChangesKeepThePhase) {
   // A new frequency goes on from where the wave is; started afresh, the first falling edge
   // after the change would come half a period of the new tone after it.
-  const struct { unsigned from_hz; double change_ms; unsigned to_hz; double edge_ms; } cases[] = {
-      {1000, 0.25, 500, 0.75},   // high half: 0.25 of a cycle left to the edge, at 500 Hz
-      {1000, 0.75, 2000, 1.125}, // low half: up at 0.875 ms, down a quarter millisecond later
-      {1000, 0.25, 1000, 0.5},   // the same tone again changes nothing
+  const struct {
+    unsigned from_hz;
+    double change_ms;
+    unsigned to_hz;
+    double edge_ms;
+  } cases[] = {
+      {1000, 0.25, 500, 0.75},    // high half: 0.25 of a cycle left to the edge, at 500 Hz
+      {1000, 0.75, 2000, 1.125},  // low half: up at 0.875 ms, down a quarter millisecond later
+      {1000, 0.25, 1000, 0.5},    // the same tone again changes nothing
   };
   for (const auto& c : cases) {
-    const auto s = render([&](pc::Mixer& m) {
-      m.set_speaker(c.from_hz, 0);
-      m.set_speaker(c.to_hz, us(c.change_ms / 1000.0));
-    }, 0.01);
+    const auto s = render(
+        [&](pc::Mixer& m) {
+          m.set_speaker(c.from_hz, 0);
+          m.set_speaker(c.to_hz, us(c.change_ms / 1000.0));
+        },
+        0.01);
     const size_t change = static_cast<size_t>(c.change_ms * 44.1);
     size_t edge = 0;
     for (size_t at : falling_crossings(s))
-      if (at > change) { edge = at; break; }
+      if (at > change) {
+        edge = at;
+        break;
+      }
     EXPECT_NEAR(static_cast<double>(edge), c.edge_ms * 44.1, 1.5) << c.from_hz << " -> " << c.to_hz;
   }
 }
 
 TEST(Speaker, OffIsSilenceFromItsTime) {
-  const auto s = render([](pc::Mixer& m) {
-    m.set_speaker(800, 0);
-    m.set_speaker(0, us(0.5));
-  }, 1.0);
+  const auto s = render(
+      [](pc::Mixer& m) {
+        m.set_speaker(800, 0);
+        m.set_speaker(0, us(0.5));
+      },
+      1.0);
   EXPECT_GT(rms(slice(s, 0.0, 0.5)), 3000);
   EXPECT_EQ(peak(slice(s, 0.5, 0.5)), 0);
 }
 
 TEST(Music, StopSilencesAtOnce) {
-  const auto s = render([](pc::Mixer& m) {
-    start_song(m, 0.0);
-    m.music_stop(us(6.0));
-  }, 7.0);
+  const auto s = render(
+      [](pc::Mixer& m) {
+        start_song(m, 0.0);
+        m.music_stop(us(6.0));
+      },
+      7.0);
   EXPECT_GT(rms(slice(s, 5.5, 0.5)), 300);
   const size_t stop = 6 * 44100;
   EXPECT_NE(s[stop - 1], 0);
@@ -87,17 +103,21 @@ TEST(Music, StopSilencesAtOnce) {
 
 TEST(Music, FadeLowersEveryVoiceOver63Ticks) {
   const double fade_s = 8.0;
-  const auto s = render([&](pc::Mixer& m) {
-    start_song(m, 0.0);
-    m.music_fade(us(fade_s));
-  }, 13.0);
+  const auto s = render(
+      [&](pc::Mixer& m) {
+        start_song(m, 0.0);
+        m.music_fade(us(fade_s));
+      },
+      13.0);
   const double before = rms(slice(s, fade_s - 1.0, 1.0));
   ASSERT_GT(before, 1000);
   // 0.75 dB a tick: about -7 to -13 dB in the first window, -34 to -40 dB in the last.
-  const struct { double from_ticks, to_ticks, at_most; } windows[] = {
-      {9, 18, 0.6}, {27, 36, 0.2}, {45, 54, 0.05}};
+  const struct {
+    double from_ticks, to_ticks, at_most;
+  } windows[] = {{9, 18, 0.6}, {27, 36, 0.2}, {45, 54, 0.05}};
   for (const auto& w : windows) {
-    const double level = rms(slice(s, fade_s + w.from_ticks * kTickS, (w.to_ticks - w.from_ticks) * kTickS));
+    const double level =
+        rms(slice(s, fade_s + w.from_ticks * kTickS, (w.to_ticks - w.from_ticks) * kTickS));
     EXPECT_LT(level, w.at_most * before) << "ticks " << w.from_ticks << "-" << w.to_ticks;
     EXPECT_GT(level, 0.0) << "ticks " << w.from_ticks << "-" << w.to_ticks;
   }

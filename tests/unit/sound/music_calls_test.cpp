@@ -53,10 +53,11 @@ TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
   HeardRun r = run_heard(play_and_sign_off);
   EXPECT_EQ(r.status, 0);
   const std::vector<int16_t>& audio = r.audio;
-  const std::vector<Event> expected = {
-      {0, "music", "\"call\":\"options\""},       {10, "music", "\"call\":\"start\""},
-      {3'000'010, "music", "\"call\":\"fade\""},  {3'000'010, "music", "\"call\":\"stop\""},
-      {3'000'010, "music", "\"call\":\"release\""}};
+  const std::vector<Event> expected = {{0, "music", "\"call\":\"options\""},
+                                       {10, "music", "\"call\":\"start\""},
+                                       {3'000'010, "music", "\"call\":\"fade\""},
+                                       {3'000'010, "music", "\"call\":\"stop\""},
+                                       {3'000'010, "music", "\"call\":\"release\""}};
   EXPECT_EQ(r.trace.named("music"), expected);
 
   ASSERT_GE(audio.size(), 4u * 44100);

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/sound/score_test.cpp: the score compiler on small scores, good and broken.
+#include "tools/hsc-compose/score.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tests/unit/sound/signal.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/hsc-compose/module.h"
-#include "tools/hsc-compose/score.h"
 #include "tools/hsc-compose/render.h"
-#include "tests/unit/sound/signal.h"
 
 namespace {
 
@@ -24,32 +25,42 @@ const std::string kInstrument =
     "  connection fm\n";
 
 TEST(NoteNames, MapOntoThePlayersTableFromCSharp) {
-  const struct { const char* name; int byte; } cases[] = {
-      {"C#0", 1}, {"Db0", 1}, {"D-0", 2}, {"C-1", 12}, {"C#1", 13}, {"B#0", 12},
-      {"A-4", 57}, {"G#4", 56}, {"C-8", 96},
-      {"C-0", -1}, {"C#8", -1}, {"H-4", -1}, {"C+4", -1}, {"C-9", -1}, {"C-", -1}, {"C-44", -1}};
+  const struct {
+    const char* name;
+    int byte;
+  } cases[] = {{"C#0", 1},  {"Db0", 1},  {"D-0", 2},  {"C-1", 12}, {"C#1", 13}, {"B#0", 12},
+               {"A-4", 57}, {"G#4", 56}, {"C-8", 96}, {"C-0", -1}, {"C#8", -1}, {"H-4", -1},
+               {"C+4", -1}, {"C-9", -1}, {"C-", -1},  {"C-44", -1}};
   for (const auto& c : cases) {
     const auto byte = note_byte(c.name);
-    if (c.byte < 0) EXPECT_FALSE(byte) << c.name;
-    else EXPECT_EQ(byte.value_or(0), c.byte) << c.name;
+    if (c.byte < 0)
+      EXPECT_FALSE(byte) << c.name;
+    else
+      EXPECT_EQ(byte.value_or(0), c.byte) << c.name;
   }
 }
 
 TEST(NoteNames, SoundAtTheirPitch) {
   // A pure sine (the modulator silent) held on channel 0; the chip's table runs a few cents flat.
-  const struct { const char* name; double hz; } cases[] = {
-      {"A-4", 440.0}, {"C-4", 261.6}, {"C#4", 277.2}, {"E-2", 82.4}, {"A-5", 880.0}, {"C-8", 4186.0}};
+  const struct {
+    const char* name;
+    double hz;
+  } cases[] = {{"A-4", 440.0}, {"C-4", 261.6}, {"C#4", 277.2},
+               {"E-2", 82.4},  {"A-5", 880.0}, {"C-8", 4186.0}};
   for (const auto& c : cases) {
     const std::string score =
         "instrument 0 sine\n"
         "  modulator 21 3F F0 00 00\n"
         "  carrier   21 00 F0 00 00\n"
         "pattern 0 a\n"
-        "00 " + std::string(c.name) + " . . . . . . . .\n"
+        "00 " +
+        std::string(c.name) +
+        " . . . . . . . .\n"
         "order a\n";
     hsc_compose::RenderPlan plan;
     plan.seconds = 1.2;
-    const auto sound = hsc_compose::render_module(build_module(parse_score(score, "t.score")), plan);
+    const auto sound =
+        hsc_compose::render_module(build_module(parse_score(score, "t.score")), plan);
     const auto crossings = sound_test::falling_crossings(sound_test::slice(sound, 0.2, 1.0));
     EXPECT_NEAR(static_cast<double>(crossings.size()), c.hz, c.hz * 0.012) << c.name;
   }
@@ -57,25 +68,27 @@ TEST(NoteNames, SoundAtTheirPitch) {
 
 TEST(Module, LaysOutInstrumentsOrderAndCells) {
   const std::string score = kInstrument +
-      "instrument 5 keys\n"
-      "  modulator 21 5A F2 24 01\n"
-      "  carrier   61 82 F2 14 02\n"
-      "  feedback 3\n"
-      "  connection additive\n"
-      "  fine 2\n"
-      "pattern 0 a\n"
-      "00 A-4 . . . . . . . C-7/F1\n"
-      "pattern 1 b\n"
-      "63 off ./1A @keys . . . . . @5\n"
-      "order a b\n"
-      "order a\n";
+                            "instrument 5 keys\n"
+                            "  modulator 21 5A F2 24 01\n"
+                            "  carrier   61 82 F2 14 02\n"
+                            "  feedback 3\n"
+                            "  connection additive\n"
+                            "  fine 2\n"
+                            "pattern 0 a\n"
+                            "00 A-4 . . . . . . . C-7/F1\n"
+                            "pattern 1 b\n"
+                            "63 off ./1A @keys . . . . . @5\n"
+                            "order a b\n"
+                            "order a\n";
   const auto module = build_module(parse_score(score, "t.score"));
   ASSERT_EQ(module.size(), 1587u + 2 * 1152);
   // Instrument 5: carrier before modulator, key-scale bits in the stored order (0x5A is kept
   // as 0xDA, 0x82 as it is), feedback and connection, fine tune in the high nibble.
   const std::vector<uint8_t> keys(module.begin() + 60, module.begin() + 72);
-  EXPECT_EQ(keys, (std::vector<uint8_t>{0x61, 0x21, 0x82, 0xDA, 0xF2, 0xF2, 0x14, 0x24, 0x07, 0x02, 0x01, 0x20}));
-  EXPECT_EQ(std::vector<uint8_t>(module.begin() + 12, module.begin() + 24), std::vector<uint8_t>(12, 0));
+  EXPECT_EQ(keys, (std::vector<uint8_t>{0x61, 0x21, 0x82, 0xDA, 0xF2, 0xF2, 0x14, 0x24, 0x07, 0x02,
+                                        0x01, 0x20}));
+  EXPECT_EQ(std::vector<uint8_t>(module.begin() + 12, module.begin() + 24),
+            std::vector<uint8_t>(12, 0));
   // Order list: a b a, then 0xFF to the end of its 51 bytes.
   EXPECT_EQ(module[1536], 0);
   EXPECT_EQ(module[1537], 1);
@@ -112,7 +125,8 @@ TEST_P(BrokenScore, IsRejectedAtTheFaultsPosition) {
     FAIL() << c.what << ": accepted";
   } catch (const assets::AssetError& e) {
     const std::string text = e.what();
-    EXPECT_EQ(text.rfind(std::string("song.score:") + c.position + ": ", 0), 0u) << c.what << ": " << text;
+    EXPECT_EQ(text.rfind(std::string("song.score:") + c.position + ": ", 0), 0u)
+        << c.what << ": " << text;
     EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
   }
 }
@@ -122,23 +136,43 @@ const std::string kPattern = "pattern 0 a\n";
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenScore,
     testing::Values(
-        BrokenCase{"unknown note", kInstrument + kPattern + "00 . H-4 . . . . . . .\norder a\n", "7:6", "expected a note"},
-        BrokenCase{"note out of range", kInstrument + kPattern + "00 . . . . . . . . C#8\norder a\n", "7:20", "C#0-C-8"},
-        BrokenCase{"too few cells", kInstrument + kPattern + "00 . . .\norder a\n", "7:8", "9 cells, found 3"},
-        BrokenCase{"too many cells", kInstrument + kPattern + "00 . . . . . . . . . C-4\norder a\n", "7:22", "9 cells, found 10"},
-        BrokenCase{"rows out of order", kInstrument + kPattern + "05 . . . . . . . . .\n04 . . . . . . . . .\norder a\n", "8:1", "comes after row 5"},
-        BrokenCase{"row beyond the pattern", kInstrument + kPattern + "64 . . . . . . . . .\norder a\n", "7:1", "0-63"},
-        BrokenCase{"bad effect", kInstrument + kPattern + "00 C-4/G1 . . . . . . . .\norder a\n", "7:8", "two hex digits"},
-        BrokenCase{"undefined instrument", kInstrument + kPattern + "00 @lead . . . . . . . .\norder a\n", "7:5", "no instrument 'lead'"},
-        BrokenCase{"instrument without carrier", "instrument 0 x\n  modulator 01 00 F0 F0 00\n" + kPattern + "order a\n", "1:1", "modulator and a carrier"},
-        BrokenCase{"bad register byte", "instrument 0 x\n  modulator 01 100 F0 F0 00\n", "2:16", "hex byte"},
-        BrokenCase{"wave beyond OPL2", "instrument 0 x\n  carrier 01 00 F0 F0 04\n", "2:23", "wave is 0-3"},
+        BrokenCase{"unknown note", kInstrument + kPattern + "00 . H-4 . . . . . . .\norder a\n",
+                   "7:6", "expected a note"},
+        BrokenCase{"note out of range",
+                   kInstrument + kPattern + "00 . . . . . . . . C#8\norder a\n", "7:20", "C#0-C-8"},
+        BrokenCase{"too few cells", kInstrument + kPattern + "00 . . .\norder a\n", "7:8",
+                   "9 cells, found 3"},
+        BrokenCase{"too many cells", kInstrument + kPattern + "00 . . . . . . . . . C-4\norder a\n",
+                   "7:22", "9 cells, found 10"},
+        BrokenCase{"rows out of order",
+                   kInstrument + kPattern + "05 . . . . . . . . .\n04 . . . . . . . . .\norder a\n",
+                   "8:1", "comes after row 5"},
+        BrokenCase{"row beyond the pattern",
+                   kInstrument + kPattern + "64 . . . . . . . . .\norder a\n", "7:1", "0-63"},
+        BrokenCase{"bad effect", kInstrument + kPattern + "00 C-4/G1 . . . . . . . .\norder a\n",
+                   "7:8", "two hex digits"},
+        BrokenCase{"undefined instrument",
+                   kInstrument + kPattern + "00 @lead . . . . . . . .\norder a\n", "7:5",
+                   "no instrument 'lead'"},
+        BrokenCase{"instrument without carrier",
+                   "instrument 0 x\n  modulator 01 00 F0 F0 00\n" + kPattern + "order a\n", "1:1",
+                   "modulator and a carrier"},
+        BrokenCase{"bad register byte", "instrument 0 x\n  modulator 01 100 F0 F0 00\n", "2:16",
+                   "hex byte"},
+        BrokenCase{"wave beyond OPL2", "instrument 0 x\n  carrier 01 00 F0 F0 04\n", "2:23",
+                   "wave is 0-3"},
         BrokenCase{"feedback too large", "instrument 0 x\n  feedback 8\n", "2:12", "0-7"},
-        BrokenCase{"instrument defined twice", kInstrument + "instrument 0 again\n", "6:12", "already defined on line 1"},
-        BrokenCase{"unknown setting", "instrument 0 x\n  volume 3\n", "2:3", "unknown instrument setting"},
-        BrokenCase{"order names an unknown pattern", kInstrument + kPattern + "order a b\n", "7:9", "no pattern 'b'"},
-        BrokenCase{"a gap below the highest pattern", kInstrument + kPattern + "pattern 2 c\norder a c\n", "8:9", "pattern 1 must be defined"},
-        BrokenCase{"a pattern never reached", kInstrument + kPattern + "pattern 1 b\norder a\n", "7:1", "would be left out"},
+        BrokenCase{"instrument defined twice", kInstrument + "instrument 0 again\n", "6:12",
+                   "already defined on line 1"},
+        BrokenCase{"unknown setting", "instrument 0 x\n  volume 3\n", "2:3",
+                   "unknown instrument setting"},
+        BrokenCase{"order names an unknown pattern", kInstrument + kPattern + "order a b\n", "7:9",
+                   "no pattern 'b'"},
+        BrokenCase{"a gap below the highest pattern",
+                   kInstrument + kPattern + "pattern 2 c\norder a c\n", "8:9",
+                   "pattern 1 must be defined"},
+        BrokenCase{"a pattern never reached", kInstrument + kPattern + "pattern 1 b\norder a\n",
+                   "7:1", "would be left out"},
         BrokenCase{"no order", kInstrument + kPattern, "6", "no order line"},
         BrokenCase{"text outside a block", "tempo 130\n", "1:1", "unexpected 'tempo'"}));
 

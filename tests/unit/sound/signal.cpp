@@ -12,7 +12,8 @@ namespace sound_test {
 std::vector<int16_t> slice(const std::vector<int16_t>& s, double from_s, double length_s) {
   const size_t first = std::min(s.size(), static_cast<size_t>(from_s * kRate));
   const size_t last = std::min(s.size(), first + static_cast<size_t>(length_s * kRate));
-  return {s.begin() + static_cast<std::ptrdiff_t>(first), s.begin() + static_cast<std::ptrdiff_t>(last)};
+  return {s.begin() + static_cast<std::ptrdiff_t>(first),
+          s.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
 double rms(const std::vector<int16_t>& s) {

@@ -2,6 +2,8 @@
 // tests/unit/host/core/realtime_loop_test.cpp: the real-time hosts' loop on a clock of the test's
 // own: the host's wait asked for the time to the next thing due, input delivered up to the lesser
 // of now and the deadline, lost time dropped, the short waits run ahead.
+#include "platform/host/core/realtime_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,12 +12,11 @@
 #include <vector>
 
 #include "platform/machine/host.h"
-#include "platform/host/core/realtime_loop.h"
 #include "platform/machine/machine.h"
 
 namespace {
 
-uint64_t g_wall_us = 0;  // the test's monotonic clock
+uint64_t g_wall_us = 0;                          // the test's monotonic clock
 constexpr uint64_t kWallAtStart_us = 1'000'000;  // machine time 0
 uint64_t wall_us() { return g_wall_us; }
 

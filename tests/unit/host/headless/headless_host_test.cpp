@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/host/headless/headless_host_test.cpp: the headless host's clock, key timeline, shots and early ends.
+// tests/unit/host/headless/headless_host_test.cpp: the headless host's clock, key timeline, shots
+// and early ends.
+#include "platform/host/headless/headless_host.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless/headless_host.h"
 #include "platform/machine/machine.h"
-#include "platform/sound/mixer.h"
 #include "platform/machine/pc.h"
+#include "platform/sound/mixer.h"
 
 namespace {
 
@@ -50,7 +52,8 @@ TEST(HeadlessHost, ShotShowsTheScreenJustBeforeTheClockPassesItsTime) {
     uint64_t ms;
     char expected;
   };
-  const Case cases[] = {{0, '0'}, {50, '0'}, {99, '0'}, {100, '1'}, {101, '1'}, {950, '9'}, {5000, '9'}};
+  const Case cases[] = {{0, '0'},   {50, '0'},  {99, '0'},  {100, '1'},
+                        {101, '1'}, {950, '9'}, {5000, '9'}};
   HostRun run;
   for (const Case& c : cases) run.host.add_shot(c.ms * 1000);
   EXPECT_EQ(run.go(&counter_program), 0);
@@ -149,7 +152,8 @@ TEST(HeadlessHost, AudioIsClockedToTheEndOfTheRun) {
   EXPECT_EQ(machine.run(&beep_then_rest), 0);
   EXPECT_NEAR(static_cast<double>(samples.size()), pc::Mixer::kRateHz * 0.5, 1.0);
   int changes = 0;
-  for (size_t n = 1; n < samples.size() / 2; ++n) changes += (samples[n] > 0) != (samples[n - 1] > 0);
+  for (size_t n = 1; n < samples.size() / 2; ++n)
+    changes += (samples[n] > 0) != (samples[n - 1] > 0);
   EXPECT_NEAR(changes, 2 * 440 / 4, 4);  // 440 Hz for a quarter second: two crossings a cycle
 }
 
@@ -171,10 +175,11 @@ TEST(HeadlessHost, RefreshesArePresentedOnTheModesSchedule) {
   });
   EXPECT_EQ(run.go(&one_second_then_80x60), 0);
   const auto in_second = [&](uint64_t from_us) {
-    return static_cast<int>(
-        std::count_if(times.begin(), times.end(), [&](uint64_t t) { return t >= from_us && t < from_us + 1'000'000; }));
+    return static_cast<int>(std::count_if(times.begin(), times.end(), [&](uint64_t t) {
+      return t >= from_us && t < from_us + 1'000'000;
+    }));
   };
-  EXPECT_NEAR(in_second(0), 70, 1);         // 70.086 Hz
+  EXPECT_NEAR(in_second(0), 70, 1);          // 70.086 Hz
   EXPECT_NEAR(in_second(1'000'000), 60, 1);  // 59.94 Hz
   EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
   EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());

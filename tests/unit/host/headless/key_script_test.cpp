@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/host/headless/key_script_test.cpp: key-script syntax and the PC codes each key carries.
+// tests/unit/host/headless/key_script_test.cpp: key-script syntax and the PC codes each key
+// carries.
+#include "platform/host/headless/key_script.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/host/headless/key_script.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ TEST(KeyScript, EveryKeyHasItsBiosCodesAndItsMakeAndBreakCodes) {
       {"<Shift>", pc::Typed::Nothing, 0, 0, {0x2A}, {0xAA}},
       {"<Alt>", pc::Typed::Nothing, 0, 0, {0x38}, {0xB8}},
       {"<enter>", K, 0x0D, 0x1C, {0x1C}, {0x9C}},
-      {"\xC3\xA9", K, 0x82, 0, {0x38}, {0xB8}},          // é, as Alt+numpad types it
-      {"\xE2\x96\x91", K, 0xB0, 0, {0x38}, {0xB8}},      // ░
-      {"\xE2\x95\x90", K, 0xCD, 0, {0x38}, {0xB8}},      // ═
-      {"\xC2\xA0", K, 0xFF, 0, {0x38}, {0xB8}},          // no-break space
+      {"\xC3\xA9", K, 0x82, 0, {0x38}, {0xB8}},      // é, as Alt+numpad types it
+      {"\xE2\x96\x91", K, 0xB0, 0, {0x38}, {0xB8}},  // ░
+      {"\xE2\x95\x90", K, 0xCD, 0, {0x38}, {0xB8}},  // ═
+      {"\xC2\xA0", K, 0xFF, 0, {0x38}, {0xB8}},      // no-break space
       {"\\@", K, '@', 0x03, {0x2A, 0x03}, {0x83, 0xAA}},
       {"\\<", K, '<', 0x33, {0x2A, 0x33}, {0xB3, 0xAA}},
       {"\\\\", K, '\\', 0x2B, {0x2B}, {0xAB}},

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tests/unit/host/headless/shot_file_test.cpp: the text and JSON capture formats and the PNG round trip.
+// tests/unit/host/headless/shot_file_test.cpp: the text and JSON capture formats and the PNG round
+// trip.
+#include "platform/host/headless/shot_file.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/host/headless/shot_file.h"
 #include "platform/picture/png.h"
 #include "platform/picture/render.h"
 
@@ -79,7 +81,8 @@ TEST(ShotFile, PngKeepsEveryPixel) {
   std::filesystem::create_directories(dir);
   pc::VideoState v = sample_state();
   for (int i = 0; i < 256 * 32; ++i) v.font[i] = static_cast<uint8_t>(i * 13);
-  for (int n = 0; n < 64; ++n) v.dac[n] = {static_cast<uint8_t>(n), static_cast<uint8_t>(63 - n), 9};
+  for (int n = 0; n < 64; ++n)
+    v.dac[n] = {static_cast<uint8_t>(n), static_cast<uint8_t>(63 - n), 9};
   const std::string path = (dir / "s.png").string();
   std::string error;
   ASSERT_TRUE(pc::write_shot(path, v, &error)) << error;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tests/unit/host/null/null_host_test.cpp: the null host's keys from standard input and its end.
-#include <gtest/gtest.h>
+#include "platform/host/null/null_host.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/null/null_host.h"
 #include "platform/host/null/stdin_keys.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc.h"
@@ -47,12 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, StdinDecodeTest,
     ::testing::Values(
         DecodeCase{"printable", "aZ 1", {{'a', 0x1E}, {'Z', 0x2C}, {' ', 0x39}, {'1', 0x02}}},
-        DecodeCase{"CR, LF and a CR LF pair are one Enter each", "\r\n\n\r",
+        DecodeCase{"CR, LF and a CR LF pair are one Enter each",
+                   "\r\n\n\r",
                    {{13, 0x1C}, {13, 0x1C}, {13, 0x1C}}},
         DecodeCase{"delete and backspace", "\x7f\b", {{8, 0x0E}, {8, 0x0E}}},
         DecodeCase{"Ctrl-C", "\x03", {{3, 0x2E}}},
         DecodeCase{"Esc and Tab", "\x1b\t", {{27, 0x01}, {9, 0x0F}}},
-        DecodeCase{"bytes of 0x80 up and zero are skipped", std::string("\xc3\xa9\0x", 4),
+        DecodeCase{"bytes of 0x80 up and zero are skipped",
+                   std::string("\xc3\xa9\0x", 4),
                    {{'x', 0x2D}}}));
 
 TEST(StdinDecoder, ACrLfPairSplitAcrossReadsIsStillOneEnter) {
@@ -75,7 +77,8 @@ int read_keys_forever() {
 int run_on_input(const std::string& input, int (*entry)()) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
-  const bool written = ::write(fds[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  const bool written =
+      ::write(fds[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
   ::close(fds[1]);
   auto host = pc::open_null_host(fds[0]);
   pc::Machine machine(*host);
@@ -111,7 +114,8 @@ TEST(NullHost, AFloodOfKeysArrivesWholeAndInOrder) {
   for (const uint16_t code : read_codes()) typed += static_cast<char>(code & 0xFF);
   EXPECT_EQ(typed.size(), input.size());
   const auto [lost, _] = std::mismatch(input.begin(), input.end(), typed.begin(), typed.end());
-  EXPECT_EQ(lost - input.begin(), static_cast<ptrdiff_t>(input.size())) << "the keys are the same up to here";
+  EXPECT_EQ(lost - input.begin(), static_cast<ptrdiff_t>(input.size()))
+      << "the keys are the same up to here";
 }
 
 uint8_t& port_seen() {

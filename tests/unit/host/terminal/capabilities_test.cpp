@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Terminal replies as the terminals word them, and the strategies chosen from them.
+#include "platform/host/terminal/capabilities.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/host/terminal/capabilities.h"
 #include "platform/host/terminal/reply_parser.h"
 
 namespace pc::terminal {
@@ -17,8 +18,8 @@ TEST(Replies, PaletteColourLeniently) {
   const Case cases[] = {
       {"\x1b]4;13;rgb:1313/5757/9b9b\x1b\\", 13, {0x1313, 0x5757, 0x9B9B}},  // xterm, ST
       {"\x1b]4;13;rgb:1313/5757/9b9b\x07", 13, {0x1313, 0x5757, 0x9B9B}},    // BEL
-      {"\x1b]4;rgb:13/57/9b\x1b\\", -1, {0x1313, 0x5757, 0x9B9B}},          // tmux 3.3a: no index
-      {"\x1b]4;1;rgb:f/0/8\x07", 1, {0xFFFF, 0, 0x8888}},                   // one digit a component
+      {"\x1b]4;rgb:13/57/9b\x1b\\", -1, {0x1313, 0x5757, 0x9B9B}},           // tmux 3.3a: no index
+      {"\x1b]4;1;rgb:f/0/8\x07", 1, {0xFFFF, 0, 0x8888}},  // one digit a component
       {"\x1b]4;1;rgb:FFF/000/800\x07", 1, {0xFFFF, 0, 0x8008}},
   };
   for (const Case& c : cases) {
@@ -41,16 +42,17 @@ TEST(Replies, ModesFlagsAttributesAndStrings) {
   EXPECT_EQ(r.value, 31);
   EXPECT_EQ(parse_reply("\x1b[?u").kind, ReplyKind::KittyFlags);
   EXPECT_EQ(parse_reply("\x1b[?62;4;22c").kind, ReplyKind::DeviceAttributes);
-  EXPECT_TRUE(parse_reply("\x1bP1$r0;48:2::1:2:3m\x1b\\").positive);   // xterm
-  EXPECT_TRUE(parse_reply("\x1bP1$r48;2;1;2;3m\x1b\\").positive);      // semicolons
-  EXPECT_FALSE(parse_reply("\x1bP1$r0;48;5;17m\x1b\\").positive);      // brought down to 256
+  EXPECT_TRUE(parse_reply("\x1bP1$r0;48:2::1:2:3m\x1b\\").positive);  // xterm
+  EXPECT_TRUE(parse_reply("\x1bP1$r48;2;1;2;3m\x1b\\").positive);     // semicolons
+  EXPECT_FALSE(parse_reply("\x1bP1$r0;48;5;17m\x1b\\").positive);     // brought down to 256
   EXPECT_FALSE(parse_reply("\x1bP0$r\x1b\\").positive);
   EXPECT_TRUE(parse_reply("\x1bP1+r5463=\x1b\\").positive);
   EXPECT_FALSE(parse_reply("\x1bP0+r5463\x1b\\").positive);
 }
 
 // The replies of the first burst, then of the palette test, fed into a probe.
-Probe probe_of(std::initializer_list<const char*> replies, std::initializer_list<const char*> test = {}) {
+Probe probe_of(std::initializer_list<const char*> replies,
+               std::initializer_list<const char*> test = {}) {
   Probe p;
   for (const char* r : replies) p.take(parse_reply(r));
   p.testing_palette = true;
@@ -70,31 +72,52 @@ TEST(Capabilities, ColourStrategyFromTheRoundTrip) {
     ColourMode mode;
   };
   const Case cases[] = {
-      {"xterm: set and read back", {"xterm-256color", "", false, false, "UTF-8"},
-       probe_of({before, da1}, {taken, da1}), ColourMode::Palette},
-      {"tmux: answers without index", {"tmux-256color", "", true, false, "UTF-8"},
-       probe_of({unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed,
-                 unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, da1},
+      {"xterm: set and read back",
+       {"xterm-256color", "", false, false, "UTF-8"},
+       probe_of({before, da1}, {taken, da1}),
+       ColourMode::Palette},
+      {"tmux: answers without index",
+       {"tmux-256color", "", true, false, "UTF-8"},
+       probe_of({unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed,
+                 unindexed, unindexed, unindexed, unindexed, unindexed, unindexed, unindexed,
+                 unindexed, unindexed, da1},
                 {"\x1b]4;rgb:1313/5757/9b9b\x07", da1}),
        ColourMode::Palette},
-      {"Konsole: answers, ignores the set", {"xterm-256color", "truecolor", false, false, "UTF-8"},
-       probe_of({before, da1}, {before, da1}), ColourMode::Direct},
-      {"no palette answer, COLORTERM", {"xterm-256color", "truecolor", false, false, "UTF-8"}, probe_of({da1}), ColourMode::Direct},
-      {"no answer, DECRQSS keeps 24-bit", {"xterm", "", false, false, "UTF-8"},
-       probe_of({"\x1bP1$r0;48:2::1:2:3m\x1b\\", da1}), ColourMode::Direct},
-      {"no answer, termcap Tc", {"xterm", "", false, false, "UTF-8"}, probe_of({"\x1bP1+r5463=\x1b\\", da1}), ColourMode::Direct},
-      {"tmux without an answer", {"tmux-256color", "", true, false, "UTF-8"}, probe_of({da1}), ColourMode::Direct},
+      {"Konsole: answers, ignores the set",
+       {"xterm-256color", "truecolor", false, false, "UTF-8"},
+       probe_of({before, da1}, {before, da1}),
+       ColourMode::Direct},
+      {"no palette answer, COLORTERM",
+       {"xterm-256color", "truecolor", false, false, "UTF-8"},
+       probe_of({da1}),
+       ColourMode::Direct},
+      {"no answer, DECRQSS keeps 24-bit",
+       {"xterm", "", false, false, "UTF-8"},
+       probe_of({"\x1bP1$r0;48:2::1:2:3m\x1b\\", da1}),
+       ColourMode::Direct},
+      {"no answer, termcap Tc",
+       {"xterm", "", false, false, "UTF-8"},
+       probe_of({"\x1bP1+r5463=\x1b\\", da1}),
+       ColourMode::Direct},
+      {"tmux without an answer",
+       {"tmux-256color", "", true, false, "UTF-8"},
+       probe_of({da1}),
+       ColourMode::Direct},
       {"screen", {"screen", "", false, true, "UTF-8"}, probe_of({da1}), ColourMode::Indexed256},
       {"nothing at all", {"xterm", "", false, false, "UTF-8"}, Probe{}, ColourMode::Indexed256},
-      {"Linux console", {"linux", "", false, false, "UTF-8"}, probe_of({"\x1b[?6c"}), ColourMode::LinuxPalette},
+      {"Linux console",
+       {"linux", "", false, false, "UTF-8"},
+       probe_of({"\x1b[?6c"}),
+       ColourMode::LinuxPalette},
   };
   for (const Case& c : cases) EXPECT_EQ(decide(c.env, c.probe).colour, c.mode) << c.what;
 }
 
 TEST(Capabilities, SyncAndKitty) {
   Environment env{"xterm-kitty", "", false, false, "UTF-8"};
-  for (const auto& [reply, on] : {std::pair{"\x1b[?2026;1$y", true}, std::pair{"\x1b[?2026;2$y", true},
-                                  std::pair{"\x1b[?2026;0$y", false}, std::pair{"\x1b[?2026;4$y", false}}) {
+  for (const auto& [reply, on] :
+       {std::pair{"\x1b[?2026;1$y", true}, std::pair{"\x1b[?2026;2$y", true},
+        std::pair{"\x1b[?2026;0$y", false}, std::pair{"\x1b[?2026;4$y", false}}) {
     EXPECT_EQ(decide(env, probe_of({reply})).sync, on) << reply + 1;
   }
   EXPECT_FALSE(decide(env, Probe{}).sync);
@@ -115,20 +138,25 @@ TEST(Capabilities, CharsetFromWhatTheTerminalDecodes) {
   const Case cases[] = {
       {"UTF-8", nullptr, OutputCharset::Utf8, InputCharset::Utf8},
       {"utf8", nullptr, OutputCharset::Utf8, InputCharset::Utf8},
-      {"ANSI_X3.4-1968", "\x1b[?12;2R", OutputCharset::Utf8, InputCharset::Utf8},  // LC_ALL=C, UTF-8 terminal
-      {"ISO-8859-1", "\x1b[?12;2;1R", OutputCharset::Utf8, InputCharset::Utf8},     // with a page number
-      {"UTF-8", "\x1b[?12;3R", OutputCharset::Ascii, InputCharset::Latin1},         // a terminal of another set
+      {"ANSI_X3.4-1968", "\x1b[?12;2R", OutputCharset::Utf8,
+       InputCharset::Utf8},  // LC_ALL=C, UTF-8 terminal
+      {"ISO-8859-1", "\x1b[?12;2;1R", OutputCharset::Utf8,
+       InputCharset::Utf8},  // with a page number
+      {"UTF-8", "\x1b[?12;3R", OutputCharset::Ascii,
+       InputCharset::Latin1},  // a terminal of another set
       {"IBM437", nullptr, OutputCharset::Cp437, InputCharset::Cp437},
       {"IBM437", "\x1b[?1;3R", OutputCharset::Cp437, InputCharset::Cp437},
       {"ISO-8859-1", "\x1b[?1;3R", OutputCharset::Latin1, InputCharset::Latin1},
       {"ISO-8859-15", nullptr, OutputCharset::Latin1, InputCharset::Latin1},
       {"ANSI_X3.4-1968", nullptr, OutputCharset::Ascii, InputCharset::Latin1},
-      {"ISO-8859-1", "\x1b[?1;1R", OutputCharset::Ascii, InputCharset::Latin1},  // high bytes not shown
+      {"ISO-8859-1", "\x1b[?1;1R", OutputCharset::Ascii,
+       InputCharset::Latin1},  // high bytes not shown
   };
   for (const Case& c : cases) {
     const Environment env{"xterm", "", false, false, c.codeset};
     const Probe probe = c.column_reply ? probe_of({c.column_reply}) : Probe{};
-    const std::string what = std::string(c.codeset) + (c.column_reply ? c.column_reply + 1 : " no answer");
+    const std::string what =
+        std::string(c.codeset) + (c.column_reply ? c.column_reply + 1 : " no answer");
     EXPECT_EQ(decide(env, probe).output, c.out) << what;
     EXPECT_EQ(decide(env, probe).input, c.in) << what;
   }
@@ -139,11 +167,13 @@ TEST(Capabilities, CharsetFromWhatTheTerminalDecodes) {
 TEST(Capabilities, PaletteReadWholeAndTheTestEntryPutBackAsItWas) {
   const Environment env{"xterm", "", false, false, "UTF-8"};
   const std::string q = probe_queries(env);
-  for (int i = 0; i < 16; ++i) EXPECT_NE(q.find("\x1b]4;" + std::to_string(i) + ";?\x1b\\"), std::string::npos) << i;
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NE(q.find("\x1b]4;" + std::to_string(i) + ";?\x1b\\"), std::string::npos) << i;
   EXPECT_EQ(q.find("\x1b]104"), std::string::npos);
   EXPECT_EQ(q.find(";rgb:"), std::string::npos);  // nothing set in the first burst
 
-  const Probe told = probe_of({"\x1b]4;1;rgb:1212/3434/5656\x1b\\", "\x1b]4;13;rgb:ab/cd/ef\x1b\\", "\x1b[?62c"});
+  const Probe told =
+      probe_of({"\x1b]4;1;rgb:1212/3434/5656\x1b\\", "\x1b]4;13;rgb:ab/cd/ef\x1b\\", "\x1b[?62c"});
   const std::string test = palette_test_queries(told);
   const size_t set = test.find("\x1b]4;13;rgb:13/57/9b\x1b\\");
   const size_t read = test.find("\x1b]4;13;?\x1b\\");

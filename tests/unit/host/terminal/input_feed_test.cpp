@@ -2,13 +2,14 @@
 // Timed delivery of terminal keys to the machine: keystrokes and port 0x60 codes at their own
 // time, releases kKeyHold_us later or as the terminal reports them, a lone Esc after its timeout,
 // replies kept away from the keyboard.
+#include "platform/host/terminal/input_feed.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/machine/host.h"
-#include "platform/host/terminal/input_feed.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_state.h"
 
@@ -68,7 +69,7 @@ TEST_F(Feed, ReleasesStayInTimeOrder) {
 
 TEST_F(Feed, KittyReleasesAndLoneShift) {
   InputFeed f(InputCharset::Utf8, true);
-  push(f, "\x1b[57441;2u", 1'000);   // Shift down: the port only
+  push(f, "\x1b[57441;2u", 1'000);    // Shift down: the port only
   push(f, "\x1b[57441;2:3u", 9'000);  // and up
   f.deliver(machine_, 5'000);
   EXPECT_EQ(port(), 0x2A);
@@ -147,7 +148,8 @@ TEST_F(Feed, CtrlZStopsAndHeldKeysComeUpAfterTheStop) {
     InputFeed f(InputCharset::Utf8, kitty);
     int stops = 0;
     f.on_stop_key([&] { ++stops; });
-    push(f, kitty ? "\x1b[57442;5u\x1b[122;5u\x1b[122;5:3u" : "\x1a", 1'000);  // Ctrl down, Z down, Z up
+    push(f, kitty ? "\x1b[57442;5u\x1b[122;5u\x1b[122;5:3u" : "\x1a",
+         1'000);  // Ctrl down, Z down, Z up
     f.deliver(machine_, 200'000);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(queue().empty());

@@ -2,6 +2,8 @@
 // The renderer's bytes replayed in a terminal emulator (libvterm) must give the virtual screen
 // cell for cell, in every colour strategy, through fades, scrolls, mode changes and resizes.
 // libvterm ignores palette changes, so those are read from the bytes.
+#include "platform/host/terminal/renderer.h"
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "platform/host/terminal/frame_pacer.h"
-#include "platform/host/terminal/renderer.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/machine.h"
 
@@ -44,7 +45,8 @@ class Emulator {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) -> int {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_visible_ = val->boolean;
+      if (prop == VTERM_PROP_CURSORVISIBLE)
+        static_cast<Emulator*>(user)->cursor_visible_ = val->boolean;
       return 1;
     };
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -86,14 +88,19 @@ class Emulator {
   const std::array<std::optional<Rgb8>, 16>& palette() const { return palette_; }
 
  private:
-  static uint8_t hex(const std::string& s, size_t at) { return static_cast<uint8_t>(std::stoi(s.substr(at, 2), nullptr, 16)); }
+  static uint8_t hex(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(std::stoi(s.substr(at, 2), nullptr, 16));
+  }
 
   // OSC 4 ; i ; rgb:rr/gg/bb ; ... ST, OSC 104 [; i ...] ST (reset: back to not set) and the Linux
   // console's OSC P i rrggbb. Sets and resets are taken in the order sent.
   void read_palette(const std::string& bytes) {
-    for (size_t at = bytes.find("\x1b]"); at != std::string::npos; at = bytes.find("\x1b]", at + 1)) {
-      if (bytes.compare(at, 4, "\x1b]4;") == 0) read_set(bytes, at);
-      else if (bytes.compare(at, 5, "\x1b]104") == 0) read_reset(bytes, at);
+    for (size_t at = bytes.find("\x1b]"); at != std::string::npos;
+         at = bytes.find("\x1b]", at + 1)) {
+      if (bytes.compare(at, 4, "\x1b]4;") == 0)
+        read_set(bytes, at);
+      else if (bytes.compare(at, 5, "\x1b]104") == 0)
+        read_reset(bytes, at);
       else if (bytes.compare(at, 3, "\x1b]P") == 0) {
         const int index = std::stoi(bytes.substr(at + 3, 1), nullptr, 16);
         palette_[index] = Rgb8{hex(bytes, at + 4), hex(bytes, at + 6), hex(bytes, at + 8)};
@@ -122,7 +129,8 @@ class Emulator {
       const size_t semi = body.find(';', p);
       const int index = std::stoi(body.substr(p, semi - p));
       const size_t colour_end = body.find(';', semi + 1);
-      const std::string colour = body.substr(semi + 1, colour_end - semi - 1);  // rgb:rr/gg/bb or rrrr/gggg/bbbb
+      const std::string colour =
+          body.substr(semi + 1, colour_end - semi - 1);  // rgb:rr/gg/bb or rrrr/gggg/bbbb
       const size_t step = colour.size() > 12 ? 5 : 3;
       palette_[index] = Rgb8{hex(colour, 4), hex(colour, 4 + step), hex(colour, 4 + 2 * step)};
       p = colour_end + 1;
@@ -138,7 +146,8 @@ class Emulator {
 };
 
 // Every visible cell of v on the emulator, in the strategy's colours.
-void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r, const std::string& when) {
+void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r,
+                  const std::string& when) {
   const std::array<Rgb8, 16> colours = text_colours(v);
   const ColourMode mode = r.options().colour;
   int faults = 0;
@@ -148,13 +157,15 @@ void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r, con
       const uint8_t ch = v.cells[at], attr = v.cells[at + 1];
       const char32_t want = (ch == 0 || ch == 0xFF) ? U' ' : cp437_to_unicode(ch);
       const VTermScreenCell got = e.cell(row, col);
-      const std::string where = when + " at row " + std::to_string(row + 1) + " col " + std::to_string(col + 1);
+      const std::string where =
+          when + " at row " + std::to_string(row + 1) + " col " + std::to_string(col + 1);
       auto check = [&](const VTermColor& c, int text_colour, const char* which) {
         const Rgb8 rgb = colours[text_colour];
         bool ok = false;
         switch (mode) {
           case ColourMode::Direct:
-            ok = VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb.r && c.rgb.green == rgb.g && c.rgb.blue == rgb.b;
+            ok = VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb.r && c.rgb.green == rgb.g &&
+                 c.rgb.blue == rgb.b;
             break;
           case ColourMode::Indexed256:
             ok = VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == nearest_256(rgb);
@@ -185,8 +196,9 @@ void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r, con
         continue;
       }
       if (e.glyph(row, col) != want) {
-        ADD_FAILURE() << where << ": glyph U+" << std::hex << static_cast<uint32_t>(e.glyph(row, col))
-                      << " wanted U+" << static_cast<uint32_t>(want);
+        ADD_FAILURE() << where << ": glyph U+" << std::hex
+                      << static_cast<uint32_t>(e.glyph(row, col)) << " wanted U+"
+                      << static_cast<uint32_t>(want);
         ++faults;
         continue;
       }
@@ -215,8 +227,8 @@ struct Strategy {
 class Strategies : public testing::TestWithParam<Strategy> {
  protected:
   Renderer make(int cols, int rows) {
-    Renderer r(RenderOptions{GetParam().colour, OutputCharset::Utf8, GetParam().sync, GetParam().scroll,
-                             GetParam().scroll_up_down});
+    Renderer r(RenderOptions{GetParam().colour, OutputCharset::Utf8, GetParam().sync,
+                             GetParam().scroll, GetParam().scroll_up_down});
     r.resize(cols, rows);
     return r;
   }
@@ -230,8 +242,8 @@ TEST_P(Strategies, RandomScreensAndChanges) {
   for (int frame = 0; frame < 40; ++frame) {
     const int changes = frame == 0 ? 2000 : static_cast<int>(rng() % 300);
     for (int i = 0; i < changes; ++i) {
-      put(v, static_cast<int>(rng() % 25), static_cast<int>(rng() % 80), static_cast<uint8_t>(rng()),
-          static_cast<uint8_t>(rng() & 0x7F));
+      put(v, static_cast<int>(rng() % 25), static_cast<int>(rng() % 80),
+          static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() & 0x7F));
     }
     v.cursor_visible = rng() % 3 != 0;
     v.cursor_row = 1 + static_cast<int>(rng() % 25);
@@ -251,7 +263,8 @@ TEST_P(Strategies, FadeToBlackFlashWhiteAndBack) {
   VideoState v = blank_state(25);
   std::mt19937 rng(3);
   for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>(0xB0 + rng() % 4), static_cast<uint8_t>(rng() & 0x7F));
+    for (int col = 0; col < 80; ++col)
+      put(v, row, col, static_cast<uint8_t>(0xB0 + rng() % 4), static_cast<uint8_t>(rng() & 0x7F));
   }
   const VideoState original = v;
   Emulator e(25, 80);
@@ -261,7 +274,8 @@ TEST_P(Strategies, FadeToBlackFlashWhiteAndBack) {
   e.feed(out);
   auto step = [&](int level, const char* what) {
     for (int n = 0; n < 64; ++n) {
-      for (int k = 0; k < 3; ++k) v.dac[n][k] = static_cast<uint8_t>(original.dac[n][k] * level / 63);
+      for (int k = 0; k < 3; ++k)
+        v.dac[n][k] = static_cast<uint8_t>(original.dac[n][k] * level / 63);
     }
     std::string frame;
     r.render(v, frame);
@@ -306,8 +320,10 @@ TEST_P(Strategies, ScrollingWindowAndModeChange) {
   for (int frame = 0; frame < 100; ++frame) {
     std::memcpy(&v.cells[5 * 160], &picture[static_cast<size_t>(top) * 160], 50 * 160);
     // Text running left along row 1 and right along row 58, over fixed colour bands.
-    for (int c = 1; c < 79; ++c) put(v, 0, c, static_cast<uint8_t>('A' + (frame + c) % 26), c < 40 ? 0x08 : 0x0F);
-    for (int c = 10; c < 70; ++c) put(v, 57, c, static_cast<uint8_t>('a' + (c + 1000 - frame) % 26), c < 30 ? 0x1E : 0x4F);
+    for (int c = 1; c < 79; ++c)
+      put(v, 0, c, static_cast<uint8_t>('A' + (frame + c) % 26), c < 40 ? 0x08 : 0x0F);
+    for (int c = 10; c < 70; ++c)
+      put(v, 57, c, static_cast<uint8_t>('a' + (c + 1000 - frame) % 26), c < 30 ? 0x1E : 0x4F);
     std::string out;
     r.render(v, out);
     e.feed(out);
@@ -345,7 +361,8 @@ TEST_P(Strategies, ScrollingWindowAndModeChange) {
 TEST_P(Strategies, SmallTerminalShowsTopLeftAndSaysWhatIsNeeded) {
   VideoState v = blank_state(60);
   for (int row = 0; row < 60; ++row) {
-    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>('a' + (row + col) % 26), 0x1E);
+    for (int col = 0; col < 80; ++col)
+      put(v, row, col, static_cast<uint8_t>('a' + (row + col) % 26), 0x1E);
   }
   Emulator e(40, 70);
   Renderer r = make(70, 40);
@@ -396,7 +413,8 @@ TEST(Sizes, AShortTerminalFollowsWhereSomethingHappens) {
   };
   frame("start");
   EXPECT_EQ(r.view_top(), 0);
-  EXPECT_NE(e.row_text(23).find("80x25 needed, this terminal is 80x24: rows 1-23 of 25 shown"), std::string::npos)
+  EXPECT_NE(e.row_text(23).find("80x25 needed, this terminal is 80x24: rows 1-23 of 25 shown"),
+            std::string::npos)
       << e.row_text(23);
   put(v, 5, 10, 'x', 0x0F);  // inside: the view stays
   frame("inside");
@@ -440,7 +458,8 @@ TEST(Sizes, TinyTerminalsShowWhatFits) {
       EXPECT_NE(e.row_text(size.rows - 1).find("80x25"), std::string::npos) << what;
       // Gone at the end, leaving only the program's screen.
       e.feed(r.restore_sequence());
-      EXPECT_EQ(e.row_text(size.rows - 1), std::string(static_cast<size_t>(size.cols), ' ')) << what;
+      EXPECT_EQ(e.row_text(size.rows - 1), std::string(static_cast<size_t>(size.cols), ' '))
+          << what;
     }
   }
 }
@@ -451,10 +470,11 @@ TEST(Sizes, TinyTerminalsShowWhatFits) {
 TEST_P(Strategies, BlocksWithoutSeams) {
   VideoState v = blank_state(25);
   for (int c = 0; c < 16; ++c) {
-    put(v, 0, c, 0xDB, static_cast<uint8_t>(c));            // full block, each colour, on black
-    put(v, 1, c, 0xDB, static_cast<uint8_t>(0x70 | c));     // on light grey
+    put(v, 0, c, 0xDB, static_cast<uint8_t>(c));         // full block, each colour, on black
+    put(v, 1, c, 0xDB, static_cast<uint8_t>(0x70 | c));  // on light grey
     put(v, 2, c, 0xDF, static_cast<uint8_t>((c & 7) << 4 | (c & 7)));  // upper half, one colour
-    put(v, 3, c, 0xDC, static_cast<uint8_t>(0x10 | c));     // lower half, two colours (one where c is 1)
+    put(v, 3, c, 0xDC,
+        static_cast<uint8_t>(0x10 | c));  // lower half, two colours (one where c is 1)
   }
   Emulator e(25, 80);
   Renderer r = make(80, 25);
@@ -481,7 +501,9 @@ const Strategy kStrategies[] = {
     {"indexed256", ColourMode::Indexed256, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Colours, Strategies, testing::ValuesIn(kStrategies),
-                         [](const testing::TestParamInfo<Strategy>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<Strategy>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // Bytes outside escape sequences: none may be a control byte (C1 too, where the set has them).
 void expect_no_controls(const std::string& out, bool c1, const char* what) {
@@ -502,7 +524,8 @@ void expect_no_controls(const std::string& out, bool c1, const char* what) {
       }
       continue;
     }
-    EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n' && b != 0x18) << what << ": byte " << int(b) << " at " << i;
+    EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n' && b != 0x18)
+        << what << ": byte " << int(b) << " at " << i;
     EXPECT_NE(b, 0x7f) << what << " at " << i;
     if (c1) {
       EXPECT_FALSE(b >= 0x80 && b < 0xa0) << what << ": byte " << int(b) << " at " << i;
@@ -513,14 +536,16 @@ void expect_no_controls(const std::string& out, bool c1, const char* what) {
 
 TEST(Glyphs, NoControlByteReachesTheTerminal) {
   VideoState v = blank_state(25);
-  for (int code = 0; code < 256; ++code) put(v, code / 80, code % 80, static_cast<uint8_t>(code), 0x07);
+  for (int code = 0; code < 256; ++code)
+    put(v, code / 80, code % 80, static_cast<uint8_t>(code), 0x07);
   struct Case {
     OutputCharset charset;
     bool c1;
     const char* what;
   };
-  for (const Case& c : {Case{OutputCharset::Utf8, false, "utf-8"}, Case{OutputCharset::Cp437, false, "cp437"},
-                        Case{OutputCharset::Latin1, true, "latin-1"}, Case{OutputCharset::Ascii, true, "ascii"}}) {
+  for (const Case& c :
+       {Case{OutputCharset::Utf8, false, "utf-8"}, Case{OutputCharset::Cp437, false, "cp437"},
+        Case{OutputCharset::Latin1, true, "latin-1"}, Case{OutputCharset::Ascii, true, "ascii"}}) {
     Renderer r(RenderOptions{ColourMode::Direct, c.charset, false, true});
     r.resize(80, 25);
     std::string out;
@@ -537,16 +562,17 @@ TEST(Glyphs, NoControlByteReachesTheTerminal) {
 
 TEST(Glyphs, EveryCodeAsItsUnicodeGlyph) {
   VideoState v = blank_state(25);
-  for (int code = 0; code < 256; ++code) put(v, code / 80, code % 80, static_cast<uint8_t>(code), 0x07);
+  for (int code = 0; code < 256; ++code)
+    put(v, code / 80, code % 80, static_cast<uint8_t>(code), 0x07);
   Emulator e(25, 80);
   Renderer r(RenderOptions{ColourMode::Direct, OutputCharset::Utf8, false, true});
   r.resize(80, 25);
   std::string out;
   r.render(v, out);
   e.feed(out);
-  EXPECT_EQ(e.glyph(0, 1), U'\u263A');    // 1: smiley
-  EXPECT_EQ(e.glyph(0, 7), U'\u2022');    // 7: bullet
-  EXPECT_EQ(e.glyph(0, 10), U'\u25D9');   // 10: inverse circle
+  EXPECT_EQ(e.glyph(0, 1), U'\u263A');         // 1: smiley
+  EXPECT_EQ(e.glyph(0, 7), U'\u2022');         // 7: bullet
+  EXPECT_EQ(e.glyph(0, 10), U'\u25D9');        // 10: inverse circle
   EXPECT_EQ(e.glyph(1, 127 - 80), U'\u2302');  // 127: house
   EXPECT_EQ(e.glyph(2, 0xDF - 160), U'\u2580');
   EXPECT_EQ(e.glyph(0, 0), U' ');
@@ -560,7 +586,8 @@ TEST(Pacing, SlowTerminalDropsFramesAndGetsTheLastState) {
   VideoState v = blank_state(25);
   std::mt19937 rng(5);
   for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>(0xB0 + rng() % 4), static_cast<uint8_t>(rng() & 0x7F));
+    for (int col = 0; col < 80; ++col)
+      put(v, row, col, static_cast<uint8_t>(0xB0 + rng() % 4), static_cast<uint8_t>(rng() & 0x7F));
   }
   const VideoState original = v;
   Emulator e(25, 80);
@@ -580,7 +607,8 @@ TEST(Pacing, SlowTerminalDropsFramesAndGetsTheLastState) {
   };
   for (int level = 63; level >= 0; --level) {
     for (int n = 0; n < 64; ++n) {
-      for (int k = 0; k < 3; ++k) v.dac[n][k] = static_cast<uint8_t>(original.dac[n][k] * level / 63);
+      for (int k = 0; k < 3; ++k)
+        v.dac[n][k] = static_cast<uint8_t>(original.dac[n][k] * level / 63);
     }
     pacer.offer(render);
     room = 20000;  // one tick of the terminal
@@ -599,7 +627,13 @@ TEST(Pacing, SlowTerminalDropsFramesAndGetsTheLastState) {
   pacer.offer(render);
   for (int n = 0; n < 64; ++n) v.dac[n] = {63, 0, 0};
   int waits = 0;
-  pacer.finish(render, [&] { room = 3000; ++waits; }, 100);
+  pacer.finish(
+      render,
+      [&] {
+        room = 3000;
+        ++waits;
+      },
+      100);
   EXPECT_GT(waits, 0);
   expect_shows(e, v, r, "at the end");
 }
@@ -620,7 +654,8 @@ TEST(Restore, PutsTheTerminalBack) {
     EXPECT_NE(s.find("\x1b[r"), std::string::npos);
     EXPECT_EQ(s.substr(s.size() - 6), "\x1b[4;1H");
     const bool palette = mode != ColourMode::Direct;
-    EXPECT_EQ(s.find(mode == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104") != std::string::npos, palette);
+    EXPECT_EQ(s.find(mode == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104") != std::string::npos,
+              palette);
   }
 }
 
@@ -630,7 +665,8 @@ TEST(Restore, StandingPictureKeepsItsLookAndThePaletteGoesBackAsFound) {
   VideoState v = blank_state(25);
   std::mt19937 rng(9);
   for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col < 80; ++col) put(v, row, col, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() & 0x7F));
+    for (int col = 0; col < 80; ++col)
+      put(v, row, col, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() & 0x7F));
   }
   v.cursor_visible = false;
   Emulator e(25, 80);
@@ -651,7 +687,8 @@ TEST(Restore, StandingPictureKeepsItsLookAndThePaletteGoesBackAsFound) {
   expect_shows(e, v, r, "repainted in 24-bit");
   const std::string back = r.restore_sequence();
   e.feed(back);
-  EXPECT_NE(back.find("\x1b]104;0;2;3;4;5;6;7;8;9;10;11;12;14;15\x1b\\"), std::string::npos) << back;
+  EXPECT_NE(back.find("\x1b]104;0;2;3;4;5;6;7;8;9;10;11;12;14;15\x1b\\"), std::string::npos)
+      << back;
   EXPECT_EQ(e.palette()[1], (Rgb8{0x12, 0x34, 0x56}));
   EXPECT_EQ(e.palette()[13], (Rgb8{0xCD, 0, 0xCD}));
   EXPECT_FALSE(e.palette()[4].has_value());

@@ -2,12 +2,13 @@
 // The browser's keyboard events read into the layout keyboard: the code table's places, the text
 // of KeyboardEvent.key (dead keys, the keypad's meaning, the letter Ctrl takes), AltGr, and keys
 // the PC lacks.
+#include "platform/host/web/dom_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/host/web/dom_keys.h"
 #include "tests/support/key_changes.h"
 
 namespace pc::web {
@@ -26,7 +27,8 @@ Ev up(const char* code) { return {false, code, "", 0}; }
 std::string run(DomKeyboard& keyboard, const std::vector<Ev>& events) {
   std::vector<KeyChange> all;
   for (const Ev& e : events) {
-    const auto effects = e.down ? keyboard.key_down(e.code, e.key, e.mods) : keyboard.key_up(e.code);
+    const auto effects =
+        e.down ? keyboard.key_down(e.code, e.key, e.mods) : keyboard.key_up(e.code);
     all.insert(all.end(), effects.begin(), effects.end());
   }
   return describe_key_changes(all);
@@ -41,13 +43,18 @@ TEST(DomKeys, EventsBecomePortCodesAndKeystrokes) {
   const Case cases[] = {
       {"a letter", {down("KeyA", "a"), up("KeyA")}, "1E =61/1E | 9E"},
       {"a dead key types nothing; the next key brings the composed character",
-       {down("BracketLeft", "Dead"), up("BracketLeft"), down("KeyE", "\xC3\xAA")}, "1A | 9A | 12 =88/12"},
+       {down("BracketLeft", "Dead"), up("BracketLeft"), down("KeyE", "\xC3\xAA")},
+       "1A | 9A | 12 =88/12"},
       {"Ctrl takes the layout's letter", {down("KeyQ", "a", kDomCtrl)}, "10 =01/10"},
-      {"AltGr picks a character, not a combination", {down("Digit2", "@", kDomCtrl | kDomAlt | kDomAltGraph)},
+      {"AltGr picks a character, not a combination",
+       {down("Digit2", "@", kDomCtrl | kDomAlt | kDomAltGraph)},
        "03 =40/03"},
-      {"the keypad with Num Lock types digits, without it moves", {down("Numpad8", "8"), down("Numpad8", "ArrowUp")},
+      {"the keypad with Num Lock types digits, without it moves",
+       {down("Numpad8", "8"), down("Numpad8", "ArrowUp")},
        "48 =38/48 | 48 =00/48"},
-      {"a key the PC lacks does nothing", {down("AudioVolumeUp", "AudioVolumeUp"), up("AudioVolumeUp")}, ""},
+      {"a key the PC lacks does nothing",
+       {down("AudioVolumeUp", "AudioVolumeUp"), up("AudioVolumeUp")},
+       ""},
   };
   for (const Case& c : cases) {
     DomKeyboard keyboard;

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The start gate's screen: the prompt and the program's name inside a framed box, in colours of
 // the program's own, with the cursor hidden.
+#include "platform/host/web/gate_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/host/web/gate_screen.h"
 
 namespace pc::web {
 namespace {
 
 std::string row_text(const VideoState& v, int row) {
   std::string out;
-  for (int col = 0; col < kColumns; ++col) out += static_cast<char>(v.cells[(static_cast<size_t>(row) * kColumns + col) * 2]);
+  for (int col = 0; col < kColumns; ++col)
+    out += static_cast<char>(v.cells[(static_cast<size_t>(row) * kColumns + col) * 2]);
   return out;
 }
 

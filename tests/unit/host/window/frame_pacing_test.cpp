@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The adapter's blink counter as the window shows it, what makes a picture blink, and the
 // present slots of the display.
-#include <gtest/gtest.h>
-
 #include "platform/host/window/frame_pacing.h"
+
+#include <gtest/gtest.h>
 
 namespace pc::window {
 namespace {
@@ -15,8 +15,9 @@ TEST(Blink, CursorTurnsEveryEightRefreshesCharactersEverySixteen) {
     uint64_t frame;
     bool cursor_on, characters_on;
   };
-  for (const Case c : {Case{0, true, true}, Case{7, true, true}, Case{8, false, true}, Case{15, false, true},
-                       Case{16, true, false}, Case{24, false, false}, Case{32, true, true}}) {
+  for (const Case c :
+       {Case{0, true, true}, Case{7, true, true}, Case{8, false, true}, Case{15, false, true},
+        Case{16, true, false}, Case{24, false, false}, Case{32, true, true}}) {
     SCOPED_TRACE("refresh " + std::to_string(c.frame));
     const BlinkPhase p = blink_phase(c.frame * kPeriod_ns + kPeriod_ns / 2, kPeriod_ns);
     EXPECT_EQ(p.cursor_on, c.cursor_on);
