@@ -2,8 +2,8 @@
 // hsc_module.h: the structure of an HSC-Tracker module as the intro's player is handed it.
 //
 // Exactly 10,803 bytes: 128 instruments of 12 bytes, a 51-byte order list (23 used entries,
-// then the end mark 0xFF; an entry is a pattern 0-7, or 0x80 + n, a jump to entry n < 23), and
-// 8 patterns of 64 rows x 9 channels x 2 bytes.
+// then the end mark 0xFF; an entry is a pattern 0-7, or 0x80 + n, a jump to entry n < 8 that
+// names a pattern), and 8 patterns of 64 rows x 9 channels x 2 bytes.
 #pragma once
 
 #include <string>

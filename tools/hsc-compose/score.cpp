@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/sound/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
 
 namespace hsc_compose {
@@ -243,21 +244,31 @@ void Reader::order_line(const std::vector<Token>& tokens) {
   if (tokens.size() < 2) fail(tokens[0].column + 5, "expected the patterns to play");
   for (size_t i = 1; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
-    int index = -1;
-    if (auto it = pattern_names_.find(t.text); it != pattern_names_.end())
-      index = song_.patterns[it->second].index;
-    else if (is_number(t.text))
-      index = number(t, 0, kMaxPatterns - 1);
-    if (index < 0) fail(t.column, "no pattern '" + t.text + "' is defined above");
+    int entry = -1;
+    if (t.text == "jump") {
+      if (i + 1 == tokens.size())
+        fail(t.column + 4, "expected the order entry to jump to after 'jump'");
+      entry = pc::hsc::kOrderJump | number(tokens[++i], 0, kMaxOrder - 1);
+    } else if (auto it = pattern_names_.find(t.text); it != pattern_names_.end()) {
+      entry = song_.patterns[it->second].index;
+    } else if (is_number(t.text)) {
+      entry = number(t, 0, kMaxPatterns - 1);
+    }
+    if (entry < 0) fail(t.column, "no pattern '" + t.text + "' is defined above");
     if (song_.order.size() == kMaxOrder) fail(t.column, "the order list holds at most 50 entries");
-    song_.order.push_back(static_cast<uint8_t>(index));
-    order_positions_.push_back({line_, t.column});
+    song_.order.push_back(static_cast<uint8_t>(entry));
+    order_positions_.push_back({line_, tokens[i].column});
   }
 }
 
 void Reader::check_song() {
   if (song_.order.empty()) fail_at(line_, 0, "the score has no order line");
-  const int highest = *std::max_element(song_.order.begin(), song_.order.end());
+  auto is_jump = [](uint8_t entry) { return entry >= pc::hsc::kOrderJump; };
+  int highest = -1;
+  for (const uint8_t entry : song_.order)
+    if (!is_jump(entry)) highest = std::max(highest, int{entry});
+  if (highest < 0)
+    fail_at(order_positions_[0].first, order_positions_[0].second, "the order plays no pattern");
   // The module holds patterns 0 up to the highest one played: each of them must be written, and
   // a pattern beyond would be cut off.
   for (int index = 0; index <= highest; ++index) {
@@ -276,6 +287,24 @@ void Reader::check_song() {
       fail_at(
           p.line, 1,
           "pattern '" + p.name + "' lies beyond the highest pattern played and would be left out");
+  // The player goes on at the jump's entry and plays the pattern found there at once, so the
+  // entry must hold one; its loader also drops (as the end mark) a jump to an entry numbered at
+  // or above the module's count of patterns.
+  for (size_t at = 0; at < song_.order.size(); ++at) {
+    if (!is_jump(song_.order[at])) continue;
+    const size_t target = song_.order[at] & ~pc::hsc::kOrderJump;
+    const auto [line, column] = order_positions_[at];
+    if (target >= song_.order.size())
+      fail_at(line, column,
+              "jump to entry " + std::to_string(target) + ", but the order has entries 0-" +
+                  std::to_string(song_.order.size() - 1));
+    if (is_jump(song_.order[target]))
+      fail_at(line, column, "jump to entry " + std::to_string(target) + ", which is a jump itself");
+    if (target > static_cast<size_t>(highest))
+      fail_at(line, column,
+              "jump to entry " + std::to_string(target) + ": the player keeps a jump only to an " +
+                  "entry below the module's " + std::to_string(highest + 1) + " patterns");
+  }
 }
 
 Song Reader::read(const std::string& text) {

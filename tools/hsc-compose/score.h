@@ -23,7 +23,10 @@
 //                      up/down by x, 6x feedback, Ax/Bx carrier/modulator level, Cx voice level,
 //                      Dx jump to order entry x, Fx speed (x + 1 ticks a row)
 //   order <pattern>...                    the patterns in playing order, by name or number;
-//                                         several order lines add up
+//                                         several order lines add up; "jump N" is an entry
+//                                         that goes on at entry N (counted from 0), which
+//                                         must name a pattern and lie below the module's
+//                                         count of patterns
 #pragma once
 
 #include <array>
@@ -67,7 +70,7 @@ struct Pattern {
 struct Song {
   std::array<std::optional<Instrument>, kInstruments> instruments;
   std::vector<Pattern> patterns;
-  std::vector<uint8_t> order;  // pattern numbers
+  std::vector<uint8_t> order;  // pattern numbers, or 0x80 | n: a jump to entry n
 };
 
 // Reads a score; every fault throws assets::AssetError naming file, line and column.

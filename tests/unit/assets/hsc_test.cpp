@@ -35,6 +35,11 @@ TEST(HscModule, BrokenStructureIsNamed) {
       {assets::kHscInstruments + 3, 8, assets::kHscSize, "order entry 3 (byte 1539) is 8"},
       {assets::kHscInstruments + 22, 0xFF, assets::kHscSize, "order entry 22"},
       {assets::kHscInstruments + 0, 0x80 + 23, assets::kHscSize, "order entry 0"},
+      // The player's loader would take a jump past the eight patterns as the end mark.
+      {assets::kHscInstruments + 22, 0x80 + 9, assets::kHscSize, "order entry 22 (byte 1558)"},
+      // A jump onto a jump (here onto itself) would name no pattern to play.
+      {assets::kHscInstruments + 5, 0x80 + 5, assets::kHscSize,
+       "order entry 5 (byte 1541) is 133; it must name a pattern 0-7 or jump to an entry 0-7"},
       {assets::kHscInstruments + 23, 0, assets::kHscSize,
        "entry 23 (byte 1559) must be the end mark"},
   };

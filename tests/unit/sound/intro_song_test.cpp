@@ -26,15 +26,20 @@ constexpr int kTicksPerRow = 2;
 constexpr int kTicksPerPattern = 64 * kTicksPerRow;
 constexpr double kTickS = 65536.0 / 1193182.0;
 
+constexpr size_t kLastEntry = 22;
+constexpr uint8_t kLoopEntry = 1;  // the build: a repeat leaves the intro out
+
 TEST(IntroSong, MakeUp) {
   ASSERT_EQ(sizeof(intro_song), 10803u);
   std::set<int> played;
-  for (size_t i = 0; i < 23; ++i) {
+  for (size_t i = 0; i < kLastEntry; ++i) {
     EXPECT_LT(intro_song[kOrderAt + i], 8) << "order entry " << i;
     played.insert(intro_song[kOrderAt + i]);
   }
   EXPECT_EQ(played.size(), 8u) << "every pattern is played";
-  for (size_t i = 23; i < 51; ++i) EXPECT_EQ(intro_song[kOrderAt + i], 0xFF) << "order entry " << i;
+  EXPECT_EQ(intro_song[kOrderAt + kLastEntry], 0x80 | kLoopEntry) << "the last entry jumps back";
+  for (size_t i = kLastEntry + 1; i < 51; ++i)
+    EXPECT_EQ(intro_song[kOrderAt + i], 0xFF) << "order entry " << i;
 
   auto instrument_defined = [](int n) {
     return std::any_of(intro_song + n * 12, intro_song + n * 12 + 12,
@@ -71,13 +76,15 @@ TEST(IntroSong, IsWhatItsScoreCompilesTo) {
   EXPECT_EQ(module, std::vector<uint8_t>(intro_song, intro_song + sizeof(intro_song)));
 }
 
-TEST(IntroSong, LoopsFromTheFirstOrderEntryAtTheEndMark) {
+TEST(IntroSong, LoopsBackToTheBuildAfterItsLastPattern) {
   pc::MusicPlayer player(pc::Mixer::kRateHz);
   ASSERT_TRUE(player.start(std::vector<uint8_t>(intro_song, intro_song + sizeof(intro_song))));
   auto run_to_tick = [&](uint64_t tick) {
     while (player.ticks() < tick) player.render(nullptr, 64);
   };
-  // Rows fall on ticks 1, 3, 5...: row r of the n-th entry on tick 128 n + 2 r + 1.
+  // Rows fall on ticks 1, 3, 5...: row r of the n-th pattern played on tick 128 n + 2 r + 1.
+  constexpr uint64_t kPass = kLastEntry * kTicksPerPattern;  // the intro and one pass
+  constexpr uint64_t kLoop = (kLastEntry - kLoopEntry) * kTicksPerPattern;
   const struct {
     uint64_t tick;
     unsigned order;
@@ -87,9 +94,11 @@ TEST(IntroSong, LoopsFromTheFirstOrderEntryAtTheEndMark) {
       {127, 1, 0},  // row 63 played: the next entry is due
       {128, 1, 0},
       {129, 1, 1},
-      {22 * kTicksPerPattern + 1, 22, 1},  // the last entry
-      {23 * kTicksPerPattern + 1, 0, 1},   // past the end mark: the first entry again
-      {24 * kTicksPerPattern + 1, 1, 1},
+      {kPass - kTicksPerPattern + 1, kLastEntry - 1, 1},  // the last pattern
+      {kPass - 1, kLastEntry, 0},                         // its row 63: the jump is due
+      {kPass + 1, kLoopEntry, 1},                         // the build again, not the intro
+      {kPass + kTicksPerPattern + 1, kLoopEntry + 1, 1},
+      {kPass + kLoop + 1, kLoopEntry, 1},  // and so on, each pass the same
   };
   for (const auto& s : stops) {
     run_to_tick(s.tick);

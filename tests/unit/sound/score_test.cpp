@@ -79,7 +79,7 @@ TEST(Module, LaysOutInstrumentsOrderAndCells) {
                             "pattern 1 b\n"
                             "63 off ./1A @keys . . . . . @5\n"
                             "order a b\n"
-                            "order a\n";
+                            "order a jump 1\n";
   const auto module = build_module(parse_score(score, "t.score"));
   ASSERT_EQ(module.size(), 1587u + 2 * 1152);
   // Instrument 5: carrier before modulator, key-scale bits in the stored order (0x5A is kept
@@ -89,11 +89,12 @@ TEST(Module, LaysOutInstrumentsOrderAndCells) {
                                         0x01, 0x20}));
   EXPECT_EQ(std::vector<uint8_t>(module.begin() + 12, module.begin() + 24),
             std::vector<uint8_t>(12, 0));
-  // Order list: a b a, then 0xFF to the end of its 51 bytes.
+  // Order list: a b a, a jump back to entry 1, then 0xFF to the end of its 51 bytes.
   EXPECT_EQ(module[1536], 0);
   EXPECT_EQ(module[1537], 1);
   EXPECT_EQ(module[1538], 0);
-  for (size_t i = 1539; i < 1587; ++i) EXPECT_EQ(module[i], 0xFF) << i;
+  EXPECT_EQ(module[1539], 0x81);
+  for (size_t i = 1540; i < 1587; ++i) EXPECT_EQ(module[i], 0xFF) << i;
   // Pattern 0 row 0: channel 0 A-4, channel 8 a note with the speed effect.
   EXPECT_EQ(module[1587], 57);
   EXPECT_EQ(module[1587 + 16], 84);
@@ -174,6 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"a pattern never reached", kInstrument + kPattern + "pattern 1 b\norder a\n",
                    "7:1", "would be left out"},
         BrokenCase{"no order", kInstrument + kPattern, "6", "no order line"},
+        BrokenCase{"a jump without its entry", kInstrument + kPattern + "order a jump\n", "7:13",
+                   "entry to jump to"},
+        BrokenCase{"a jump past the order", kInstrument + kPattern + "order a jump 2\n", "7:14",
+                   "entries 0-1"},
+        BrokenCase{"a jump onto a jump", kInstrument + kPattern + "order a jump 1 a\n", "7:14",
+                   "a jump itself"},
+        BrokenCase{"a jump the player would drop", kInstrument + kPattern + "order a a jump 1\n",
+                   "7:16", "below the module's 1 patterns"},
+        BrokenCase{"only jumps", kInstrument + kPattern + "order jump 0\n", "7:12",
+                   "plays no pattern"},
         BrokenCase{"text outside a block", "tempo 130\n", "1:1", "unexpected 'tempo'"}));
 
 }  // namespace
