@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The browser build (configured with emcmake, see scripts/build-web): the three programs in one
-# worker script on the web host, AdPlug's HSC player and OPL core built from Debian's sources,
+# worker script on the web host, AdPlug's HSC player built from Debian's sources, our FM core,
 # and the site folder. The asset converters are a native build's (KELVRA_NATIVE_TOOLS).
 
 set(KELVRA_NATIVE_TOOLS "" CACHE PATH "bin folder of a native build of this tree (its converters)")
@@ -28,6 +28,7 @@ function(kelvra_append_sauce)
 endfunction()
 
 include_directories(${CMAKE_SOURCE_DIR})
+add_subdirectory(third_party)
 add_subdirectory(assets)
 add_subdirectory(platform)
 add_subdirectory(kit)
@@ -40,7 +41,7 @@ add_subdirectory(programs)
 # loop. (Only there: the linker wants thread-local storage built without it.)
 set(hot_options -O2 -mbulk-memory)
 set_source_files_properties(platform/picture/render_output.cpp DIRECTORY platform/picture PROPERTIES COMPILE_OPTIONS "${hot_options}")
-set_source_files_properties(${adplug_dir}/src/nukedopl.c ${adplug_dir}/src/nemuopl.cpp PROPERTIES COMPILE_OPTIONS "${hot_options}")
+set_source_files_properties(third_party/nuked-opl3/nukedopl.c DIRECTORY third_party/nuked-opl3 PROPERTIES COMPILE_OPTIONS "${hot_options}")
 # The page runs the three from one program file (platform/host/web/web_main.cpp).
 set_target_properties(appterm groupintro bbsintro PROPERTIES EXCLUDE_FROM_ALL TRUE)
 

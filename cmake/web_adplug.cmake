@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# AdPlug's HSC player and Nuked OPL3 core, with the libbinio streams they read through, built for
-# the browser from Debian's own source packages (Debian ships the library for native use only).
+# AdPlug's HSC player, with the libbinio streams it reads through, built for the browser from
+# Debian's own source packages (Debian ships the library for native use only). The FM core is
+# ours, as in the native build (third_party/nuked-opl3).
 # The sources are fetched into the build tree at configure time and never committed. The result
 # stands in for the pkg-config target of the native build: PkgConfig::ADPLUG.
 
@@ -43,7 +44,7 @@ target_compile_options(web_binio PRIVATE -w)
 
 add_library(web_adplug STATIC
   ${adplug_dir}/src/hsc.cpp ${adplug_dir}/src/player.cpp ${adplug_dir}/src/fprovide.cpp
-  ${adplug_dir}/src/nemuopl.cpp ${adplug_dir}/src/nukedopl.c ${adplug_dir}/src/debug.c
+  ${adplug_dir}/src/debug.c
   ${CMAKE_SOURCE_DIR}/platform/host/web/adplug_database.cpp)
 target_include_directories(web_adplug PUBLIC ${include_root} PRIVATE ${adplug_dir}/src)
 target_link_libraries(web_adplug PUBLIC web_binio)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "third_party/nuked-opl3/nukedopl.h"
+
 namespace pc {
 namespace {
 
@@ -19,13 +21,15 @@ int modulator_of(int channel) { return channel / 3 * 8 + channel % 3; }
 
 }  // namespace
 
-FadingOpl::FadingOpl(int rate_hz) : chip_(rate_hz) {
+FadingOpl::FadingOpl(int rate_hz) : rate_hz_(rate_hz), chip_(std::make_unique<opl3_chip>()) {
   currType = TYPE_OPL2;
   init();
 }
 
+FadingOpl::~FadingOpl() = default;
+
 void FadingOpl::init() {
-  chip_.init();
+  OPL3Lean_Reset(chip_.get(), static_cast<Bit32u>(rate_hz_));
   shadow_.fill(0);
   fade_ = 0;
 }
@@ -42,11 +46,11 @@ void FadingOpl::write_level(int offset) {
   const int reg = kLevelBase + offset;
   const int value = shadow_[reg];
   if (fade_ == 0 || !audible(offset)) {
-    chip_.write(reg, value);
+    write_chip(reg, value);
     return;
   }
   const int level = std::min(kMaxAttenuation, (value & 0x3F) + fade_);
-  chip_.write(reg, (value & 0xC0) | level);
+  write_chip(reg, (value & 0xC0) | level);
 }
 
 void FadingOpl::write(int reg, int val) {
@@ -58,7 +62,7 @@ void FadingOpl::write(int reg, int val) {
     write_level(offset);
     return;
   }
-  chip_.write(reg, val);
+  write_chip(reg, val);
   if (fade_ == 0) return;
   // A change of connection or of rhythm mode changes which operators are heard.
   if (reg >= kConnectionBase && reg < kConnectionBase + 9) {
@@ -75,21 +79,17 @@ void FadingOpl::set_fade(int steps) {
 }
 
 void FadingOpl::silence() {
-  for (int channel = 0; channel < 9; ++channel) chip_.write(0xB0 + channel, 0);  // key off
-  chip_.write(kRhythm, 0);
+  for (int channel = 0; channel < 9; ++channel) write_chip(0xB0 + channel, 0);  // key off
+  write_chip(kRhythm, 0);
   init();  // every register cleared, envelopes at rest: no voice rings on
 }
 
+void FadingOpl::write_chip(int reg, int val) {
+  OPL3Lean_WriteRegBuffered(chip_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(val));
+}
+
 void FadingOpl::render(int16_t* mono, size_t frames) {
-  const size_t block = stereo_.size() / 2;
-  while (frames > 0) {
-    const size_t n = std::min(frames, block);
-    chip_.update(stereo_.data(), static_cast<int>(n));
-    for (size_t i = 0; i < n; ++i)
-      mono[i] = static_cast<int16_t>((stereo_[2 * i] + stereo_[2 * i + 1]) / 2);
-    mono += n;
-    frames -= n;
-  }
+  OPL3Lean_GenerateStreamMono(chip_.get(), mono, static_cast<Bit32u>(frames));
 }
 
 }  // namespace pc

@@ -3,16 +3,19 @@
 // voices.
 #pragma once
 
-#include <adplug/nemuopl.h>
 #include <adplug/opl.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+typedef struct _opl3_chip opl3_chip;  // third_party/nuked-opl3
 
 namespace pc {
 
-// The Nuked OPL3 core in OPL2 mode behind AdPlug's chip interface. It keeps what the player last
+// The Nuked OPL3 core in OPL2 mode behind AdPlug's chip interface (our copy of the core, which
+// skips what cannot be heard and gives the same samples). It keeps what the player last
 // wrote to every register, so that a fade can raise each audible operator's attenuation on top of
 // the player's own levels, as the fade of a DOS player did on the real chip.
 class FadingOpl final : public Copl {
@@ -20,6 +23,9 @@ class FadingOpl final : public Copl {
   static constexpr int kMaxAttenuation = 63;
 
   explicit FadingOpl(int rate_hz);
+  ~FadingOpl() override;
+  FadingOpl(const FadingOpl&) = delete;
+  FadingOpl& operator=(const FadingOpl&) = delete;
 
   void write(int reg, int val) override;
   void init() override;
@@ -36,13 +42,14 @@ class FadingOpl final : public Copl {
   void render(int16_t* mono, size_t frames);
 
  private:
+  void write_chip(int reg, int val);
   void write_level(int op_offset);
   bool audible(int op_offset) const;
 
-  CNemuopl chip_;
+  int rate_hz_ = 0;
+  std::unique_ptr<opl3_chip> chip_;
   std::array<uint8_t, 256> shadow_{};
   int fade_ = 0;
-  std::array<int16_t, 2 * 512> stereo_{};
 };
 
 }  // namespace pc
