@@ -121,7 +121,7 @@ void speaker_off();
 void music_options(bool poll, bool second);
 void music_start(const uint8_t* module);  // the module's first byte (size follows); null: silence
 void music_fade();                        // lower every voice over the next 63 ticks
-void music_stop();                        // silence the chip at once
+void music_stop();                        // the sound ramped down over 5 ms, the chip silenced
 void music_release();                     // nothing to free: the module is the program's
 
 // ---------------------------------------------------------------------------------------------

@@ -33,12 +33,15 @@ constexpr const char* kModuleName = "module.hsc";
 
 }  // namespace
 
-MusicPlayer::MusicPlayer(int rate_hz) : rate_hz_(static_cast<uint64_t>(rate_hz)), opl_(rate_hz) {}
+MusicPlayer::MusicPlayer(int rate_hz)
+    : rate_hz_(static_cast<uint64_t>(rate_hz)),
+      opl_(rate_hz),
+      ramp_samples_(std::max<uint64_t>(1, rate_hz_ * kStopRampMs / 1000)) {}
 
 MusicPlayer::~MusicPlayer() = default;
 
 bool MusicPlayer::start(std::vector<uint8_t> module) {
-  stop();
+  halt();
   module_ = std::move(module);
   auto player = std::make_unique<ChscPlayer>(&opl_);
   if (!player->load(kModuleName, ModuleProvider(module_))) {
@@ -58,8 +61,13 @@ void MusicPlayer::fade() {
 }
 
 void MusicPlayer::stop() {
+  if (playing_ && ramp_left_ == 0) ramp_left_ = ramp_samples_;
+}
+
+void MusicPlayer::halt() {
   playing_ = false;
   fading_ = false;
+  ramp_left_ = 0;
   player_.reset();
   opl_.silence();
   dc_in_ = dc_out_ = 0.0;
@@ -80,33 +88,38 @@ void MusicPlayer::tick() {
 }
 
 void MusicPlayer::render(int16_t* out, size_t frames) {
-  if (!playing_) {
-    if (out != nullptr) std::fill(out, out + frames, int16_t{0});
-    return;
-  }
   const uint64_t period = rate_hz_ * kTimerDivisor;
   while (frames > 0) {
-    if (phase_ >= period) {
+    if (ramp_left_ == 0 && phase_ >= period) {
       phase_ -= period;
       tick();
-      if (!playing_) {  // the fade has ended
-        if (out != nullptr) std::fill(out, out + frames, int16_t{0});
-        return;
-      }
+    }
+    if (!playing_) {
+      if (out != nullptr) std::fill(out, out + frames, int16_t{0});
+      return;
     }
     const uint64_t until_tick = (period - phase_ + kTimerHz - 1) / kTimerHz;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, until_tick));
+    const uint64_t span = ramp_left_ > 0 ? ramp_left_ : until_tick;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, span));
     if (out != nullptr) {
       opl_.render(out, n);
       for (size_t i = 0; i < n; ++i) {
         const double x = out[i];
         dc_out_ = x - dc_in_ + kDcPole * dc_out_;
         dc_in_ = x;
-        out[i] = static_cast<int16_t>(std::clamp(dc_out_, -32768.0, 32767.0));
+        double y = dc_out_;
+        if (ramp_left_ > 0)
+          y *= static_cast<double>(ramp_left_ - i) / static_cast<double>(ramp_samples_ + 1);
+        out[i] = static_cast<int16_t>(std::clamp(y, -32768.0, 32767.0));
       }
       out += n;
     }
-    phase_ += n * kTimerHz;
+    if (ramp_left_ > 0) {
+      ramp_left_ -= n;
+      if (ramp_left_ == 0) halt();
+    } else {
+      phase_ += n * kTimerHz;
+    }
     frames -= n;
   }
 }

@@ -20,17 +20,21 @@ class MusicPlayer {
   static constexpr uint64_t kTimerHz = 1193182;
   static constexpr uint64_t kTimerDivisor = 65536;
   static constexpr int kFadeTicks = FadingOpl::kMaxAttenuation;
+  static constexpr int kStopRampMs = 5;
 
   explicit MusicPlayer(int rate_hz);
   ~MusicPlayer();
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-  // Silences the chip, takes a copy of the module and plays it from its first order entry; the
-  // first tick falls on the next sample. False (and silence) when the player refuses the module.
+  // Silences the chip at once, takes a copy of the module and plays it from its first order
+  // entry; the first tick falls on the next sample. False (and silence) when the player refuses
+  // the module.
   bool start(std::vector<uint8_t> module);
-  void fade();  // one more step of attenuation on each of the next 63 ticks, then silence
-  void stop();  // the chip silenced at once
+  void fade();  // one more step of attenuation on each of the next 63 ticks, then stop()
+  // The sound ramps down to nothing over kStopRampMs (a cut from where the wave stands would
+  // click), no tick is played meanwhile, and then the chip is silenced.
+  void stop();
 
   // Renders frames samples (when out is null only the ticks are run: nobody listens, so the chip
   // is spared the work). Always writes frames samples to a non-null out.
@@ -43,6 +47,7 @@ class MusicPlayer {
 
  private:
   void tick();
+  void halt();  // the player gone and the chip silenced, at once
 
   uint64_t rate_hz_ = 0;
   FadingOpl opl_;
@@ -50,7 +55,9 @@ class MusicPlayer {
   std::unique_ptr<ChscPlayer> player_;
   bool playing_ = false;
   bool fading_ = false;
-  uint64_t phase_ = 0;  // timer counts toward the next tick, in units of 1/kTimerHz samples
+  uint64_t ramp_samples_ = 0;  // the stop's ramp, in samples
+  uint64_t ramp_left_ = 0;     // samples of the ramp still to play; 0: none under way
+  uint64_t phase_ = 0;         // timer counts toward the next tick, in units of 1/kTimerHz samples
   uint64_t ticks_ = 0;
   // The card's output is AC-coupled: a one-pole high-pass (about 8 Hz) takes out the offset
   // that feedback voices leave, which would otherwise eat into the headroom.

@@ -90,8 +90,41 @@ TEST_F(HeadlessRunTest, EndsWithStatusZeroTheLinesInTheFileAndTheTuneCutOff) {
   // The tune plays through the loop...
   EXPECT_GT(rms(wav.samples, at(100'000), at(credits_us)), 100.0);
   EXPECT_GT(peak(wav.samples, at(100'000), at(credits_us)), 1000);
-  // ...and stops dead when the credits begin.
-  EXPECT_LT(peak(wav.samples, at(credits_us + 5'000), wav.samples.size()), 64);
+  // ...and is gone once the stop's ramp of 5 ms is over, when the credits begin.
+  EXPECT_LT(peak(wav.samples, at(credits_us + 6'000), wav.samples.size()), 64);
+}
+
+int largest_step(const std::vector<int16_t>& s, size_t from, size_t to) {
+  int step = 0;
+  for (size_t i = std::max<size_t>(from, 1); i < std::min(to, s.size()); ++i)
+    step = std::max(step, std::abs(s[i] - s[i - 1]));
+  return step;
+}
+
+// The key ends the intro in the middle of the tune; its sound ends without a click: in the
+// refresh after the stop no sample moves further from the one before than the music itself
+// did in the refresh before it. The keys make the intro end while the pads play alone and while
+// the bass walks, where a cut from the standing wave is many times the music's own steps.
+TEST_F(HeadlessRunTest, AKeyEndsTheTuneWithoutAClick) {
+  for (const char* keys : {"@0x", "@9000x"}) {
+    ASSERT_EQ(run({"--keys", keys, "--stdout", path("credits.txt"), "--audio", path("intro.wav"),
+                   "--trace", path("trace.jsonl")}),
+              0)
+        << read("err.txt");
+    const uint64_t stop_us = trace_time_us("music", "\"call\":\"stop\"");
+    ASSERT_NE(stop_us, UINT64_MAX) << keys;
+    const Wav wav = read_wav(read("intro.wav"));
+    ASSERT_GT(wav.rate_hz, 0);
+    const auto at = [&](uint64_t t_us) {
+      return static_cast<size_t>(t_us * uint64_t(wav.rate_hz) / 1'000'000);
+    };
+    constexpr uint64_t kRefresh80x60Us = 16'683;  // 59.94 Hz
+    constexpr uint64_t kRefreshMode3Us = 14'268;  // 70.086 Hz, the credits' mode
+    const int own = largest_step(wav.samples, at(stop_us - kRefresh80x60Us), at(stop_us));
+    ASSERT_GT(own, 0) << keys << ": the tune plays up to the key";
+    EXPECT_LE(largest_step(wav.samples, at(stop_us), at(stop_us + kRefreshMode3Us)), own) << keys;
+    EXPECT_EQ(peak(wav.samples, at(stop_us + kRefreshMode3Us), wav.samples.size()), 0) << keys;
+  }
 }
 
 TEST_F(HeadlessRunTest, UnwritableOutputEndsWithStatusOneAndOneMessage) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "assets/bbsintro_assets.h"
 #include "platform/sound/mixer_hsc_module.h"
+#include "platform/sound/mixer_music.h"
 #include "tests/unit/sound/signal.h"
 
 namespace {
@@ -88,17 +91,31 @@ TEST(Speaker, OffIsSilenceFromItsTime) {
   EXPECT_EQ(peak(slice(s, 0.5, 0.5)), 0);
 }
 
-TEST(Music, StopSilencesAtOnce) {
+TEST(Music, StopRampsTheSoundDownInFiveMillisecondsWithoutAClick) {
+  // At 1.3 s the pads swell alone: a cut from where the wave stands would be a step many times
+  // the music's own.
+  const double stop_s = 1.3;
   const auto s = render(
-      [](pc::Mixer& m) {
+      [&](pc::Mixer& m) {
         start_song(m, 0.0);
-        m.music_stop(us(6.0));
+        m.music_stop(us(stop_s));
       },
-      7.0);
-  EXPECT_GT(rms(slice(s, 5.5, 0.5)), 300);
-  const size_t stop = 6 * 44100;
-  EXPECT_NE(s[stop - 1], 0);
-  EXPECT_EQ(peak(slice(s, 6.0, 1.0)), 0);
+      stop_s + 1.0);
+  const size_t stop = static_cast<size_t>(stop_s * kRate);
+  const size_t ramp = static_cast<size_t>(kRate * pc::MusicPlayer::kStopRampMs / 1000);
+  const auto before = slice(s, stop_s - 0.02, 0.02);
+  ASSERT_GT(rms(before), 300);
+  int own_step = 0, ramp_step = 0;
+  for (size_t i = 1; i < before.size(); ++i)
+    own_step = std::max(own_step, std::abs(before[i] - before[i - 1]));
+  for (size_t i = stop; i <= stop + ramp; ++i)
+    ramp_step = std::max(ramp_step, std::abs(s[i] - s[i - 1]));
+  EXPECT_LE(ramp_step, own_step);
+  // The level falls along the ramp: under the wave's peak by the share of the ramp gone.
+  const double top = peak(before);
+  for (size_t i = 0; i < ramp; i += ramp / 4)
+    EXPECT_LE(std::abs(s[stop + i]), top * (1.0 - double(i) / double(ramp)) * 1.1 + 1) << i;
+  EXPECT_EQ(peak(slice(s, stop_s + pc::MusicPlayer::kStopRampMs / 1000.0, 1.0)), 0);
 }
 
 TEST(Music, FadeLowersEveryVoiceOver63Ticks) {

@@ -62,7 +62,8 @@ TEST(MusicCalls, TracedAndHeardAtTheirMachineTimes) {
 
   ASSERT_GE(audio.size(), 4u * 44100);
   EXPECT_GT(rms(slice(audio, 0.5, 2.5)), 300);  // the tune plays beside the wait
-  EXPECT_EQ(peak(slice(audio, 3.0, 1.0)), 0);   // the stop came before the fade could advance
+  // The stop came before the fade could advance, and its ramp of 5 ms is over.
+  EXPECT_EQ(peak(slice(audio, 3.006, 0.994)), 0);
 }
 
 // A start without a module silences what played and plays nothing; the program goes on.
