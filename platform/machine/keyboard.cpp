@@ -83,6 +83,7 @@ void Machine::release_key(const PcKey& key) {
 }
 
 bool Machine::key_waiting() const { return !state_->keyboard.queue.empty(); }
+uint8_t Machine::keyboard_port() const { return state_->keyboard.port60; }
 bool Machine::key_queue_full() const {
   return state_->keyboard.queue.size() >= KeyboardState::kCapacity;
 }

@@ -88,6 +88,8 @@ class Machine {
   // The key comes up: its break codes reach port 0x60.
   void release_key(const PcKey& key);
   bool key_waiting() const;
+  // The code port 0x60 holds: the last make or break code a key sent.
+  uint8_t keyboard_port() const;
   // The BIOS queue holds all it can: a keystroke pressed now would be dropped. Real-time hosts
   // hold their keys back meanwhile.
   bool key_queue_full() const;

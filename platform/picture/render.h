@@ -29,6 +29,7 @@ struct RgbImage {
 struct BlinkPhase {
   bool characters_on = true;  // cells with attribute bit 7 show their glyph
   bool cursor_on = true;      // the cursor's scan lines are drawn
+  bool operator==(const BlinkPhase&) const = default;
 };
 
 // Text colour n (0-15) shows this DAC entry through the attribute controller's default palette.

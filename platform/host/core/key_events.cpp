@@ -22,6 +22,11 @@ void KeyEvents::insert(const KeyEvent& e) {
   events_.insert(where, e);
 }
 
+void KeyEvents::append(KeyEvent e) {
+  if (!events_.empty()) e.t_us = std::max(e.t_us, events_.back().t_us);
+  events_.push_back(e);
+}
+
 bool KeyEvents::waiting_for_room(const Machine& machine) const {
   return !events_.empty() && types(events_.front()) && machine.key_queue_full();
 }
@@ -31,20 +36,21 @@ uint64_t KeyEvents::next_due_us(const Machine& machine) const {
   return events_.front().t_us;
 }
 
-bool KeyEvents::deliver(Machine& machine, uint64_t t_us) {
-  bool keystroke = false;
+KeyEvents::Delivered KeyEvents::deliver(Machine& machine, uint64_t t_us) {
+  Delivered delivered;
   while (!events_.empty() && events_.front().t_us <= t_us && !waiting_for_room(machine)) {
     const KeyEvent e = events_.front();
     events_.pop_front();
     if (e.t_us > machine.now_us()) machine.set_clock_us(e.t_us);
+    ++delivered.events;
     if (e.release) {
       machine.release_key(e.key);
     } else {
       machine.press_key(e.key);
-      keystroke = keystroke || types(e);
+      if (types(e)) ++delivered.keystrokes;
     }
   }
-  return keystroke;
+  return delivered;
 }
 
 }  // namespace pc

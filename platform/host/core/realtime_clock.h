@@ -32,6 +32,8 @@ class RealtimeClock {
   }
   bool started() const { return started_; }
 
+  // The wall clock it is laid over: the monotonic clock but in tests.
+  uint64_t wall_now() const { return wall_us_(); }
   // The machine time that corresponds to now.
   uint64_t machine_now() const { return origin_machine_us_ + (wall_us_() - origin_wall_us_); }
 

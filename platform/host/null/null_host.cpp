@@ -47,7 +47,7 @@ class NullHost final : public Host, private RealtimeIo {
   // already wait for room in the BIOS queue: then the rest waits in the pipe or file.
   bool deliver(Machine& machine, uint64_t upto_us, uint64_t) override {
     if (!keys_.waiting_for_room(machine) && poll_input(0)) read_input();
-    bool keystroke = keys_.deliver(machine, upto_us);
+    bool keystroke = keys_.deliver(machine, upto_us).keystrokes != 0;
     if (input_ended_ && keys_.empty() && !break_pressed_ && !machine.key_waiting()) {
       break_pressed_ = true;
       std::fprintf(stderr,

@@ -50,7 +50,9 @@ class InputFeed {
   uint64_t next_event_us(const Machine& machine) const { return events_.next_due_us(machine); }
   // Delivers the events up to t_us to the machine, each at its own time (the clock moved to it,
   // never back), as long as the BIOS queue has room. Returns whether a keystroke reached it.
-  bool deliver(Machine& machine, uint64_t t_us) { return events_.deliver(machine, t_us); }
+  bool deliver(Machine& machine, uint64_t t_us) {
+    return events_.deliver(machine, t_us).keystrokes != 0;
+  }
   // Keys wait for the program to make room: read no more input until they are gone.
   bool waiting_for_room(const Machine& machine) const { return events_.waiting_for_room(machine); }
 

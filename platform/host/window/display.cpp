@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 
+#include "platform/host/core/blink.h"
 #include "platform/host/core/realtime_clock.h"
 #include "platform/host/window/frame_pacing.h"
 #include "platform/host/window/presenter.h"
@@ -64,9 +65,7 @@ class EventLoop {
       }
       if (have_frame_ && blinks_) {
         const BlinkPhase phase = blink_phase((now - start_us_) * 1000, frame_.refresh_period_ns);
-        if (phase.cursor_on != shown_phase_.cursor_on ||
-            phase.characters_on != shown_phase_.characters_on)
-          dirty_ = true;
+        if (phase != shown_phase_) dirty_ = true;
       }
       if (dirty_ && (repair_ || now >= pacer_.next_slot_us()) && !closed_) present(now);
     }

@@ -9,15 +9,11 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/host/core/key_stamps.h"
 #include "platform/host/window/sdl_keys.h"
 #include "platform/machine/machine.h"
 
 namespace pc::window {
-
-struct TimedKey {
-  uint64_t monotonic_us = 0;  // when the window system reported it
-  KeyChange change;
-};
 
 // A refresh as the machine showed it.
 struct Frame {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/host/core/key_events.h"
+#include "platform/host/core/key_stamps.h"
 #include "platform/host/core/realtime_loop.h"
 #include "platform/host/window/audio_out.h"
 #include "platform/host/window/display.h"
@@ -60,17 +61,13 @@ class WindowHost final : public Host, private RealtimeIo {
   // Keys that happened up to machine time upto_us, each at its own time. They leave the mailbox
   // at once (so that its wait sleeps) and wait here while the BIOS queue is full.
   bool deliver(Machine& machine, uint64_t upto_us, uint64_t) override {
-    const int64_t offset = machine_offset_us();
-    const int64_t bound = static_cast<int64_t>(upto_us) - offset;
-    if (bound >= 0) {
-      for (const window::TimedKey& key : mailbox_.take_keys(static_cast<uint64_t>(bound))) {
-        const int64_t at = static_cast<int64_t>(key.monotonic_us) + offset;
-        const uint64_t t_us =
-            std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(at, 0)), upto_us);
-        keys_.insert({t_us, key.change.key, key.change.release});
+    const StampMapping mapping(loop_.clock());
+    if (const std::optional<uint64_t> stamp = mapping.latest_stamp_due_by(upto_us)) {
+      for (const TimedKey& key : mailbox_.take_keys(*stamp)) {
+        keys_.append(mapping.event(key, upto_us));
       }
     }
-    const bool keystroke = keys_.deliver(machine, upto_us);
+    const bool keystroke = keys_.deliver(machine, upto_us).keystrokes != 0;
     if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
     return keystroke;
   }
@@ -105,12 +102,6 @@ class WindowHost final : public Host, private RealtimeIo {
     } else if (*timeout_us > 0) {
       mailbox_.wait_until(Mailbox::Clock::now() + std::chrono::microseconds(*timeout_us));
     }
-  }
-
-  // Machine time minus monotonic time, for placing the window system's stamps on the clock.
-  int64_t machine_offset_us() const {
-    return static_cast<int64_t>(loop_.clock().machine_now()) -
-           static_cast<int64_t>(RealtimeClock::monotonic_us());
   }
 
   void publish(Machine& machine) {

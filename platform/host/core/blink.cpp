@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/window/frame_pacing.cpp: the blink counter and the present slots.
-#include "platform/host/window/frame_pacing.h"
+// platform/host/core/blink.cpp: the blink counter and what it turns over.
+#include "platform/host/core/blink.h"
 
 #include <algorithm>
 
-namespace pc::window {
+namespace pc {
 namespace {
 constexpr uint64_t kCursorFrames = 8;
 constexpr uint64_t kCharacterFrames = 16;
@@ -37,4 +37,4 @@ bool picture_blinks(const VideoState& video) {
   return false;
 }
 
-}  // namespace pc::window
+}  // namespace pc
