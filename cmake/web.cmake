@@ -59,7 +59,7 @@ add_custom_command(OUTPUT ${web_modules}/node_modules/.package-lock.json
   VERBATIM)
 file(MAKE_DIRECTORY ${web_modules})
 add_custom_target(web_test_modules ALL DEPENDS ${web_modules}/node_modules/.package-lock.json)
-foreach(name appterm screens page bbsintro)
+foreach(name appterm keys screens page bbsintro)
   add_test(NAME web_${name} COMMAND node --test ${web_tests}/${name}.test.js)
   set_tests_properties(web_${name} PROPERTIES LABELS web TIMEOUT 400
     ENVIRONMENT "KELVRA_SITE=${CMAKE_BINARY_DIR}/site;KELVRA_BIN=${KELVRA_NATIVE_TOOLS};NODE_PATH=${web_modules}/node_modules")
