@@ -10,9 +10,54 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/process/fatal_signals.h"
-
 namespace pc {
+
+bool AtomicOutput::open(const std::string& path, std::string* error) {
+  abandon();
+  path_ = path;
+  std::string temp = path + ".XXXXXX";
+  {
+    FatalSignalsHeld held;
+    fd_ = mkstemp(temp.data());
+    if (fd_ >= 0) {
+      temp_ = temp;
+      covered_.cover(temp_);
+    }
+  }
+  if (fd_ < 0) {
+    if (error != nullptr) *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  fchmod(fd_, 0644);
+  return true;
+}
+
+bool AtomicOutput::commit(std::string* error) {
+  if (fd_ < 0) {
+    if (error != nullptr) *error = path_ + ": could not be written";
+    return false;
+  }
+  int reason = fsync(fd_) == 0 ? 0 : errno;
+  if (close(fd_) != 0 && reason == 0) reason = errno;
+  fd_ = -1;
+  FatalSignalsHeld held;
+  if (reason == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) reason = errno;
+  if (reason != 0) unlink(temp_.c_str());
+  covered_.release();
+  temp_.clear();
+  if (reason != 0 && error != nullptr) *error = path_ + ": " + std::strerror(reason);
+  return reason == 0;
+}
+
+void AtomicOutput::abandon() {
+  if (fd_ < 0) return;
+  close(fd_);
+  fd_ = -1;
+  FatalSignalsHeld held;
+  unlink(temp_.c_str());
+  covered_.release();
+  temp_.clear();
+}
 
 bool write_file_atomically(const std::string& path, const std::function<bool(std::FILE*)>& fill,
                            std::string* error) {
@@ -20,26 +65,19 @@ bool write_file_atomically(const std::string& path, const std::function<bool(std
     if (error != nullptr) *error = path + ": " + why;
     return false;
   };
-  std::string temp = path + ".XXXXXX";
-  RemovedOnFatalSignal covered;
-  int fd = -1;
-  {
-    FatalSignalsHeld held;
-    fd = mkstemp(temp.data());
-    if (fd >= 0) covered.cover(temp);
-  }
-  if (fd < 0) return fail(std::strerror(errno));
-  fchmod(fd, 0644);
-  std::FILE* file = fdopen(fd, "wb");
+  AtomicOutput output;
+  if (!output.open(path, error)) return false;
+  // The stream writes through its own descriptor; the output's stays open for the sync.
+  const int fd = dup(output.fd());
+  std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
     const int saved = errno;
-    close(fd);
-    unlink(temp.c_str());
+    if (fd >= 0) close(fd);
     return fail(std::strerror(saved));
   }
   bool ok = fill(file);
   int saved = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+  if (ok && std::fflush(file) != 0) {
     ok = false;
     saved = errno;
   }
@@ -47,15 +85,8 @@ bool write_file_atomically(const std::string& path, const std::function<bool(std
     ok = false;
     saved = errno;
   }
-  FatalSignalsHeld held;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) unlink(temp.c_str());
-  covered.release();
   if (!ok) return fail(saved != 0 ? std::strerror(saved) : "could not be written");
-  return true;
+  return output.commit(error);
 }
 
 bool write_file_atomically(const std::string& path, const void* bytes, size_t size,

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/capture/gif_recorder.h"
+#include "platform/capture/video_recorder.h"
 #include "platform/capture/wav.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/json_trace.h"
@@ -140,22 +141,53 @@ int main(int argc, char** argv, std::span<const Program> table) {
   for (size_t i = 0; i < options.shots.size(); ++i) {
     if (options.shots[i].time_ms) shot_index[i] = host.add_shot(*options.shots[i].time_ms * 1000);
   }
+  const uint64_t record_from_us = options.record_from_ms * 1000;
+  const uint64_t record_to_us = options.record_to_ms ? *options.record_to_ms * 1000 : UINT64_MAX;
+  record::Container container{};
+  const bool is_video =
+      !options.record_path.empty() && record::container_for(options.record_path, container);
   std::vector<int16_t> samples;
-  if (!options.audio_path.empty()) host.capture_audio(&samples);
+  if (!options.audio_path.empty() || is_video) host.capture_audio(&samples);
   pc::JsonLinesTrace trace;
   std::optional<record::GifRecorder> recorder;
-  if (!options.record_path.empty()) {
-    recorder.emplace(record::RecordSettings{
-        options.record_from_ms * 1000,
-        options.record_to_ms ? *options.record_to_ms * 1000 : UINT64_MAX, options.record_scale});
+  std::optional<record::VideoRecorder> video_recorder;
+  std::string video_error;
+  // The video's sound: the samples of the span, handed on as the clock renders them.
+  const auto sample_at = [](uint64_t t_us) {
+    return static_cast<size_t>(t_us * pc::Mixer::kRateHz / 1'000'000);
+  };
+  size_t samples_fed = sample_at(record_from_us);
+  const auto feed_video_sound = [&] {
+    const size_t upto = std::min(
+        samples.size(), record_to_us == UINT64_MAX ? samples.size() : sample_at(record_to_us));
+    if (upto <= samples_fed) return;
+    video_recorder->add_audio(&samples[samples_fed], upto - samples_fed);
+    samples_fed = upto;
+  };
+  if (is_video) {
+    record::VideoSettings settings;
+    settings.from_us = record_from_us;
+    settings.to_us = record_to_us;
+    settings.size = {options.record_scale, options.record_width, options.record_height};
+    settings.audio_rate_hz = pc::Mixer::kRateHz;
+    video_recorder.emplace(options.record_path, container, settings);
+    // A file that cannot be made is reported with the other outputs, after the run.
+    video_recorder->open(&video_error);
+    host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) {
+      feed_video_sound();
+      video_recorder->refresh(m, t_us);
+    });
+  } else if (!options.record_path.empty()) {
+    recorder.emplace(record::RecordSettings{record_from_us, record_to_us, options.record_scale});
     host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) { recorder->refresh(m, t_us); });
   }
 
   pc::Machine machine(host);
   if (recorder) recorder->start(machine);
+  if (video_recorder) video_recorder->start(machine);
   if (!options.trace_path.empty()) machine.set_trace(&trace);
   if (stdout_file.fd() >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, stdout_file.fd());
-  if (!options.audio_path.empty()) machine.mixer().set_capture(&samples);
+  if (!options.audio_path.empty() || is_video) machine.mixer().set_capture(&samples);
   const int status = machine.run(program->entry);
 
   bool outputs_ok = true;
@@ -175,21 +207,24 @@ int main(int argc, char** argv, std::span<const Program> table) {
     check(pc::write_file_atomically(options.trace_path, trace.text().data(), trace.text().size(),
                                     &error));
   }
-  if (recorder) {
-    if (!recorder->write(host.end_time_us(), options.record_path, &error)) {
-      error = "--record " + error;
+  if (recorder && !recorder->write(host.end_time_us(), options.record_path, &error)) {
+    error = "--record " + error;
+    check(false);
+  }
+  if (video_recorder) {
+    feed_video_sound();
+    if (!video_error.empty() || !video_recorder->finish(host.end_time_us(), &video_error)) {
+      error = "--record " + video_error;
       check(false);
     }
+  }
+  if (!options.record_path.empty()) {
     // The sound of the recorded span only, so that the two line up from their first moment.
-    const auto sample_at = [](uint64_t t_ms) {
-      return static_cast<size_t>(t_ms * pc::Mixer::kRateHz / 1000);
-    };
-    const size_t to = options.record_to_ms
-                          ? std::min(samples.size(), sample_at(*options.record_to_ms))
-                          : samples.size();
+    const size_t to =
+        options.record_to_ms ? std::min(samples.size(), sample_at(record_to_us)) : samples.size();
     samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(to), samples.end());
-    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                         to, sample_at(options.record_from_ms))));
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(to, sample_at(record_from_us))));
   }
   if (!options.audio_path.empty())
     check(pc::write_wav(options.audio_path, samples, pc::Mixer::kRateHz, &error));

@@ -33,10 +33,12 @@ struct Options {
   std::vector<Shot> shots;
   std::string trace_path;
   std::string audio_path;
-  std::string record_path;  // --record: the run as an animated GIF
+  std::string record_path;  // --record: the run as an animated GIF or a video with sound
   uint64_t record_from_ms = 0;
   std::optional<uint64_t> record_to_ms;
   int record_scale = 1;
+  int record_width = 0;  // --record-size: a video's frame of a fixed size
+  int record_height = 0;
   uint64_t max_ms = 600'000;
   bool help = false;
   bool version = false;

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/capture/media_file.h"
+#include "platform/capture/video_canvas.h"
 #include "platform/host/headless/shot_file.h"
 #include "platform/machine/machine.h"
 #include "tools/headless-run/headless_run.h"
@@ -106,9 +108,26 @@ std::string help_text(std::span<const Program> programs) {
          "                        larger height (720x480), each picture centred on black. Played "
          "in a\n"
          "                        loop. With --audio, the WAV holds the sound of the same span\n"
+         "  --record FILE.mkv     the run as a video with its sound (the samples of --audio): "
+         "every\n"
+         "                        refresh a picture at its own time, lossless (H.264 4:4:4 RGB) "
+         "with FLAC;\n"
+         "                        the exact record, to archive or to cut\n"
+         "  --record FILE.mp4     the same for sharing, at 60 pictures a second (H.264 4:2:0 and "
+         "AAC), each\n"
+         "                        the picture the display shows at its time; plays everywhere\n"
+         "  --record FILE.webm    the same as VP9 and Opus, for web pages\n"
+         "                        A video is shown at 4:3 (the display aspect is in the file); "
+         "its frame\n"
+         "                        has the size of the span's first refresh, a picture of the "
+         "other mode\n"
+         "                        scaled into it as a monitor shows it\n"
          "  --record-from MS      the recording starts at virtual time MS (default 0)\n"
          "  --record-to MS        and ends at MS (default: when the run ends)\n"
-         "  --record-scale N      1, or 2 for each pixel as 2x2 (default 1)\n"
+         "  --record-scale N      each pixel as NxN: 1 or 2 (GIF), 1 to 4 (video); default 1\n"
+         "  --record-size WxH     a video's frame of that size, every picture scaled sharp into "
+         "it\n"
+         "                        (1440x1080: square pixels at 4:3, for uploading)\n"
          "  --max-ms N            stop after N virtual ms (default 600000): message on stderr, "
          "exit\n"
          "                        status 124\n"
@@ -184,9 +203,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       have_value = true;
     }
     static const std::string_view kValued[] = {
-        "--keys",        "--keys-file", "--cwd",         "--stdout", "--shot",
-        "--shot-end",    "--trace",     "--audio",       "--max-ms", "--record",
-        "--record-from", "--record-to", "--record-scale"};
+        "--keys",        "--keys-file", "--cwd",          "--stdout",     "--shot",
+        "--shot-end",    "--trace",     "--audio",        "--max-ms",     "--record",
+        "--record-from", "--record-to", "--record-scale", "--record-size"};
     bool known = false;
     for (std::string_view name : kValued) known = known || arg == name;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -230,8 +249,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       if (!value.ends_with(".wav")) return fail("--audio " + value + ": the file must end in .wav");
       options.audio_path = value;
     } else if (arg == "--record") {
-      if (!value.ends_with(".gif"))
-        return fail("--record " + value + ": the file must end in .gif");
+      record::Container container;
+      if (!value.ends_with(".gif") && !record::container_for(value, container))
+        return fail("--record " + value + ": the file must end in .gif, .mkv, .mp4 or .webm");
       options.record_path = value;
     } else if (arg == "--record-from" || arg == "--record-to") {
       uint64_t ms = 0;
@@ -242,8 +262,15 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       else
         options.record_to_ms = ms;
     } else if (arg == "--record-scale") {
-      if (value != "1" && value != "2") return fail("--record-scale wants 1 or 2: " + value);
+      if (value.size() != 1 || value[0] < '1' || value[0] > '4')
+        return fail("--record-scale wants 1, 2, 3 or 4 (1 or 2 for a GIF): " + value);
       options.record_scale = value[0] - '0';
+    } else if (arg == "--record-size") {
+      record::FrameSize size;
+      std::string why;
+      if (!record::parse_frame_size(value, size, &why)) return fail("--record-size " + why);
+      options.record_width = size.width;
+      options.record_height = size.height;
     } else if (arg == "--max-ms") {
       if (!parse_ms(value, options.max_ms)) {
         return fail("--max-ms wants a whole number of milliseconds the clock reaches: " + value);
@@ -252,10 +279,16 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
   }
   if (!options.help && !options.version && options.program.empty())
     return fail("no program named (see --help)");
-  if (options.record_path.empty() &&
-      (options.record_from_ms != 0 || options.record_to_ms || options.record_scale != 1)) {
-    return fail("--record-from, --record-to and --record-scale go with --record");
+  if (options.record_path.empty() && (options.record_from_ms != 0 || options.record_to_ms ||
+                                      options.record_scale != 1 || options.record_width != 0)) {
+    return fail("--record-from, --record-to, --record-scale and --record-size go with --record");
   }
+  const bool gif = options.record_path.ends_with(".gif");
+  if (gif && options.record_scale > 2)
+    return fail("--record-scale wants 1 or 2 for a GIF: " + std::to_string(options.record_scale));
+  if (gif && options.record_width != 0) return fail("--record-size is for a video, not a GIF");
+  if (options.record_width != 0 && options.record_scale != 1)
+    return fail("--record-size and --record-scale: one or the other");
   if (options.record_to_ms && *options.record_to_ms <= options.record_from_ms) {
     return fail("--record-to must come after --record-from");
   }
