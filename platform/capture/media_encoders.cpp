@@ -194,6 +194,8 @@ bool VideoEncoder::open(Codec codec, int width, int height, int sar_num, int sar
   } else {
     context_->bit_rate = 0;
     av_dict_set(&options, "crf", "24", 0);
+    // The quality deadline at its fastest setting: the real-time one makes files four times
+    // the size for the same pictures.
     av_dict_set(&options, "deadline", "good", 0);
     av_dict_set(&options, "cpu-used", "5", 0);
     av_dict_set(&options, "row-mt", "1", 0);
