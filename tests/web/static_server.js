@@ -33,8 +33,10 @@ function serve(root, port) {
         res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
         return;
       }
+      // Any site may embed the player: module scripts and worklets from another origin are
+      // fetched with CORS.
       res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-cache'});
+                          'Cache-Control': 'no-cache', 'Access-Control-Allow-Origin': '*'});
       res.end(data);
     });
   });

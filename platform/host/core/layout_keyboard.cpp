@@ -192,6 +192,12 @@ std::vector<KeyChange> LayoutKeyboard::text(std::u32string_view characters) {
   return changes;
 }
 
+std::vector<KeyChange> LayoutKeyboard::keyless_text(std::u32string_view characters) {
+  text_scan_ = 0;
+  swallow_text_ = false;
+  return text(characters);
+}
+
 std::vector<KeyChange> LayoutKeyboard::release_all() {
   std::vector<KeyChange> changes;
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) {

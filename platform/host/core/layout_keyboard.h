@@ -65,6 +65,9 @@ class LayoutKeyboard {
   // character a keystroke on that key's scan code. Nothing after a Ctrl or Alt combination, whose
   // keystroke the key itself gave.
   std::vector<KeyChange> text(std::u32string_view characters);
+  // Text that no key made (an input method, a phone's on-screen keyboard): each character a
+  // keystroke on the US key that carries it, or with no scan code where none does.
+  std::vector<KeyChange> keyless_text(std::u32string_view characters);
   // Every key still down comes up (the host lost the focus: no key may stick).
   std::vector<KeyChange> release_all();
   size_t held() const { return held_.size(); }

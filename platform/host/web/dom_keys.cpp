@@ -166,4 +166,14 @@ std::vector<KeyChange> DomKeyboard::key_up(std::string_view code) {
   return place ? keys_.key_up(*place) : std::vector<KeyChange>{};
 }
 
+std::vector<KeyChange> DomKeyboard::text(std::string_view utf8) {
+  std::u32string characters;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const auto c = decode_utf8(utf8, pos);
+    if (!c) break;  // the page's strings are whole UTF-8
+    characters += *c;
+  }
+  return keys_.keyless_text(characters);
+}
+
 }  // namespace pc::web

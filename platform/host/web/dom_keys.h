@@ -27,6 +27,8 @@ class DomKeyboard {
   // A keydown (repeats included) with KeyboardEvent.code, .key and the modifiers.
   std::vector<KeyChange> key_down(std::string_view code, std::string_view key, uint8_t mods);
   std::vector<KeyChange> key_up(std::string_view code);
+  // UTF-8 text that came without keys (the page's text input, a phone's keyboard).
+  std::vector<KeyChange> text(std::string_view utf8);
   // Every key still down comes up (the page lost the focus: no key may stick).
   std::vector<KeyChange> release_all() { return keys_.release_all(); }
   size_t held() const { return keys_.held(); }

@@ -25,6 +25,14 @@ EMSCRIPTEN_KEEPALIVE void web_key_event(void* input, const char* code, const cha
   for (const auto& c : changes) in.keys.push_back({at, c});
 }
 
+// Text from the page's text input: each character a keystroke, now.
+EMSCRIPTEN_KEEPALIVE void web_text_event(void* input, const char* text) {
+  auto& in = *static_cast<pc::web::PageInput*>(input);
+  uint64_t at = pc::RealtimeClock::monotonic_us();
+  if (!in.keys.empty()) at = std::max(at, in.keys.back().monotonic_us);
+  for (const auto& c : in.keyboard.text(text)) in.keys.push_back({at, c});
+}
+
 EMSCRIPTEN_KEEPALIVE void web_release_keys(void* input) {
   auto& in = *static_cast<pc::web::PageInput*>(input);
   uint64_t at = pc::RealtimeClock::monotonic_us();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/web/page_input.h: what the page hands the worker between two of the host's
-// sleeps, filled by the entries that the page's messages call (web_key_event, web_release_keys,
-// web_start).
+// sleeps, filled by the entries that the page's messages call (web_key_event, web_text_event,
+// web_release_keys, web_start).
 #pragma once
 
 #include <cstdint>

@@ -34,6 +34,8 @@ var kelvraScreen = {
   shotsWaiting: [],       // shots asked for while a picture waited for the display
   pageOrigin: 0,          // the page's time origin, for stamps on its clock
   shown: null,            // the picture last posted: {t, cursorOn, width, height}
+  hidden: false,          // nobody can see the canvas: nothing is drawn on it
+  wanted: null,           // the canvas's size on the page, in device pixels: {width, height}
   // What the page is told:
   posted: null,           // the newest picture: machine time, when (page clock), how many so far
   lastFrame: null,        // the picture on the canvas
@@ -74,7 +76,7 @@ Module.kelvraShowPicture = function(pixels, width, height, rects, count, t, curs
   // just missed a refresh of the display, waiting for the next one would leave one refresh
   // without a picture and give the next two. It goes on the canvas at once instead, into the
   // frame that the display is making.
-  if (s.missed && s.context) kelvraPut(performance.now());
+  if (s.missed && s.context && !s.hidden) kelvraPut(performance.now());
   else kelvraRequestDraw();
   kelvraReportSoon();
 };
@@ -88,7 +90,7 @@ Module.kelvraKeepPicture = function() {
 };
 
 function kelvraRequestDraw() {
-  if (kelvraScreen.context && kelvraScreen.dirty) kelvraAskRefresh();
+  if (kelvraScreen.context && kelvraScreen.dirty && !kelvraScreen.hidden) kelvraAskRefresh();
 }
 
 function kelvraAskRefresh() {
@@ -105,6 +107,7 @@ function kelvraAskRefresh() {
 function kelvraDraw(now) {
   var s = kelvraScreen;
   s.requested = false;
+  if (s.hidden) return;
   if (!s.dirty) {
     s.missed = true;
     if (++s.idleRefreshes <= 2) kelvraAskRefresh();
@@ -203,6 +206,8 @@ Module.kelvraDeliver = function(m) {
                  [input, m.code, m.key, m.mods, m.down ? 1 : 0, performance.now() - at]);
   } else if (m.type === 'blur') {
     Module._web_release_keys(input);
+  } else if (m.type === 'text') {
+    Module.ccall('web_text_event', null, ['number', 'string'], [input, m.text]);
   } else if (m.type === 'start') {
     Module._web_start(input);
   }
@@ -230,6 +235,22 @@ self.onmessage = function(e) {
   }
   if (m.type === 'shot') {
     kelvraShot(m.id);
+    return;
+  }
+  if (m.type === 'visibility') {
+    kelvraScreen.hidden = m.hidden;
+    kelvraRequestDraw();
+    if (Module.kelvraWake) Module.kelvraWake();
+    return;
+  }
+  if (m.type === 'size') {
+    kelvraScreen.wanted = {width: m.width, height: m.height};
+    if (Module.kelvraWake) Module.kelvraWake();
+    return;
+  }
+  if (m.type === 'audio-state') {
+    Module.kelvraAudioRunning = m.running;
+    if (Module.kelvraWake) Module.kelvraWake();
     return;
   }
   if (!Module.kelvraInput) {
