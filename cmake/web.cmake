@@ -59,13 +59,20 @@ add_custom_command(OUTPUT ${web_modules}/node_modules/.package-lock.json
   VERBATIM)
 file(MAKE_DIRECTORY ${web_modules})
 add_custom_target(web_test_modules ALL DEPENDS ${web_modules}/node_modules/.package-lock.json)
-foreach(name appterm keys screens page bbsintro)
-  add_test(NAME web_${name} COMMAND node --test ${web_tests}/${name}.test.js)
-  set_tests_properties(web_${name} PROPERTIES LABELS web TIMEOUT 400
-    ENVIRONMENT "KELVRA_SITE=${CMAKE_BINARY_DIR}/site;KELVRA_BIN=${KELVRA_NATIVE_TOOLS};NODE_PATH=${web_modules}/node_modules")
+# Each test file runs in chromium (web_NAME) and in Firefox ESR (web_firefox_NAME).
+foreach(browser chromium firefox)
+  set(prefix web_)
+  if(browser STREQUAL "firefox")
+    set(prefix web_firefox_)
+  endif()
+  foreach(name appterm keys touch screens page embed bbsintro)
+    add_test(NAME ${prefix}${name} COMMAND node --test ${web_tests}/${name}.test.js)
+    set_tests_properties(${prefix}${name} PROPERTIES LABELS web TIMEOUT 400
+      ENVIRONMENT "KELVRA_SITE=${CMAKE_BINARY_DIR}/site;KELVRA_BIN=${KELVRA_NATIVE_TOOLS};KELVRA_BROWSER=${browser};NODE_PATH=${web_modules}/node_modules")
+  endforeach()
+  # Frame gaps against the display's refresh want the machine to themselves.
+  set_tests_properties(${prefix}bbsintro PROPERTIES RUN_SERIAL TRUE)
 endforeach()
-# Frame gaps against the display's refresh want the machine to themselves.
-set_tests_properties(web_bbsintro PROPERTIES RUN_SERIAL TRUE)
 
 # The web build's AdPlug plays the intro tune sample for sample as Debian's native library does
 # (through hsc-compose of the native build), fade included.

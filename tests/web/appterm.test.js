@@ -42,8 +42,9 @@ test('an artist application typed in real time gives the same file and end scree
   assert.equal(h.headlessRun('appterm', ['--cwd', ref, '--keys', kScript, '--shot-end', endRef], env.dir).status, 0);
   const file = await page.evaluate(() => Array.from(window.kelvra.files['ARTIST.APP'] || []));
   assert.deepEqual(Buffer.from(file), fs.readFileSync(path.join(ref, 'ARTIST.APP')));
-  // The download stays on the page under the file's own name.
-  assert.equal(await page.$eval('#files a', (a) => a.download + ' ' + a.href.startsWith('blob:')), 'ARTIST.APP true');
+  // The browser saved the download, and it stays on the page under the file's own name.
+  assert.deepEqual(await h.downloaded(env, 'ARTIST.APP'), Buffer.from(file));
+  assert.equal(await page.$eval(h.inPlayer('.files a'), (a) => a.download + ' ' + a.href.startsWith('blob:')), 'ARTIST.APP true');
 
   const end = path.join(env.dir, 'end-web.png');
   await h.canvasShot(page, end);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the browser tests share: the site served on 127.0.0.1, the system's chromium driven by
-// puppeteer-core, a program's page past its gate, the canvas as PNG, headless-run's shots and the
-// pixel comparison. Paths come from the environment CTest gives (KELVRA_SITE, KELVRA_BIN).
+// What the browser tests share: the site served on 127.0.0.1, the system's chromium or Firefox ESR
+// (KELVRA_BROWSER=firefox, through WebDriver BiDi) driven by puppeteer-core, a program's player
+// past its gate, the canvas as PNG, headless-run's shots and the pixel comparison. Paths come
+// from the environment CTest gives (KELVRA_SITE, KELVRA_BIN).
 'use strict';
 const assert = require('node:assert');
-const {spawnSync} = require('node:child_process');
+const {spawn, spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -13,48 +14,111 @@ const {serve} = require('./static_server.js');
 
 const site = process.env.KELVRA_SITE;
 const bin = process.env.KELVRA_BIN;
+const browserName = process.env.KELVRA_BROWSER || 'chromium';
+const firefox = browserName === 'firefox';
 const chromium = process.env.KELVRA_CHROMIUM || '/usr/bin/chromium';
+const firefoxPath = process.env.KELVRA_FIREFOX || '/usr/bin/firefox-esr';
+
+// Firefox plays sound only through a sound server: a private PulseAudio with a null sink, for
+// as long as the browser runs. Resolves to the server's address, or null where it cannot start.
+async function soundServer(dir) {
+  const runtime = path.join(dir, 'pulse');
+  fs.mkdirSync(runtime, {mode: 0o700});
+  const daemon = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--load=module-null-sink sink_name=kelvra', '--load=module-native-protocol-unix socket=' +
+    path.join(runtime, 'native')], {stdio: 'ignore', env: {...process.env, XDG_RUNTIME_DIR: runtime, HOME: dir}});
+  const failed = new Promise((resolve) => { daemon.on('error', () => resolve(true)); daemon.on('exit', () => resolve(true)); });
+  for (let i = 0; i < 100; ++i) {
+    if (fs.existsSync(path.join(runtime, 'native'))) return {address: 'unix:' + path.join(runtime, 'native'), daemon};
+    if (await Promise.race([failed, new Promise((r) => setTimeout(() => r(false), 50))])) break;
+  }
+  daemon.kill();
+  return null;
+}
 
 // A browser and the site's server for one test file; close() ends both. The benchmark gives a
 // folder of its own to serve, or a display for a browser with a window (headless otherwise).
 async function start(options = {}) {
   const root = options.root || site;
   assert.ok(root && fs.existsSync(path.join(root, 'index.html')), 'KELVRA_SITE names the built site');
-  const server = await serve(root, 0);
-  const args = ['--mute-audio', '--window-size=1000,800'];
-  // Chromium's sandbox refuses to start as root; any other user keeps it.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvra-chromium-'));
-  const launch = {executablePath: chromium, headless: !options.display, args, userDataDir: profile};
-  if (options.display) launch.env = {...process.env, DISPLAY: options.display};
-  const browser = await puppeteer.launch(launch);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvra-web-test-'));
+  const downloads = path.join(dir, 'downloads');
+  fs.mkdirSync(downloads);
+  const server = await serve(root, 0);
+  let sound = null;
+  const cleanUp = () => {
+    server.close();
+    if (sound) sound.daemon.kill();
+    fs.rmSync(dir, {recursive: true, force: true});
+  };
+  let browser;
+  try {
+    const env = {...process.env};
+    if (options.display) env.DISPLAY = options.display;
+    let launch;
+    if (firefox) {
+      sound = await soundServer(dir);
+      if (sound) env.PULSE_SERVER = sound.address;
+      launch = {browser: 'firefox', executablePath: firefoxPath, headless: !options.display, env,
+        extraPrefsFirefox: {
+          'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0,
+          'browser.download.dir': downloads, 'browser.download.folderList': 2,
+          'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+          'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream',
+        }};
+    } else {
+      const args = ['--mute-audio', '--window-size=1000,800'];
+      // Chromium's sandbox refuses to start as root; any other user keeps it.
+      if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+      launch = {executablePath: chromium, headless: !options.display, args, env,
+        userDataDir: path.join(dir, 'profile'), downloadBehavior: {policy: 'allow', downloadPath: downloads}};
+    }
+    browser = await puppeteer.launch(launch);
+  } catch (e) {
+    cleanUp();
+    throw new Error(browserName + ' did not start: ' + e.message);
+  }
+  const base = 'http://127.0.0.1:' + server.address().port + '/';
   return {
-    browser, dir,
-    url: (name) => 'http://127.0.0.1:' + server.address().port + '/' + name,
+    browser, dir, downloads, browserName, firefox, sound: firefox ? sound !== null : true,
+    url: (name) => base + name,
     async close() {
-      await browser.close();
-      server.close();
-      fs.rmSync(dir, {recursive: true, force: true});
-      fs.rmSync(profile, {recursive: true, force: true});
+      await browser.close().catch(() => {});
+      cleanUp();
     },
   };
 }
 
-// The program's page, with its first picture (the gate) drawn.
-async function open(env, program) {
+// A selector inside the page's player (its shadow root).
+function inPlayer(selector, nth) {
+  return 'kelvra-player' + (nth ? ':nth-of-type(' + nth + ')' : '') + ' >>> ' + selector;
+}
+
+// The page's player as window.kelvra (a test's own name for its state): once its first
+// picture (the gate) is drawn.
+async function attach(page) {
+  await page.evaluate(async () => {
+    await customElements.whenDefined('kelvra-player');
+    window.kelvra = document.querySelector('kelvra-player').state;
+  });
+  await page.waitForFunction(() => window.kelvra.frames > 0, {timeout: 20000});
+}
+
+// The program's page, with its first picture (the gate) drawn. options.viewport replaces the
+// desktop's 1000x800 (a phone's, with touch).
+async function open(env, program, options = {}) {
   const page = await env.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
-  await page.setViewport({width: 1000, height: 800});
+  await page.setViewport(options.viewport || {width: 1000, height: 800});
   await page.goto(env.url(program + '.html'));
-  await page.waitForFunction(() => window.kelvra && window.kelvra.frames > 0, {timeout: 20000});
+  await attach(page);
   return page;
 }
 
 async function passGate(page) {
-  await page.click('#stage');
+  await page.click(inPlayer('.stage'));
   await page.waitForFunction(() => window.kelvra.started && window.kelvra.lastFrame.t > 0, {timeout: 20000});
 }
 
@@ -71,12 +135,23 @@ function standing(page, timeout) {
                            window.kelvra.settled(), timeout || 60000);
 }
 
-// The canvas exactly as drawn (it holds the picture's own pixels), as a PNG file; with the
-// machine time of the picture. The worker holds the canvas and takes the shot.
-async function canvasShot(page, file) {
-  const shot = await page.evaluate(() => window.kelvra.shot());
+// The canvas exactly as drawn, as a PNG file; with the machine time of the picture. The worker
+// holds the canvas and takes the shot. state names the player's state (window.kelvra by default).
+async function canvasShot(page, file, state) {
+  const shot = await page.evaluate((s) => (s ? window[s] : window.kelvra).shot(), state || null);
   fs.writeFileSync(file, Buffer.from(shot.url.split(',')[1], 'base64'));
   return shot.t;
+}
+
+// A file the browser saved into the downloads folder, once it is whole.
+async function downloaded(env, name, timeout = 10000) {
+  const file = path.join(env.downloads, name);
+  for (const t0 = Date.now(); Date.now() - t0 < timeout;) {
+    const partial = fs.readdirSync(env.downloads).some((f) => /\.(crdownload|part)$/.test(f));
+    if (fs.existsSync(file) && !partial) return fs.readFileSync(file);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.fail(name + ' was not saved in ' + timeout + ' ms: ' + fs.readdirSync(env.downloads));
 }
 
 function headlessRun(program, args, cwd) {
@@ -91,4 +166,5 @@ function differingPixels(a, b) {
   return Number(run.stderr.trim().split(/\s/)[0]);
 }
 
-module.exports = {start, open, passGate, until, standing, canvasShot, headlessRun, differingPixels};
+module.exports = {start, open, attach, inPlayer, passGate, until, standing, canvasShot, downloaded, headlessRun,
+  differingPixels, firefox};

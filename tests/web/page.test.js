@@ -30,16 +30,16 @@ test('the gate stands, in each program\'s colours, until a key or a click', asyn
 
 test('full screen from the button and back with Alt+Enter; the picture keeps 4:3', async () => {
   const page = await h.open(env, 'groupintro');
-  await page.click('#fullscreen');
-  await h.until(page, () => document.fullscreenElement && document.fullscreenElement.id === 'stage', 5000);
-  // The picture is laid out anew once the full-screen stage has its size.
+  await page.click(h.inPlayer('.fullscreen'));
+  await h.until(page, () => document.fullscreenElement && document.fullscreenElement.tagName === 'KELVRA-PLAYER', 5000);
+  // The picture is laid out anew once the full-screen player has its size.
   const fills = () => {
-    const c = document.getElementById('screen');
+    const c = document.querySelector('kelvra-player').shadowRoot.querySelector('canvas');
     return c.clientWidth <= window.innerWidth && c.clientHeight <= window.innerHeight &&
         (c.clientWidth >= window.innerWidth - 4 || c.clientHeight >= window.innerHeight - 4);
   };
   await h.until(page, fills, 5000).catch(() => {});
-  const box = await page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight, window.innerWidth, window.innerHeight]);
+  const box = await page.$eval(h.inPlayer('canvas'), (c) => [c.clientWidth, c.clientHeight, window.innerWidth, window.innerHeight]);
   assert.ok(Math.abs(box[0] / box[1] - 4 / 3) < 0.01, 'canvas ' + box);
   assert.ok(await page.evaluate(fills), 'fills ' + box);
   await page.keyboard.down('Alt');

@@ -49,7 +49,7 @@ test('bbsintro: the credits on the screen after a key', async () => {
   const page = await h.open(env, 'bbsintro');
   await h.passGate(page);
   await h.until(page, () => window.kelvra.lastFrame.t > 2000, 20000);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
   await h.standing(page);
   const web = path.join(env.dir, 'credits-web.png');

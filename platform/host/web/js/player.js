@@ -40,13 +40,16 @@ function startWorker(program) {
 // costs a tenth of a core even when silent, and a suspended one next to nothing.
 const sound = {
   context: null,
-  ready: null,       // the worklet's module added
-  sounding: new Set(),
+  ready: null,          // the worklet's module added
+  players: new Set(),   // those playing through it
+  sounding: new Set(),  // those not silent
   open() {
     if (!this.ready) {
       this.ready = (async () => {
         const ctx = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
         this.context = ctx;
+        // The device may open only after a first silence was told: it is let go then.
+        ctx.addEventListener('statechange', () => this.settle());
         await ctx.audioWorklet.addModule(new URL('kelvra-audio.js', here));
         return ctx;
       })();
@@ -56,14 +59,18 @@ const sound = {
   set(player, on) {
     if (on) this.sounding.add(player);
     else this.sounding.delete(player);
+    this.settle();
+  },
+  settle() {
     const ctx = this.context;
     if (!ctx) return;
+    const count = (what) => this.players.forEach((p) => { p.state.audio[what] += 1; });
     if (this.sounding.size > 0 && ctx.state === 'suspended') {
       ctx.resume();
-      player.state.audio.resumes += 1;
+      count('resumes');
     } else if (this.sounding.size === 0 && ctx.state === 'running') {
       ctx.suspend();
-      player.state.audio.suspends += 1;
+      count('suspends');
     }
   },
 };
@@ -244,6 +251,7 @@ class KelvraPlayer extends HTMLElement {
     this.worker.terminate();
     this.resizes.disconnect();
     if (this.sight) this.sight.disconnect();
+    sound.players.delete(this);
     sound.set(this, false);
     if (this.node) this.node.disconnect();
     players.splice(players.indexOf(this), 1);
@@ -360,6 +368,8 @@ class KelvraPlayer extends HTMLElement {
       node.port.postMessage({feed: feed.port1}, [feed.port1]);
       this.worker.postMessage({type: 'audio', port: feed.port2}, [feed.port2]);
       this.node = node;
+      sound.players.add(this);
+      sound.set(this, true);
       const follow = () => {
         audio.state = ctx.state;
         this.worker.postMessage({type: 'audio-state', running: ctx.state === 'running'});
@@ -538,15 +548,19 @@ class KelvraPlayer extends HTMLElement {
     });
     this.stage.addEventListener('focus', () => { typedInto = this; });
     this.stage.addEventListener('click', () => this.passGate());
-    // A tap on the picture: a key for the intros, the device's keyboard for appterm.
-    // (The tap that opens the gate brings the keyboard up too: a phone shows it only for a
-    // focus given in a gesture.)
+    // A tap on the picture: a key for the intros, the device's keyboard for appterm. The tap
+    // that opens the gate brings the keyboard up too (a phone shows it only for a focus given in
+    // a gesture). The tap is taken whole here: no mouse events follow it (which would take the
+    // focus to the stage) and no double tap zooms.
+    this.stage.addEventListener('touchend', (e) => e.preventDefault());
     this.stage.addEventListener('pointerup', (e) => {
       if (e.pointerType === 'mouse' || this.state.exitStatus !== null) return;
-      if (e.target !== this.canvas && e.target !== this.stage) return;
+      typedInto = this;
+      const started = this.state.started;
+      if (!started) this.passGate();
       if (kTyping.has(this.program)) {
         this.input.focus({preventScroll: true});
-      } else if (this.state.started) {
+      } else if (started) {
         this.send('Space', ' ', 0, true, e.timeStamp);
         this.send('Space', ' ', 0, false, e.timeStamp);
       }
