@@ -154,6 +154,18 @@ async function downloaded(env, name, timeout = 10000) {
   assert.fail(name + ' was not saved in ' + timeout + ' ms: ' + fs.readdirSync(env.downloads));
 }
 
+// How many pixels the program's last picture on the page differs in from headless-run's with
+// keys (once the program has ended and its picture stands), and its exit status on the page.
+async function endDiffers(env, page, program, keys) {
+  await until(page, () => window.kelvra.exitStatus !== null, 30000);
+  await standing(page);
+  const web = path.join(env.dir, program + '-end-web.png');
+  await canvasShot(page, web);
+  const ref = path.join(env.dir, program + '-end.png');
+  assert.equal(headlessRun(program, ['--keys', keys, '--shot-end', ref], env.dir).status, 0);
+  return {pixels: differingPixels(web, ref), status: await page.evaluate(() => window.kelvra.exitStatus)};
+}
+
 function headlessRun(program, args, cwd) {
   const run = spawnSync(path.join(bin, 'headless-run'), [program, ...args], {cwd, encoding: 'utf8'});
   return run;
@@ -166,5 +178,5 @@ function differingPixels(a, b) {
   return Number(run.stderr.trim().split(/\s/)[0]);
 }
 
-module.exports = {start, open, attach, inPlayer, passGate, until, standing, canvasShot, downloaded, headlessRun,
+module.exports = {start, open, attach, inPlayer, passGate, until, standing, canvasShot, downloaded, endDiffers, headlessRun,
   differingPixels, firefox};

@@ -35,14 +35,7 @@ test('groupintro: the tagline at a moment of its bounce, and the end with the cr
   assert.equal(h.differingPixels(web, ref), 0, 'tagline at ' + t + ' ms');
 
   await page.keyboard.press('KeyX');
-  await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
-  await h.standing(page);
-  const end = path.join(env.dir, 'end-web.png');
-  await h.canvasShot(page, end);
-  const endRef = path.join(env.dir, 'end.png');
-  assert.equal(h.headlessRun('groupintro', ['--keys', '@6000x', '--shot-end', endRef], env.dir).status, 0);
-  assert.equal(h.differingPixels(end, endRef), 0);
-  assert.equal(await page.evaluate(() => window.kelvra.exitStatus), 0);
+  assert.deepEqual(await h.endDiffers(env, page, 'groupintro', '@6000x'), {pixels: 0, status: 0});
 });
 
 test('bbsintro: the credits on the screen after a key', async () => {
@@ -50,12 +43,5 @@ test('bbsintro: the credits on the screen after a key', async () => {
   await h.passGate(page);
   await h.until(page, () => window.kelvra.lastFrame.t > 2000, 20000);
   await page.keyboard.press(' ');
-  await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
-  await h.standing(page);
-  const web = path.join(env.dir, 'credits-web.png');
-  await h.canvasShot(page, web);
-  const ref = path.join(env.dir, 'credits.png');
-  assert.equal(h.headlessRun('bbsintro', ['--keys', '@3000 ', '--shot-end', ref], env.dir).status, 0);
-  assert.equal(h.differingPixels(web, ref), 0);
-  assert.equal(await page.evaluate(() => window.kelvra.exitStatus), 0);
+  assert.deepEqual(await h.endDiffers(env, page, 'bbsintro', '@3000 '), {pixels: 0, status: 0});
 });

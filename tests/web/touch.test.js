@@ -54,13 +54,7 @@ test('a tap opens bbsintro\'s gate, another ends it onto its credits; a double t
   }, 5000);
   assertLaidOut(await view(page));
   await tapPicture(page);
-  await h.until(page, () => window.kelvra.exitStatus !== null, 30000);
-  await h.standing(page);
-  const web = path.join(env.dir, 'credits-web.png');
-  await h.canvasShot(page, web);
-  const ref = path.join(env.dir, 'credits.png');
-  assert.equal(h.headlessRun('bbsintro', ['--keys', '@3000 ', '--shot-end', ref], env.dir).status, 0);
-  assert.equal(h.differingPixels(web, ref), 0);
+  assert.deepEqual(await h.endDiffers(env, page, 'bbsintro', '@3000 '), {pixels: 0, status: 0});
   // Two quick taps on the picture leave the page's scale alone.
   await tapPicture(page);
   await tapPicture(page);

@@ -205,7 +205,7 @@ class KelvraPlayer extends HTMLElement {
       draws: [],             // {at: the display refresh's time, t: machine ms} of recent draws
       files: {},             // name -> bytes (Uint8Array)
       canvasSize: null,      // the canvas's size in device pixels, as the page lays it out
-      audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0, resumes: 0},
+      audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0, resumes: 0, runs: 0},
       settled: () => !this.drawPending && this.state.posted !== null && this.state.lastFrame !== null &&
           this.state.lastFrame.t === this.state.posted.t,
       shot: () => this.shot(),
@@ -371,6 +371,7 @@ class KelvraPlayer extends HTMLElement {
       sound.players.add(this);
       sound.set(this, true);
       const follow = () => {
+        if (ctx.state === 'running' && audio.state !== 'running') audio.runs += 1;
         audio.state = ctx.state;
         this.worker.postMessage({type: 'audio-state', running: ctx.state === 'running'});
       };

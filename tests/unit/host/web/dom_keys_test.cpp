@@ -67,7 +67,8 @@ TEST(DomKeys, EventsBecomePortCodesAndKeystrokes) {
 TEST(DomKeys, TextWithoutKeysTypesOnTheUsKeys) {
   DomKeyboard keyboard;
   keyboard.key_down("KeyQ", "q", 0);
-  EXPECT_EQ(describe_key_changes(keyboard.text("M\xC3\xA4r 5!")), "=4D/32 | =84/00 | =72/13 | =20/39 | =35/06 | =21/02");
+  EXPECT_EQ(describe_key_changes(keyboard.text("M\xC3\xA4r 5!")),
+            "=4D/32 | =84/00 | =72/13 | =20/39 | =35/06 | =21/02");
   // A character CP437 lacks, or a control code, types nothing.
   EXPECT_EQ(describe_key_changes(keyboard.text("\xE2\x82\xAC\x03")), "");
   EXPECT_EQ(keyboard.held(), 1u);
