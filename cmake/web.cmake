@@ -42,7 +42,7 @@ add_subdirectory(programs)
 set(hot_options -O2 -mbulk-memory)
 set_source_files_properties(platform/picture/render_output.cpp DIRECTORY platform/picture PROPERTIES COMPILE_OPTIONS "${hot_options}")
 set_source_files_properties(third_party/nuked-opl3/nukedopl.c DIRECTORY third_party/nuked-opl3 PROPERTIES COMPILE_OPTIONS "${hot_options}")
-# The page runs the three from one program file (platform/host/web/web_main.cpp).
+# The page runs the three from one program file (programs/web_main.cpp).
 set_target_properties(appterm groupintro bbsintro PROPERTIES EXCLUDE_FROM_ALL TRUE)
 
 # The browser tests: the site in the system's chromium through puppeteer-core, whose pinned

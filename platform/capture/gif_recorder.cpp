@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/host/headless/headless_host.h"
 #include "platform/process/atomic_file.h"
 
 namespace record {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// platform/host/web/web_main.cpp: the browser's one program file, holding every program of the
-// program table, so a visitor downloads the machine once: the page names the program to run.
+// programs/web_main.cpp: the browser's one program file, holding every program of the table on
+// the web host, so a visitor downloads the machine once: the page names the program to run.
 #include <string_view>
 
 #include "platform/machine/host.h"
