@@ -2,6 +2,10 @@
 // platform/host/window/audio_out.cpp: the SDL audio callback pulls samples from the mixer.
 #include "platform/host/window/audio_out.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/host/window/audio_drivers.h"
 #include "platform/sound/mixer.h"
 
 namespace pc::window {
@@ -20,6 +24,15 @@ void AudioOut::open(Mixer& mixer) {
 }
 
 void AudioOut::open_device(Mixer& mixer) {
+  // Only the back-ends that can play here are started (unless SDL_AUDIODRIVER names some).
+  const char* asked = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  if (asked == nullptr || *asked == 0) {
+    std::vector<std::string> drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) drivers.emplace_back(SDL_GetAudioDriver(i));
+    const std::string reachable = reachable_audio_drivers(drivers, this_machines_sound_places());
+    if (reachable.empty()) return;  // no sound server, no card: silence
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, reachable.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   subsystem_ = true;
   SDL_AudioSpec want{};

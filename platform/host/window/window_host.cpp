@@ -13,6 +13,7 @@
 #include "platform/host/window/audio_out.h"
 #include "platform/host/window/display.h"
 #include "platform/host/window/mailbox.h"
+#include "platform/host/window/session_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/mixer.h"
 
@@ -128,6 +129,7 @@ bool display_named() {
 
 std::unique_ptr<Host> open_window_host() {
   if (!display_named()) return nullptr;
+  window::keep_session_bus_from_autolaunching();
   auto host = std::make_unique<WindowHost>();
   if (!host->open()) return nullptr;
   return host;
