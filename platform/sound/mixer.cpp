@@ -167,6 +167,16 @@ void Mixer::render_until(uint64_t t_us) {
   impl_->render_to(sample_at(t_us));
 }
 
+void Mixer::start_opl_log(OplLog* log) {
+  std::lock_guard guard(impl_->engine_lock);
+  impl_->music.start_log(log);
+}
+
+void Mixer::stop_opl_log() {
+  std::lock_guard guard(impl_->engine_lock);
+  impl_->music.stop_log();
+}
+
 void Mixer::render(int16_t* out, size_t frames) {
   std::lock_guard guard(impl_->engine_lock);
   {

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sound/opl_log.h"
+
 namespace pc {
 
 class Mixer {
@@ -35,6 +37,12 @@ class Mixer {
   // Clocked use: samples up to machine time t_us are appended to the capture (if one is set).
   void set_capture(std::vector<int16_t>* capture);
   void render_until(uint64_t t_us);
+
+  // Every write to the FM chip from the next sample on goes into log (timed in samples at
+  // kRateHz from there), beginning with the chip's registers as they stand; stop_opl_log sets
+  // its length and lets it go. Safe from any thread.
+  void start_opl_log(OplLog* log);
+  void stop_opl_log();
 
   // Free-running use: fills frames mono samples (the audio thread).
   void render(int16_t* out, size_t frames);

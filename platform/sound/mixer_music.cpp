@@ -36,11 +36,25 @@ constexpr const char* kModuleName = "module.hsc";
 MusicPlayer::MusicPlayer(int rate_hz)
     : rate_hz_(static_cast<uint64_t>(rate_hz)),
       opl_(rate_hz),
-      ramp_samples_(std::max<uint64_t>(1, rate_hz_ * kStopRampMs / 1000)) {}
+      ramp_samples_(std::max<uint64_t>(1, rate_hz_ * kStopRampMs / 1000)) {
+  opl_.set_sink(&logger_);
+}
 
 MusicPlayer::~MusicPlayer() = default;
 
+void MusicPlayer::start_log(OplLog* log) {
+  log->rate_hz = static_cast<int>(rate_hz_);
+  logger_.set_now(samples_);
+  logger_.start(log);
+}
+
+void MusicPlayer::stop_log() {
+  logger_.set_now(samples_);
+  logger_.stop();
+}
+
 bool MusicPlayer::start(std::vector<uint8_t> module) {
+  logger_.set_now(samples_);
   halt();
   module_ = std::move(module);
   auto player = std::make_unique<ChscPlayer>(&opl_);
@@ -65,6 +79,7 @@ void MusicPlayer::stop() {
 }
 
 void MusicPlayer::halt() {
+  logger_.set_now(samples_);
   playing_ = false;
   fading_ = false;
   ramp_left_ = 0;
@@ -92,10 +107,12 @@ void MusicPlayer::render(int16_t* out, size_t frames) {
   while (frames > 0) {
     if (ramp_left_ == 0 && phase_ >= period) {
       phase_ -= period;
+      logger_.set_now(samples_);
       tick();
     }
     if (!playing_) {
       if (out != nullptr) std::fill(out, out + frames, int16_t{0});
+      samples_ += frames;
       return;
     }
     const uint64_t until_tick = (period - phase_ + kTimerHz - 1) / kTimerHz;
@@ -114,6 +131,7 @@ void MusicPlayer::render(int16_t* out, size_t frames) {
       }
       out += n;
     }
+    samples_ += n;
     if (ramp_left_ > 0) {
       ramp_left_ -= n;
       if (ramp_left_ == 0) halt();

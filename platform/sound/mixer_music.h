@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sound/mixer_opl.h"
+#include "platform/sound/opl_log.h"
 
 class ChscPlayer;
 
@@ -40,6 +41,10 @@ class MusicPlayer {
   // is spared the work). Always writes frames samples to a non-null out.
   void render(int16_t* out, size_t frames);
 
+  // Every write to the chip from now on into log (see OplLogger), timed in samples; stop ends it.
+  void start_log(OplLog* log);
+  void stop_log();
+
   // Position of the player, for tests and tools.
   unsigned order() const;
   unsigned row() const;
@@ -51,6 +56,8 @@ class MusicPlayer {
 
   uint64_t rate_hz_ = 0;
   FadingOpl opl_;
+  OplLogger logger_;
+  uint64_t samples_ = 0;  // rendered so far: the time of the chip's writes
   std::vector<uint8_t> module_;
   std::unique_ptr<ChscPlayer> player_;
   bool playing_ = false;

@@ -30,6 +30,7 @@ FadingOpl::~FadingOpl() = default;
 
 void FadingOpl::init() {
   OPL3Lean_Reset(chip_.get(), static_cast<Bit32u>(rate_hz_));
+  if (sink_ != nullptr) sink_->opl_reset();
   shadow_.fill(0);
   fade_ = 0;
 }
@@ -86,6 +87,7 @@ void FadingOpl::silence() {
 
 void FadingOpl::write_chip(int reg, int val) {
   OPL3Lean_WriteRegBuffered(chip_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(val));
+  if (sink_ != nullptr) sink_->opl_write(reg, val);
 }
 
 void FadingOpl::render(int16_t* mono, size_t frames) {

@@ -12,6 +12,8 @@
 
 typedef struct _opl3_chip opl3_chip;  // third_party/nuked-opl3
 
+#include "platform/sound/opl_log.h"
+
 namespace pc {
 
 // The Nuked OPL3 core in OPL2 mode behind AdPlug's chip interface (our copy of the core, which
@@ -41,6 +43,9 @@ class FadingOpl final : public Copl {
   // Appends frames of mono sound: the two outputs of the core, averaged.
   void render(int16_t* mono, size_t frames);
 
+  // Told of every write and reset that reaches the chip (nullptr: nobody).
+  void set_sink(OplWriteSink* sink) { sink_ = sink; }
+
  private:
   void write_chip(int reg, int val);
   void write_level(int op_offset);
@@ -50,6 +55,7 @@ class FadingOpl final : public Copl {
   std::unique_ptr<opl3_chip> chip_;
   std::array<uint8_t, 256> shadow_{};
   int fade_ = 0;
+  OplWriteSink* sink_ = nullptr;
 };
 
 }  // namespace pc

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/capture/gif_recorder.h"
+#include "platform/capture/opl_file.h"
 #include "platform/capture/video_recorder.h"
 #include "platform/capture/wav.h"
 #include "platform/host/headless/headless_host.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv, std::span<const Program> table) {
   options.trace_path = absolute(options.trace_path);
   options.audio_path = absolute(options.audio_path);
   options.record_path = absolute(options.record_path);
+  options.opl_path = absolute(options.opl_path);
 
   // Every refusal comes before any output is touched.
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
@@ -147,7 +149,9 @@ int main(int argc, char** argv, std::span<const Program> table) {
   const bool is_video =
       !options.record_path.empty() && record::container_for(options.record_path, container);
   std::vector<int16_t> samples;
-  if (!options.audio_path.empty() || is_video) host.capture_audio(&samples);
+  // The sound is clocked for a log too: the player's writes happen as its samples are rendered.
+  if (!options.audio_path.empty() || is_video || !options.opl_path.empty())
+    host.capture_audio(&samples);
   pc::JsonLinesTrace trace;
   std::optional<record::GifRecorder> recorder;
   std::optional<record::VideoRecorder> video_recorder;
@@ -188,7 +192,10 @@ int main(int argc, char** argv, std::span<const Program> table) {
   if (!options.trace_path.empty()) machine.set_trace(&trace);
   if (stdout_file.fd() >= 0) machine.set_stdout(pc::StdoutTarget::Redirected, stdout_file.fd());
   if (!options.audio_path.empty() || is_video) machine.mixer().set_capture(&samples);
+  pc::OplLog opl_log;
+  if (!options.opl_path.empty()) machine.mixer().start_opl_log(&opl_log);
   const int status = machine.run(program->entry);
+  if (!options.opl_path.empty()) machine.mixer().stop_opl_log();
 
   bool outputs_ok = true;
   auto check = [&](bool ok) {
@@ -225,6 +232,10 @@ int main(int argc, char** argv, std::span<const Program> table) {
     samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(to), samples.end());
     samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(
                                                          std::min(to, sample_at(record_from_us))));
+  }
+  if (!options.opl_path.empty() && !record::write_opl_file(options.opl_path, opl_log, &error)) {
+    error = "--opl " + error;
+    check(false);
   }
   if (!options.audio_path.empty())
     check(pc::write_wav(options.audio_path, samples, pc::Mixer::kRateHz, &error));

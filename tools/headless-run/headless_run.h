@@ -33,6 +33,7 @@ struct Options {
   std::vector<Shot> shots;
   std::string trace_path;
   std::string audio_path;
+  std::string opl_path;     // --opl: every FM register write of the run
   std::string record_path;  // --record: the run as an animated GIF or a video with sound
   uint64_t record_from_ms = 0;
   std::optional<uint64_t> record_to_ms;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/capture/media_file.h"
+#include "platform/capture/opl_file.h"
 #include "platform/capture/video_canvas.h"
 #include "platform/host/headless/shot_file.h"
 #include "platform/machine/machine.h"
@@ -89,6 +90,13 @@ std::string help_text(std::span<const Program> programs) {
          "  --audio FILE.wav      the program's sound (speaker and FM), rendered on the virtual "
          "clock\n"
          "                        (16-bit mono, 44100 Hz)\n"
+         "  --opl FILE.vgm        every register write to the FM chip in the run, at its sample, "
+         "as VGM\n"
+         "                        1.51 for a YM3812 (an OPL2; a YMF262 if the second bank were "
+         "used)\n"
+         "  --opl FILE.dro        the same in the raw OPL format of DOS emulators (version 2), "
+         "to the\n"
+         "                        millisecond; both play in chip-music players (adplay)\n"
          "  --record FILE.gif     the screen as an animated GIF: one frame for each refresh at the "
          "mode's own\n"
          "                        rate (70.086 Hz, 720x400 in mode 3; 59.94 Hz, 640x480 in 80x60), "
@@ -203,9 +211,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       have_value = true;
     }
     static const std::string_view kValued[] = {
-        "--keys",        "--keys-file", "--cwd",          "--stdout",     "--shot",
-        "--shot-end",    "--trace",     "--audio",        "--max-ms",     "--record",
-        "--record-from", "--record-to", "--record-scale", "--record-size"};
+        "--keys",        "--keys-file", "--cwd",          "--stdout",      "--shot",
+        "--shot-end",    "--trace",     "--audio",        "--max-ms",      "--record",
+        "--record-from", "--record-to", "--record-scale", "--record-size", "--opl"};
     bool known = false;
     for (std::string_view name : kValued) known = known || arg == name;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -248,6 +256,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
     } else if (arg == "--audio") {
       if (!value.ends_with(".wav")) return fail("--audio " + value + ": the file must end in .wav");
       options.audio_path = value;
+    } else if (arg == "--opl") {
+      record::OplFormat format;
+      if (!record::opl_format_for(value, format))
+        return fail("--opl " + value + ": the file must end in .dro or .vgm");
+      options.opl_path = value;
     } else if (arg == "--record") {
       record::Container container;
       if (!value.ends_with(".gif") && !record::container_for(value, container))
