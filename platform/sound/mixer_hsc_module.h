@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace pc::hsc {
 
@@ -21,6 +24,9 @@ constexpr size_t kMaxPatterns = 50;                               // the player 
 constexpr uint8_t kOrderEnd = 0xFF;
 constexpr uint8_t kOrderJump = 0x80;      // 0x80 | n: continue at order entry n
 constexpr uint8_t kOrderLastJump = 0xB1;  // the player takes anything above as the end
+// The player's loader takes files of one whole pattern up to 50 (and one stray byte).
+constexpr size_t kMinModuleBytes = kHeaderBytes + kPatternBytes;                     // 2,739
+constexpr size_t kMaxModuleBytes = kHeaderBytes + kMaxPatterns * kPatternBytes + 1;  // 59,188
 
 // How many patterns the order list plays. The list is read from its first entry up to the end
 // mark: an entry below kMaxPatterns plays that pattern, 0x80-0xB1 is a jump and names none, and
@@ -32,5 +38,19 @@ size_t pattern_count(const uint8_t* order_list);
 // The whole module's length: instruments, order list, then pattern_count() patterns. Only the
 // first kHeaderBytes are read.
 size_t module_size(const uint8_t* module);
+
+// Why a module cannot be played safely, and the byte that makes it so.
+struct ModuleFault {
+  size_t offset = 0;
+  std::string message;
+};
+
+// Checks a whole module as the player will load and walk it. The player reads a pattern number
+// at every song position it reaches without checking it: the first order entry after the end
+// mark's wrap, and the entry a jump lands on, must both name a pattern, or the player reads far
+// outside its pattern table. An instrument change must name one of the 128 instruments. Every
+// position that a wrap, a jump or a pattern's own Dx effects can reach is checked, and only
+// those, so that bytes the player never reaches do not count. Nothing when it plays safely.
+std::optional<ModuleFault> check_module(std::span<const uint8_t> module);
 
 }  // namespace pc::hsc

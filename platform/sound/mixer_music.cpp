@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/sound/mixer_hsc_module.h"
+
 namespace pc {
 namespace {
 
@@ -56,6 +58,9 @@ void MusicPlayer::stop_log() {
 bool MusicPlayer::start(std::vector<uint8_t> module) {
   logger_.set_now(samples_);
   halt();
+  // The player walks whatever it is given: a module it would read outside its tables in is
+  // never handed to it.
+  if (hsc::check_module(module)) return false;
   module_ = std::move(module);
   auto player = std::make_unique<ChscPlayer>(&opl_);
   if (!player->load(kModuleName, ModuleProvider(module_))) {

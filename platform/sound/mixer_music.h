@@ -29,8 +29,8 @@ class MusicPlayer {
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
   // Silences the chip at once, takes a copy of the module and plays it from its first order
-  // entry; the first tick falls on the next sample. False (and silence) when the player refuses
-  // the module.
+  // entry; the first tick falls on the next sample. False (and silence) when the module cannot
+  // be played safely (hsc::check_module) or the player refuses it.
   bool start(std::vector<uint8_t> module);
   void fade();  // one more step of attenuation on each of the next 63 ticks, then stop()
   // The sound ramps down to nothing over kStopRampMs (a cut from where the wave stands would

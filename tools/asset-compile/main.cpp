@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/file_io.h"
 #include "tools/assetlib/flag_values.h"
 #include "tools/assetlib/manifest.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]\n";
 
 std::string escaped(const std::string& path) {
   std::string out;
@@ -25,21 +29,27 @@ std::string escaped(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
+    return 0;
+  }
   auto flags =
       assets::flag_values(argc, argv, {"--rules", "--out", "--standard-font", "--depfile"});
   if (!flags) flags.emplace();  // a broken line: no rules, so the usage below
   const std::string rules = (*flags)["--rules"], out = (*flags)["--out"];
   const std::string font = (*flags)["--standard-font"], depfile = (*flags)["--depfile"];
   if (rules.empty() || out.empty()) {
-    std::fprintf(stderr,
-                 "usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] "
-                 "[--depfile FILE]\n");
-    return 2;
+    std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
+    return assets::kStatusBadInput;
   }
   try {
     const assets::CompileResult result = assets::compile_manifest(rules, font);
-    for (const auto& e : result.errors) std::fprintf(stderr, "%s\n", e.what());
-    if (!result.errors.empty()) return 1;
+    int status = 0;
+    for (const auto& e : result.errors) {
+      std::fprintf(stderr, "%s\n", e.what());
+      if (status != assets::kStatusSystemFault) status = e.status();
+    }
+    if (status != 0) return status;
     assets::write_file(out, result.source);
     if (!depfile.empty()) {
       std::string deps = escaped(out) + ":";
@@ -49,7 +59,7 @@ int main(int argc, char** argv) {
     }
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return e.status();
   }
   return 0;
 }

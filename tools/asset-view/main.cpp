@@ -18,11 +18,12 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: asset-view INPUT -o OUT.png [--rows N] [--mode 3|0x26] [--font FONT] [--scale N]\n";
+
 int usage() {
-  std::fprintf(
-      stderr,
-      "usage: asset-view INPUT -o OUT.png [--rows N] [--mode 3|0x26] [--font FONT] [--scale N]\n");
-  return 2;
+  std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
+  return assets::kStatusBadInput;
 }
 
 }  // namespace
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string a = argv[i];
       const bool has_value = i + 1 < argc;
+      if (a == "--help" || a == "-h") {
+        std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
+        return 0;
+      }
       if (a == "-o" && has_value)
         output = argv[++i];
       else if (a == "--rows" && has_value)
@@ -67,11 +72,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (!pc::write_png(output, asset_view::render_view(view, scale), &error)) {
       std::fprintf(stderr, "asset-view: %s\n", error.c_str());
-      return 1;
+      return assets::kStatusSystemFault;
     }
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return e.status();
   }
   return 0;
 }

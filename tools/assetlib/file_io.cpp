@@ -2,41 +2,31 @@
 // file_io.cpp: whole-file reads and write-then-rename replacement.
 #include "tools/assetlib/file_io.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
+#include "platform/process/atomic_file.h"
+#include "platform/process/bounded_read.h"
 #include "tools/assetlib/asset_error.h"
 
 namespace assets {
 
-Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw AssetError(path, 0, 0, std::string("cannot open: ") + std::strerror(errno));
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw AssetError(path, 0, 0, "read error");
-  return data;
+Bytes read_file(const std::string& path, size_t limit) {
+  Bytes data;
+  std::string why;
+  switch (pc::read_bounded_file(path, limit, data, &why)) {
+    case pc::ReadFault::None: return data;
+    case pc::ReadFault::Input: throw AssetError(path, 0, 0, why);
+    case pc::ReadFault::System: break;
+  }
+  throw SystemFault(path, why);
 }
 
 void write_file(const std::string& path, const Bytes& data) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw AssetError(path, 0, 0, std::string("cannot create: ") + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw AssetError(path, 0, 0, "write error; the old file is left as it was");
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw AssetError(path, 0, 0, std::string("cannot replace: ") + std::strerror(errno));
-  }
+  std::string error;
+  if (!pc::write_file_atomically(path, data.data(), data.size(), &error))
+    throw SystemFault(path, "cannot be written (" +
+                                error.substr(std::min(error.size(), path.size() + 2)) +
+                                "); the old file is left as it was");
 }
 
 void write_file(const std::string& path, const std::string& text) {

@@ -10,11 +10,15 @@ namespace assets {
 
 using Bytes = std::vector<uint8_t>;
 
-// Throws AssetError naming the file when it cannot be read.
-Bytes read_file(const std::string& path);
+// The most read_file takes in: more than any picture, font, module or score needs.
+constexpr size_t kMaxInputBytes = 16u << 20;
+
+// Throws AssetError naming the file when it cannot be read (SystemFault for a read error), is a
+// folder, or is longer than limit.
+Bytes read_file(const std::string& path, size_t limit = kMaxInputBytes);
 
 // Writes to a temporary file beside path and renames it over path, so a failed write leaves the
-// old file intact. Throws AssetError on failure.
+// old file intact. Throws SystemFault on failure.
 void write_file(const std::string& path, const Bytes& data);
 void write_file(const std::string& path, const std::string& text);
 

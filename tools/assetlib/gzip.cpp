@@ -26,6 +26,12 @@ Bytes gunzip_if_needed(const Bytes& data, const std::string& name) {
       throw AssetError(name, 0, 0, "broken gzip data");
     }
     out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    // A small file can unpack to any size: no more than a plain input may hold.
+    if (out.size() > kMaxInputBytes) {
+      inflateEnd(&z);
+      throw AssetError(name, 0, 0,
+                       "unpacks to more than " + std::to_string(kMaxInputBytes) + " bytes");
+    }
     if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
       inflateEnd(&z);
       throw AssetError(name, 0, 0, "truncated gzip data");

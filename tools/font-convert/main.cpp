@@ -16,18 +16,24 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: font-convert --out FILE --include HEADER\n"
+    "         [--psf FONT --name ARRAY --rows N]...\n"
+    "         [--screen-font FILE --name ARRAY [--base FONT]]...\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: font-convert --out FILE --include HEADER\n"
-               "         [--psf FONT --name ARRAY --rows N]...\n"
-               "         [--screen-font FILE --name ARRAY [--base FONT]]...\n");
-  return 2;
+  std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
+  return assets::kStatusBadInput;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
+    return 0;
+  }
   std::string out, include;
   std::vector<std::string> definitions;
   try {
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
     assets::write_file(out, assets::generated_source("Character sets", include, definitions));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return e.status();
   } catch (const std::invalid_argument&) {
     return usage();
   } catch (const std::out_of_range&) {

@@ -22,12 +22,13 @@ constexpr const char* kUsage =
     "                   [--solo CHANNELS]\n"
     "  SCORE may also be a compiled .hsc module when only --wav is asked for.\n"
     "  --solo 1 or --solo 3,4,5: only those channels (0-8) keep their notes, in the module and\n"
-    "  the render, to hear one voice alone.\n";
+    "  the render, to hear one voice alone. S is 0-3600 seconds.\n";
 
+// 0 to 3600 seconds; a NaN fails the range test too.
 double seconds_arg(const std::string& text) {
   size_t used = 0;
   const double value = std::stod(text, &used);
-  if (used != text.size() || value < 0 || value > 3600) throw std::invalid_argument(text);
+  if (used != text.size() || !(value >= 0 && value <= 3600)) throw std::invalid_argument(text);
   return value;
 }
 
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
       const bool has_value = i + 1 < args.size();
+      if (a == "--help" || a == "-h") {
+        std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
+        return 0;
+      }
       if (a == "-o" && has_value)
         module_path = args[++i];
       else if (a == "--wav" && has_value)
@@ -73,26 +78,30 @@ int main(int argc, char** argv) {
         throw std::invalid_argument(a);
     }
   } catch (const std::exception&) {
-    std::fputs(kUsage, stderr);
-    return 2;
+    std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
+    return assets::kStatusBadInput;
   }
   if (input.empty() || (module_path.empty() && wav_path.empty())) {
-    std::fputs(kUsage, stderr);
-    return 2;
+    std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
+    return assets::kStatusBadInput;
   }
   try {
     const assets::Bytes source = assets::read_file(input);
     std::vector<uint8_t> module;
-    if (input.ends_with(".hsc")) {
+    const bool compiled = input.ends_with(".hsc");
+    if (compiled) {
       module = source;
-      if (module.size() < pc::hsc::kHeaderBytes ||
-          module.size() < pc::hsc::module_size(module.data()))
-        throw assets::AssetError(input, 0, 0,
-                                 "not a whole module: " + std::to_string(module.size()) + " bytes");
     } else {
       const auto song = hsc_compose::parse_score(std::string(source.begin(), source.end()), input);
       module = hsc_compose::build_module(song);
     }
+    // Nothing the player cannot walk safely reaches it, nor a file.
+    if (const auto fault = pc::hsc::check_module(module))
+      throw assets::AssetError(
+          input, 0, 0,
+          (compiled ? "byte " + std::to_string(fault->offset) + ": "
+                    : "the module it makes, at byte " + std::to_string(fault->offset) + ": ") +
+              fault->message);
     if (solo_mask != 0) module = hsc_compose::solo_channels(std::move(module), solo_mask);
     if (!module_path.empty()) assets::write_file(module_path, module);
     if (!wav_path.empty())
@@ -100,7 +109,7 @@ int main(int argc, char** argv) {
           wav_path, pc::encode_wav(hsc_compose::render_module(module, plan), pc::Mixer::kRateHz));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return e.status();
   }
   return 0;
 }

@@ -7,20 +7,31 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sound/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/cpp_emit.h"
 #include "tools/assetlib/flag_values.h"
 #include "tools/assetlib/hsc_module.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
+    return 0;
+  }
   auto flags = assets::flag_values(argc, argv, {"--module", "--name", "--include", "--out"});
   if (!flags) flags.emplace();  // a broken line: nothing given, so the usage below
   const std::string module = (*flags)["--module"], name = (*flags)["--name"];
   const std::string include = (*flags)["--include"], out = (*flags)["--out"];
   if (module.empty() || name.empty() || include.empty() || out.empty()) {
-    std::fprintf(stderr,
-                 "usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n");
-    return 2;
+    std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
+    return assets::kStatusBadInput;
   }
   try {
     assets::Bytes data;
@@ -33,6 +44,9 @@ int main(int argc, char** argv) {
       data = assets::read_file(module);
     }
     assets::check_hsc_module(data, module);
+    if (const auto fault = pc::hsc::check_module(data))
+      throw assets::AssetError(module, 0, 0,
+                               "byte " + std::to_string(fault->offset) + ": " + fault->message);
     assets::write_file(out,
                        assets::generated_source(
                            "HSC-Tracker module " + assets::base_name(module), include,
@@ -40,7 +54,7 @@ int main(int argc, char** argv) {
                             "] = " + assets::byte_list(data) + ";"}));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return e.status();
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 // The cells are kept exactly; the output format follows OUT's extension. Without --date the
 // record carries the day of SOURCE_DATE_EPOCH when it is set (reproducible builds), else today,
 // both in UTC.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -41,6 +42,13 @@ std::optional<std::string> default_date() {
   return std::string(text);
 }
 
+// A count on the command line; -1 (refused by every range) when it is none.
+int whole_number(const std::string& text) {
+  int value = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,8 +59,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
+    if (a == "--help" || a == "-h") {
+      std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
+      return 0;
+    }
     if (a == "--rows" && has_value)
-      rows = std::atoi(argv[++i]);
+      rows = whole_number(argv[++i]);
     else if (a == "--title" && has_value)
       meta.title = argv[++i];
     else if (a == "--author" && has_value)
@@ -77,8 +89,8 @@ int main(int argc, char** argv) {
   const bool to_ans = out.size() > 4 && out.ends_with(".ans");
   const bool to_bin = out.size() > 4 && out.ends_with(".bin");
   if (usage_error || in.empty() || (!to_ans && !to_bin) || rows < 1 || rows > 1000) {
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
+    std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
+    return assets::kStatusBadInput;
   }
   if (spacing == "8")
     meta.flags |= sauce::kLetterSpacing8;
@@ -87,21 +99,21 @@ int main(int argc, char** argv) {
   else if (!spacing.empty()) {
     std::fprintf(stderr, "picture-convert: --letter-spacing must be 8 or 9, not \"%s\"\n",
                  spacing.c_str());
-    return 2;
+    return assets::kStatusBadInput;
   }
   if (meta.date.empty()) {
     const std::optional<std::string> date = default_date();
     if (!date) {
       std::fprintf(stderr,
                    "picture-convert: SOURCE_DATE_EPOCH must be a count of seconds since 1970\n");
-      return 2;
+      return assets::kStatusBadInput;
     }
     meta.date = *date;
   }
   std::string error;
   if (!sauce::encode(meta, &error)) {
     std::fprintf(stderr, "picture-convert: %s\n", error.c_str());
-    return 2;
+    return assets::kStatusBadInput;
   }
   try {
     const assets::Screen screen = assets::read_picture(in, rows);
@@ -109,7 +121,7 @@ int main(int argc, char** argv) {
         out, to_ans ? assets::write_ansi(screen, meta, in) : assets::write_bin(screen, meta));
   } catch (const assets::AssetError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return e.status();
   }
   return 0;
 }

@@ -42,7 +42,7 @@ TEST(ConverterRun, BrokenPictureFailsTheStepAndKeepsTheOldOutput) {
   std::ofstream(out) << "previous";
   const ToolRun broken =
       run(bin("asset-compile") + " --rules " + (dir / "rules.txt").string() + " --out " + out);
-  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.status, 2);
   EXPECT_NE(broken.errors.find("p.ans:2:4: cell must be blank on a black background"),
             std::string::npos)
       << broken.errors;
@@ -128,10 +128,77 @@ TEST(ConverterRun, ModuleOfTheWrongSizeFails) {
   std::ofstream(module, std::ios::binary) << std::string(100, '\0');
   const ToolRun r = run(bin("hsc-embed") + " --module " + module.string() +
                         " --name s --include x.h --out " + assets_test::temp_path("song.cpp"));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.errors.find("short.hsc: an HSC module here must be exactly 10803 bytes; it has 100"),
             std::string::npos)
       << r.errors;
+}
+
+// One rule across the tools: 2 when the input is wrong (a bad value, a missing or endless file,
+// a folder), with a message naming it; 1 when the system fails (here, an output folder that
+// cannot take the file); never a signal.
+TEST(ConverterRun, EveryToolSaysWhetherTheInputOrTheSystemFailed) {
+  const fs::path dir = assets_test::temp_path("statuses");
+  fs::create_directories(dir / "locked");
+  const std::string program = (dir / "prog").string();
+  std::ofstream(program) << "program";
+  const std::string locked = (dir / "locked" / "out").string();
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = ::geteuid() == 0;  // root writes into any folder: a missing one instead
+  const std::string unwritable = root ? (dir / "missing" / "out").string() : locked;
+  const std::string two_rows = fixture("two_rows.bin");
+  const std::string sauce = bin("sauce-append") + " ";
+  const std::string sauce_args = " --title t --author a --group g --date 19961222";
+  struct Case {
+    std::string command;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {sauce + program + sauce_args + " --tinfo1 x", 2, "--tinfo1 wants a whole number 0-65535"},
+      {sauce + program + sauce_args + " --tinfo1 99999999999999999999", 2, "0-65535"},
+      {sauce + program + sauce_args + " --tinfo2 70000", 2, "not \"70000\""},
+      {sauce + program + sauce_args + " --tinfo1 -1", 2, "0-65535"},
+      {sauce + dir.string() + sauce_args, 2, dir.string() + ": is a folder"},
+      {sauce + (dir / "none").string() + sauce_args, 2, "cannot open"},
+      {bin("asset-view") + " /dev/zero -o " + (dir / "z.png").string(), 2,
+       "/dev/zero: is longer than"},
+      {bin("asset-view") + " " + dir.string() + " -o " + (dir / "z.png").string(), 2,
+       "is a folder"},
+      {bin("asset-view") + " " + two_rows + " -o " + unwritable + ".png", 1, "out.png"},
+      {bin("picture-convert") + " /dev/zero " + (dir / "z.bin").string() + " --rows 2", 2,
+       "/dev/zero: is longer than"},
+      {bin("picture-convert") + " " + fixture("odd_size.bin") + " " + (dir / "z.bin").string() +
+           " --rows 2",
+       2, "odd_size.bin"},
+      {bin("picture-convert") + " " + two_rows + " " + unwritable + ".bin --rows 2 --date 19961222",
+       1, "out.bin: cannot be written"},
+      {bin("picture-convert") + " " + two_rows + " " + (dir / "z.bin").string() + " --rows 2x", 2,
+       "usage"},
+      {bin("font-convert") + " --out " + (dir / "f.cpp").string() +
+           " --include f.h --screen-font /dev/zero --name f",
+       2, "/dev/zero: is longer than"},
+      {bin("font-convert") + " --out " + unwritable + ".cpp --include f.h --screen-font " +
+           fixture("sheet.txt") + " --name f --base " + KELVRA_STANDARD_FONT,
+       1, "out.cpp: cannot be written"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = run(c.command);
+    EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.errors;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.command << "\n" << r.errors;
+  }
+  EXPECT_EQ(assets::read_file(program), assets_test::bytes("program"));
+  for (const char* tool : {"asset-compile", "asset-view", "font-convert", "hsc-compose",
+                           "hsc-embed", "picture-convert", "sauce-append"}) {
+    const std::string help = (dir / "help.txt").string();
+    EXPECT_EQ(std::system((bin(tool) + " --help >" + help).c_str()), 0) << tool;
+    const assets::Bytes text = assets::read_file(help);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("Exit status: 0 done; 2 the"),
+              std::string::npos)
+        << tool;
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -56,11 +56,38 @@ TEST_F(ComposeTool, ABrokenScoreNamesItsPositionAndKeepsTheOldModule) {
 
   write(dir_ / "song.score", std::string(kGood).replace(std::string(kGood).find("A-2"), 3, "X-2"));
   EXPECT_EQ(
-      run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 1);
+      run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 2);
   EXPECT_EQ(read(dir_ / "err").rfind((dir_ / "song.score").string() + ":5:4: expected a note", 0),
             0u)
       << read(dir_ / "err");
   EXPECT_EQ(read(dir_ / "song.hsc"), good);
+}
+
+TEST_F(ComposeTool, RefusesModulesAndArgumentsItCannotPlay) {
+  write(dir_ / "song.score", kGood);
+  ASSERT_EQ(
+      run((dir_ / "song.score").string() + " -o " + (dir_ / "song.hsc").string(), dir_ / "err"), 0);
+  std::string module = read(dir_ / "song.hsc");
+  module[1536] = 100;  // the first order entry: the player reads it as the end mark
+  write(dir_ / "bad.hsc", module);
+  const std::string wav = (dir_ / "bad.wav").string();
+  EXPECT_EQ(run((dir_ / "bad.hsc").string() + " --wav " + wav, dir_ / "err"), 2);
+  EXPECT_EQ(read(dir_ / "err").rfind((dir_ / "bad.hsc").string() + ": byte 1536: order entry 0", 0),
+            0u)
+      << read(dir_ / "err");
+  EXPECT_FALSE(fs::exists(wav));
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  for (const Case& c : {Case{"/dev/zero --wav " + wav, "/dev/zero: is longer than"},
+                        Case{dir_.string() + " --wav " + wav, ": is a folder"},
+                        Case{(dir_ / "song.score").string() + " --wav " + wav + " --seconds nan",
+                             "usage: hsc-compose"}}) {
+    EXPECT_EQ(run(c.args, dir_ / "err"), 2) << c.args;
+    EXPECT_NE(read(dir_ / "err").find(c.message), std::string::npos) << read(dir_ / "err");
+    EXPECT_FALSE(fs::exists(wav)) << c.args;
+  }
 }
 
 TEST_F(ComposeTool, RendersAWaveFileToListenTo) {
