@@ -8,8 +8,12 @@
 
 namespace asset_view {
 
-// mode, rows, pixel_mask, cells [[char, attr], ...], dac [[r, g, b], ...] and font ("standard"
-// or "user"; a user font must be given as font_file). Throws AssetError for a broken file.
+// mode (3 or 0x26), rows (1-60), pixel_mask, cells [[char, attr], ...], dac [[r, g, b], ...] and
+// font ("standard" or "user"; a user font must be given as font_file). Throws AssetError for a
+// broken file.
 View shot_view(const std::string& path, const std::string& font_file);
+
+// The same from the file's text; path names it in errors.
+View parse_shot(const std::string& text, const std::string& path, const std::string& font_file);
 
 }  // namespace asset_view
