@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/terminal/tmux_session.h"
@@ -347,6 +349,34 @@ TEST_F(Programs, SignalsAndCrashesPutTheTerminalBack) {
     expect_terminal_back(s);
     // The last screen stays standing.
     EXPECT_NE(s.capture().find_first_not_of(" \n"), std::string::npos);
+  }
+}
+
+// nohup PROGRAM, and the pane closed under it: the terminal hangs up with SIGHUP ignored. Each
+// program ends at once with the break key's status, instead of waiting on a terminal that is
+// gone.
+TEST_F(Programs, AHangUpEndsTheProgramWhenSighupIsIgnored) {
+  for (const std::string name : {"bbsintro", "appterm", "groupintro"}) {
+    SCOPED_TRACE(name);
+    const int rows = name == "bbsintro" ? 60 : 25;
+    // The shell between ignores the hang-up too, to write down the program's status.
+    TmuxSession s(80, rows, "sh",
+                  "-c " + shell_quote("trap '' HUP; nohup " + shell_quote(program(name)) +
+                                      " >/dev/null 2>nohup.err; echo $? > hup-status"));
+    ASSERT_TRUE(s.wait_for(
+        [&](const TmuxSession& t) {
+          return run_capture("stty -F " + t.display("#{pane_tty}") + " -a").find("-icanon") !=
+                 std::string::npos;
+        },
+        30s))
+        << s.capture();
+    const auto closed = std::chrono::steady_clock::now();
+    s.kill_pane();
+    const auto status_file = s.dir() / "hup-status";
+    while (!std::filesystem::exists(status_file) && std::chrono::steady_clock::now() - closed < 20s)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(status_file)) << "still running after the hang-up";
+    EXPECT_EQ(read_file(status_file), "130\n") << read_file(s.dir() / "nohup.err");
   }
 }
 

@@ -82,6 +82,8 @@ std::string TmuxSession::tmux(const std::string& args) const {
   return run_capture("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
 }
 
+void TmuxSession::kill_pane() const { tmux("kill-pane -t k"); }
+
 std::string TmuxSession::capture(bool escapes) const {
   return tmux(std::string("capture-pane -p ") + (escapes ? "-e -N " : "") + "-t k");
 }

@@ -37,6 +37,8 @@ class TmuxSession {
   void type(const std::string& text) const;
   std::string display(const std::string& format) const;
   void resize(int cols, int rows) const;
+  // Closes the pane, and with it the terminal the program runs in: it hangs up.
+  void kill_pane() const;
 
   // Polls the pane every 20 ms until pred holds or timeout passes.
   bool wait_for(const std::function<bool(const TmuxSession&)>& pred,

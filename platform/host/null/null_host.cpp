@@ -36,7 +36,14 @@ class NullHost final : public Host, private RealtimeIo {
     loop_.wait_for_key(machine);
   }
 
-  void program_ended(Machine&, int) override {}
+  // The break key is told of only when it is what ended the program: one that takes it as any
+  // key and ends by itself needs no word of it.
+  void program_ended(Machine&, int status) override {
+    if (break_pressed_ && status == kBreakStatus)
+      std::fprintf(stderr,
+                   "%s: no keyboard: standard input has ended, so the break key ends the program\n",
+                   program_invocation_short_name);
+  }
 
  private:
   // ---- RealtimeIo
@@ -50,9 +57,6 @@ class NullHost final : public Host, private RealtimeIo {
     bool keystroke = keys_.deliver(machine, upto_us).keystrokes != 0;
     if (input_ended_ && keys_.empty() && !break_pressed_ && !machine.key_waiting()) {
       break_pressed_ = true;
-      std::fprintf(stderr,
-                   "%s: no keyboard: standard input has ended, so the break key ends the program\n",
-                   program_invocation_short_name);
       // Port 0x60 sees Ctrl held down: the Break key's own codes end in a release code, which a
       // program watching the port for a key going down would never see.
       const PcKey break_key{Key::None, kCtrl, Typed::Break, {}};

@@ -202,6 +202,13 @@ void TerminalDevice::leave() {
   raw_ = false;
 }
 
+void TerminalDevice::hang_up() {
+  hung_up_ = true;
+  set_restore({});  // both buffers: a handler may be reading the other one
+  set_restore({});
+  leave();
+}
+
 void TerminalDevice::size(int& cols, int& rows) const {
   winsize ws{};
   if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -214,6 +221,7 @@ void TerminalDevice::size(int& cols, int& rows) const {
 }
 
 bool TerminalDevice::write_all(std::string_view bytes, int timeout_ms) const {
+  if (hung_up_) return bytes.empty();
   int waited = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());

@@ -40,6 +40,9 @@ class TerminalDevice {
   void set_restore(std::string_view bytes);
   // Puts everything back now (the restore bytes, the saved modes) and removes the handlers.
   void leave();
+  // The terminal has hung up: nothing is written to it again, on any way out (a signal's restore
+  // included), and the handlers are removed.
+  void hang_up();
 
   // Columns and rows (80x25 when the terminal does not say).
   void size(int& cols, int& rows) const;
@@ -50,6 +53,7 @@ class TerminalDevice {
   explicit TerminalDevice(int fd) : fd_(fd) {}
   int fd_ = -1;
   bool raw_ = false;
+  bool hung_up_ = false;
 };
 
 }  // namespace pc::terminal

@@ -45,7 +45,10 @@ class TerminalHost final : public Host, private RealtimeIo {
   // No sound device here: the mixer runs free and nobody asks it for samples.
   void start(Machine& machine) override { machine.mixer().set_free_running(true); }
 
+  // A hang-up ends the program as an ended standard input does on the null host, with the break
+  // key's status; the keys typed before it are of no one's any more.
   bool deliver(Machine& machine, uint64_t upto_us, uint64_t now_us) override {
+    if (hung_up_) machine.end_run(kBreakStatus);
     feed_.expire(now_us);
     return feed_.deliver(machine, upto_us);
   }
@@ -66,13 +69,14 @@ class TerminalHost final : public Host, private RealtimeIo {
   void wait(Machine& machine, std::optional<uint64_t> timeout_us) override {
     timespec limit{};
     pollfd fds[2] = {{screen_->fd(), 0, 0}, {screen_->wake_fd(), POLLIN, 0}};
-    if (!input_gone_ && !feed_.waiting_for_room(machine)) fds[0].events |= POLLIN;
+    if (!feed_.waiting_for_room(machine)) fds[0].events |= POLLIN;
     if (screen_->output_pending()) fds[0].events |= POLLOUT;
     if (fds[0].events == 0) fds[0].fd = -1;
     const int n = ::ppoll(fds, 2, ppoll_timeout(timeout_us, limit), nullptr);
     if (n <= 0) return;  // time is up, or a signal: the loop looks at the clock again
     if (fds[0].revents & POLLIN) read_input();
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) input_gone_ = true;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();
+    if (hung_up_) return;
     if (fds[0].revents & POLLOUT) screen_->writable(machine);
     if (fds[1].revents & POLLIN) screen_->woken(machine);
   }
@@ -83,14 +87,19 @@ class TerminalHost final : public Host, private RealtimeIo {
     if (n > 0) {
       feed_.push(bytes, static_cast<size_t>(n), loop_.clock().machine_now());
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-      input_gone_ = true;  // the terminal hung up
+      hang_up();  // end of file or EIO: the terminal has hung up
     }
+  }
+
+  void hang_up() {
+    hung_up_ = true;
+    screen_->hang_up();
   }
 
   InputFeed feed_;
   std::unique_ptr<TerminalScreen> screen_;
   RealtimeLoop loop_{*this};
-  bool input_gone_ = false;
+  bool hung_up_ = false;
 };
 
 }  // namespace

@@ -182,6 +182,12 @@ void TerminalScreen::hand_back(Machine& machine, bool restore) {
   update_restore();
 }
 
+void TerminalScreen::hang_up() {
+  if (finished_) return;
+  device_->hang_up();
+  finished_ = true;
+}
+
 void TerminalScreen::finish(Machine& machine) {
   if (finished_) return;
   hand_back(machine, false);

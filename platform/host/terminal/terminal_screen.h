@@ -42,6 +42,8 @@ class TerminalScreen {
   void woken(Machine& machine);
   // The last picture, all of it sent, and the terminal put back.
   void finish(Machine& machine);
+  // The terminal has hung up: nothing more is sent to it, not even at the end.
+  void hang_up();
 
  private:
   TerminalScreen(std::unique_ptr<TerminalDevice> device, const Capabilities& caps, InputFeed& feed);

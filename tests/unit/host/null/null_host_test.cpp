@@ -88,11 +88,32 @@ int run_on_input(const std::string& input, int (*entry)()) {
   return status;
 }
 
-// Input from a pipe that ends: the keys given, then the break key, then status 130.
+// Input from a pipe that ends: the keys given, then the break key, then status 130, told of
+// once.
 TEST(NullHost, KeysFromInputThenABreakAtItsEnd) {
+  testing::internal::CaptureStderr();
   const int status = run_on_input("ab\r\n\x7f", &read_keys_forever);
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 130);
   EXPECT_EQ(read_codes(), (std::vector<uint16_t>{0x1E61, 0x3062, 0x1C0D, 0x0E08, 0x0000}));
+  EXPECT_NE(said.find(": no keyboard: standard input has ended, so the break key ends the program"),
+            std::string::npos)
+      << said;
+}
+
+int read_one_key_and_end() {
+  read_codes().push_back(bios_read_key());
+  return 0;
+}
+
+// A program that takes the break key as any key and ends by itself: nothing is said of it.
+TEST(NullHost, NoWordOfTheBreakKeyWhenTheProgramEndsByItself) {
+  testing::internal::CaptureStderr();
+  const int status = run_on_input("", &read_one_key_and_end);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_codes(), (std::vector<uint16_t>{0x0000}));
+  EXPECT_EQ(said, "");
 }
 
 // The first key, then a while busy (the rest arrives meanwhile), then every key up to Enter.
