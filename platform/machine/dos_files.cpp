@@ -104,6 +104,7 @@ int dos_create_temp(char* name_out, size_t size) {
     {
       pc::FatalSignalsHeld held;
       fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0 && s.dos.after_temp_create != nullptr) s.dos.after_temp_create();
       if (fd >= 0) s.dos.temp_files.push_back({name, pc::RemovedOnFatalSignal(name)});
     }
     if (fd < 0) {

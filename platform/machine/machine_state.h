@@ -97,6 +97,9 @@ struct DosState {
   std::vector<OpenFile> files;  // handle = kFirstHandle + index
   uint32_t temp_serial = 0;
   std::vector<TempFile> temp_files;
+  // A seam for the tests: runs between a temporary file's creation and its registration, where a
+  // signal must not leave the file behind.
+  void (*after_temp_create)() = nullptr;
 };
 
 struct Machine::State {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace pc {
 namespace {
@@ -26,7 +27,11 @@ constexpr int kEnding[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGU
 constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 std::atomic<void (*)()> g_restore{nullptr};
-std::atomic<bool> g_ending{false};
+// The cleanup: not begun, under way in one handler, done.
+constexpr int kNotEnding = 0, kCleaning = 1, kCleaned = 2;
+std::atomic<int> g_ending{kNotEnding};
+// Threads inside a FatalSignalsHeld: a file and its registration are changing together there.
+std::atomic<int> g_holding{0};
 std::atomic<bool> g_installed[NSIG + 1];
 alignas(16) char g_alt_stack[64 * 1024];
 
@@ -47,13 +52,29 @@ void for_each_ending_signal(F f) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
+// Async-signal-safe: waits in steps of a millisecond, for a second at most, while busy() holds.
+template <typename F>
+void wait_while(F busy) {
+  const timespec step{0, 1'000'000};
+  for (int i = 0; i < 1000 && busy(); ++i) ::nanosleep(&step, nullptr);
+}
+
 void on_fatal(int sig) {
   const int saved_errno = errno;
-  if (!g_ending.exchange(true)) {
+  int expected = kNotEnding;
+  if (g_ending.compare_exchange_strong(expected, kCleaning)) {
+    // A signal taken on another thread than the one making or settling a file waits for it, so
+    // that a file just created is covered by then (or one just renamed is no longer).
+    wait_while([] { return g_holding.load(std::memory_order_acquire) > 0; });
     for (CoveredFile& file : g_covered) {
       if (file.state.load(std::memory_order_acquire) == CoveredFile::kCovered) ::unlink(file.path);
     }
     if (void (*restore)() = g_restore.load(std::memory_order_acquire)) restore();
+    g_ending.store(kCleaned, std::memory_order_release);
+  } else {
+    // A second signal on another thread: the process ends only once the first one's cleanup is
+    // done.
+    wait_while([] { return g_ending.load(std::memory_order_acquire) != kCleaned; });
   }
   // SA_RESETHAND put the default action back: the signal, raised again, ends the process as it
   // would have (a core dump for a crash) once this handler returns.
@@ -105,11 +126,18 @@ void set_fatal_signal_restore(void (*restore)()) {
 }
 
 FatalSignalsHeld::FatalSignalsHeld() {
-  const sigset_t set = ending_set();
+  // The crash signals too: sent from outside (kill -SEGV), they would end the process in the
+  // middle as well. A real fault here ends it at once, handler or not.
+  sigset_t set = ending_set();
+  for (const int crash : kCrash) sigaddset(&set, crash);
   ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  g_holding.fetch_add(1, std::memory_order_acq_rel);
 }
 
-FatalSignalsHeld::~FatalSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+FatalSignalsHeld::~FatalSignalsHeld() {
+  g_holding.fetch_sub(1, std::memory_order_acq_rel);
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 RemovedOnFatalSignal& RemovedOnFatalSignal::operator=(RemovedOnFatalSignal&& other) noexcept {
   if (this != &other) {

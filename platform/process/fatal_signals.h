@@ -19,8 +19,10 @@ void install_fatal_signal_handlers();
 // restore); nullptr takes it away.
 void set_fatal_signal_restore(void (*restore)());
 
-// While one of these lives, the ending signals (not the crash signals) wait in this thread, so
-// that a file and its registration below come and go together.
+// While one of these lives, every signal that ends the process waits in this thread (the crash
+// signals sent from outside too), and a handler that runs meanwhile on another thread waits for
+// it to end: a file and its registration below come and go together, whichever thread a signal
+// lands on.
 class FatalSignalsHeld {
  public:
   FatalSignalsHeld();

@@ -2,6 +2,8 @@
 // tests/unit/machine/dos_test.cpp: standard output, files in the current directory, exit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,13 +14,36 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "platform/machine/machine_state.h"
+#include "platform/process/fatal_signals.h"
 #include "tests/unit/machine/test_machine.h"
 
 namespace pc_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A signal that ends the process right between a temporary file's creation and its
+// registration, sent from the same thread (a crash signal from outside, kill -SEGV) or landing on
+// another thread (as on the window host's): the file goes with the process all the same.
+int g_signal = 0;
+bool g_other_thread = false;
+
+void signal_at_creation() {
+  if (!g_other_thread) {
+    ::kill(::getpid(), g_signal);
+    return;
+  }
+  std::thread([] {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
+    ::kill(::getpid(), g_signal);
+  }).detach();
+  ::usleep(200'000);  // the handler is running on the other thread by now
+}
 
 class DosTest : public ::testing::Test, public MachineFixture {
  protected:
@@ -41,6 +66,20 @@ class DosTest : public ::testing::Test, public MachineFixture {
   }
   static void write_file(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
+  }
+  // In a child process: a temporary file made with the seam sending the signal, as a program
+  // with the handlers installed would.
+  void create_temp_file_and_signal(void (*at_creation)()) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    pc::install_fatal_signal_handlers();
+    machine.state().dos.after_temp_create = at_creation;
+    run([] {
+      char name[16];
+      dos_create_temp(name, sizeof name);
+      ::sleep(10);  // writing the file, while a handler on another thread ends the process
+    });
+    std::_Exit(0);
   }
 
   fs::path dir_;
@@ -182,6 +221,20 @@ TEST_F(DosTest, ATempNameAlreadyTakenIsPassedOver) {
   });
   EXPECT_NE(next, made);
   EXPECT_EQ(contents(made), "someone else's");
+}
+
+TEST_F(DosTest, ASignalAtATempFilesCreationLeavesNoFile) {
+  for (const bool other_thread : {false, true}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGSYS}) {
+      SCOPED_TRACE(std::string(other_thread ? "another thread, " : "this thread, ") +
+                   strsignal(sig));
+      g_signal = sig;
+      g_other_thread = other_thread;
+      EXPECT_EXIT(create_temp_file_and_signal(&signal_at_creation), testing::KilledBySignal(sig),
+                  "");
+      EXPECT_TRUE(fs::is_empty(dir_)) << fs::directory_iterator(dir_)->path();
+    }
+  }
 }
 
 TEST_F(DosTest, DeleteRemovesAFile) {
