@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/capture/gif_recorder.h"
 #include "platform/capture/opl_file.h"
@@ -35,6 +38,49 @@ std::string absolute(const std::string& path) {
   std::error_code ec;
   const auto full = std::filesystem::absolute(path, ec);
   return ec ? path : full.string();
+}
+
+// Every output file named: its option and its (absolute) path.
+std::vector<std::pair<std::string, std::string>> outputs_of(const Options& options) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto add = [&](const char* option, const std::string& path) {
+    if (!path.empty()) out.emplace_back(option, path);
+  };
+  add("--stdout", options.stdout_path);
+  for (const Shot& shot : options.shots) add(shot.time_ms ? "--shot" : "--shot-end", shot.path);
+  add("--trace", options.trace_path);
+  add("--audio", options.audio_path);
+  add("--record", options.record_path);
+  return out;
+}
+
+// Before anything runs: each output's folder is there and takes files, no output is a folder,
+// and no two outputs are one file (a device, such as /dev/null, may take several). Nothing when
+// all is well, else what is wrong.
+std::optional<std::string> refuse_outputs(const Options& options) {
+  namespace fs = std::filesystem;
+  const auto outputs = outputs_of(options);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const auto& [option, path] = outputs[i];
+    const fs::path folder = fs::path(path).parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+      return option + " " + path + ": the folder " + folder.string() + " is not there";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+      return option + " " + path + ": the folder " + folder.string() + " takes no files (" +
+             std::strerror(errno) + ")";
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return option + " " + path + ": is a folder";
+    if (exists && !S_ISREG(info.st_mode)) continue;
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    for (size_t j = 0; j < i; ++j) {
+      const fs::path other = fs::weakly_canonical(outputs[j].second, ec);
+      if (other == real)
+        return outputs[j].first + " and " + option + " name the same file, " + path;
+    }
+  }
+  return std::nullopt;
 }
 
 // The redirected standard output. A regular file (or a new one) is written as a temporary file
@@ -126,6 +172,10 @@ int main(int argc, char** argv, std::span<const Program> table) {
   options.opl_path = absolute(options.opl_path);
 
   // Every refusal comes before any output is touched.
+  if (const auto why = refuse_outputs(options)) {
+    say(*why);
+    return kStatusUsage;
+  }
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
     say("--cwd " + options.cwd + ": " + std::strerror(errno));
     return kStatusUsage;

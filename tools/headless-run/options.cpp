@@ -12,6 +12,7 @@
 #include "platform/capture/video_canvas.h"
 #include "platform/host/headless/shot_file.h"
 #include "platform/machine/machine.h"
+#include "platform/process/bounded_read.h"
 #include "tools/headless-run/headless_run.h"
 
 namespace headless_run {
@@ -24,26 +25,17 @@ bool parse_ms(std::string_view text, uint64_t& out) {
          out <= pc::kClockEndMs;
 }
 
-// Any file that reads to its end (a pipe too); a folder or a read error is a fault, with its
-// reason.
+// The most a key script is read of: far more keys than any run could take.
+constexpr size_t kMaxKeyScriptBytes = 4u << 20;
+
+// Any file that reads to its end (a pipe too); a folder, one without an end or a read error is
+// a fault, with its reason.
 bool read_text_file(const std::string& path, std::string& out, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
+  std::vector<uint8_t> bytes;
+  if (pc::read_bounded_file(path, kMaxKeyScriptBytes, bytes, &why) != pc::ReadFault::None)
     return false;
-  }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = std::strerror(errno);
-    ::close(fd);
-    return n == 0;
-  }
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 }  // namespace
@@ -166,8 +158,9 @@ std::string help_text(std::span<const Program> programs) {
          "Exit status: the program's own; 124 at the time limit; 125 when the program waits for a\n"
          "key and the script has none left (stderr says at what virtual time); 2 for a bad "
          "command\n"
-         "line (nothing is run, no output is touched); 3 when an output file could not be written\n"
-         "(stderr names it; the old file stays).\n"
+         "line: an option, a key script, an output whose folder is missing or takes no files, or\n"
+         "two outputs naming one file (nothing is run, no output is touched); 3 when an output\n"
+         "file could not be written after the run (stderr names it; the old file stays).\n"
          "Relative FILE paths are taken from the directory headless-run is started in, not "
          "--cwd.\n";
 }

@@ -162,10 +162,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "--audio a.mp3: the file must end in .wav"},
         StatusCase{"no_program", {"--max-ms", "5"}, 2, "no program named"},
         StatusCase{"bad_cwd", {"screen", "--cwd", "/nonexistent/dir"}, 2, "--cwd /nonexistent/dir"},
-        StatusCase{"unwritable_shot",
+        StatusCase{"shot_into_a_missing_folder",
                    {"screen", "--shot-end", "/nonexistent/dir/end.png"},
-                   3,
-                   "/nonexistent/dir/end.png"}),
+                   2,
+                   "--shot-end /nonexistent/dir/end.png: the folder /nonexistent/dir is not there"},
+        StatusCase{"record_into_a_missing_folder",
+                   {"screen", "--record", "/nonexistent/x.gif"},
+                   2,
+                   "the folder /nonexistent is not there"},
+        StatusCase{"audio_into_a_missing_folder",
+                   {"screen", "--audio", "/nonexistent/x.wav"},
+                   2,
+                   "the folder /nonexistent is not there"},
+        StatusCase{"shot_at_a_time_into_a_missing_folder",
+                   {"screen", "--shot", "5:/nonexistent/x.txt"},
+                   2,
+                   "the folder /nonexistent is not there"},
+        StatusCase{"an_output_that_is_a_folder", {"screen", "--trace", "/tmp"}, 2, "is a folder"},
+        StatusCase{"one_file_for_two_outputs",
+                   {"screen", "--trace", "/tmp/x.json", "--shot-end", "/tmp/../tmp/x.json"},
+                   2,
+                   "--shot-end and --trace name the same file"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // ---- keys: what the program reads and when, and what port 0x60 shows
@@ -325,23 +342,33 @@ TEST_F(RunnerTest, StandardOutputGoesToTheScreenOrToTheRedirection) {
 // A refused command line touches no output: the old file of --stdout stays whole, and nothing is
 // left beside it.
 TEST_F(RunnerTest, RefusedRunLeavesTheStdoutFileAsItWas) {
+  const std::string trace = path("trace.json").string();
   const std::vector<std::vector<std::string>> refused = {
-      {"screen", "--cwd", "/nonexistent"}, {"nosuch"},
-      {"screen", "--keys", "<Nope>"},      {"screen", "--keys-file", "/"},
+      {"screen", "--cwd", "/nonexistent"},
+      {"nosuch"},
+      {"screen", "--keys", "<Nope>"},
+      {"screen", "--keys-file", "/"},
+      {"screen", "--keys-file", "/dev/zero"},
       {"screen", "--audio", "a.mp3"},
+      {"screen", "--shot-end", "/nonexistent/end.png", "--trace", trace},
+      {"screen", "--record", "/nonexistent/x.gif", "--trace", trace},
+      {"screen", "--trace", path("keep.txt").string()},
+      {"screen", "--shot-end", path("keep.txt").string()},
   };
   for (const auto& args : refused) {
     SCOPED_TRACE(::testing::PrintToString(args));
     std::ofstream(path("keep.txt")) << "precious\n";
+    std::ofstream(trace) << "old trace\n";
     std::vector<std::string> with_stdout = args;
     with_stdout.insert(with_stdout.end(), {"--stdout", path("keep.txt").string()});
     EXPECT_EQ(run(with_stdout).status, 2);
     EXPECT_EQ(read_file(path("keep.txt")), "precious\n");
+    EXPECT_EQ(read_file(trace), "old trace\n");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_->path()))
       names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"keep.txt", "run.err", "run.out"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"keep.txt", "run.err", "run.out", "trace.json"}));
   }
 }
 
@@ -454,9 +481,9 @@ TEST_F(RunnerTest, ExistingOutputSurvivesAFailedWrite) {
   fs::permissions(path("shots"), fs::perms::owner_read | fs::perms::owner_exec);
   const Result r = run({"screen", "--shot-end", path("shots/keep.txt").string()});
   fs::permissions(path("shots"), fs::perms::owner_all);
-  if (geteuid() != 0) {  // root writes anywhere
-    EXPECT_EQ(r.status, 3);
-    EXPECT_THAT(r.err, HasSubstr("keep.txt"));
+  if (geteuid() != 0) {  // root writes anywhere; others are refused before the run
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr("keep.txt: the folder"));
   }
   EXPECT_THAT(read_file(path("shots/keep.txt")), ::testing::AnyOf("old", HasSubstr("Hello")));
 }
