@@ -26,9 +26,17 @@ PsfFont parse_psf(const Bytes& data, const std::string& name) {
   } else if (data.size() >= 32 && le32(data, 0) == 0x864AB572u) {
     const uint32_t header = le32(data, 8), count = le32(data, 16), charsize = le32(data, 20);
     const uint32_t height = le32(data, 24), width = le32(data, 28);
-    if (header < 32 || width == 0 || width > 64 || height == 0 || height > 64 || count == 0 ||
-        count > 65536 || charsize != height * ((width + 7) / 8))
-      throw AssetError(name, 0, 0, "PSF2 header is inconsistent");
+    // Each field with the byte it is read from.
+    auto refuse = [&](int at, const std::string& what) {
+      throw AssetError(name, 0, 0, "byte " + std::to_string(at) + ": PSF2 " + what);
+    };
+    if (header < 32 || header > data.size())
+      refuse(8, "header size " + std::to_string(header) + " is not within 32 and the file's size");
+    if (count == 0 || count > 65536) refuse(16, "glyph count " + std::to_string(count));
+    if (height == 0 || height > 64) refuse(24, "glyph height " + std::to_string(height));
+    if (width == 0 || width > 64) refuse(28, "glyph width " + std::to_string(width));
+    if (charsize != height * ((width + 7) / 8))
+      refuse(20, "glyph size " + std::to_string(charsize) + " is not height x bytes a row");
     font.width = int(width);
     font.height = int(height);
     font.glyph_count = int(count);
@@ -36,7 +44,7 @@ PsfFont parse_psf(const Bytes& data, const std::string& name) {
   } else {
     throw AssetError(name, 0, 0, "not a PSF1 or PSF2 font");
   }
-  if (font.height == 0) throw AssetError(name, 0, 0, "font has glyphs of height 0");
+  if (font.height == 0) throw AssetError(name, 0, 0, "byte 3: font has glyphs of height 0");
   font.bytes_per_row = (font.width + 7) / 8;
   const size_t size = size_t(font.glyph_count) * size_t(font.height) * size_t(font.bytes_per_row);
   if (data.size() < offset + size)
