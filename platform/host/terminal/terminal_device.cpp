@@ -184,7 +184,7 @@ bool TerminalDevice::enter_raw() {
 void TerminalDevice::set_restore(std::string_view bytes) {
   const int next = 1 - g_active.load(std::memory_order_relaxed);
   const size_t n = std::min(bytes.size(), sizeof g_restore[next].data);
-  std::memcpy(g_restore[next].data, bytes.data(), n);
+  if (n > 0) std::memcpy(g_restore[next].data, bytes.data(), n);
   g_restore[next].size = n;
   g_active.store(next, std::memory_order_release);
 }
