@@ -42,8 +42,12 @@ View picture_view(const std::string& path, int rows, uint8_t mode, const std::st
   const assets::Bytes data = assets::read_file(path);
   const bool bin = path.ends_with(".bin") || path.ends_with(".BIN");
   if (bin) {
-    const int file_rows = int(sauce::split(data).content_size / assets::kRowBytes);
-    view.screen = assets::parse_bin(data, rows > 0 ? rows : std::max(file_rows, 1), path);
+    const size_t file_rows = sauce::split(data).content_size / assets::kRowBytes;
+    if (rows == 0 && file_rows > size_t(kMaxRows))
+      throw assets::AssetError(path, 0, 0,
+                               "holds " + std::to_string(file_rows) + " rows; at most " +
+                                   std::to_string(kMaxRows) + " are shown");
+    view.screen = assets::parse_bin(data, rows > 0 ? rows : std::max(int(file_rows), 1), path);
     return view;
   }
   if (rows > 0) {
@@ -52,11 +56,16 @@ View picture_view(const std::string& path, int rows, uint8_t mode, const std::st
   }
   const auto split = sauce::split(data);
   if (split.record && split.record->tinfo[1] > 0) {
+    if (split.record->tinfo[1] > kMaxRows)
+      throw assets::AssetError(path, 0, 0,
+                               "its SAUCE record gives " + std::to_string(split.record->tinfo[1]) +
+                                   " rows (TInfo2); at most " + std::to_string(kMaxRows) +
+                                   " are shown");
     view.screen = assets::parse_ansi(data, split.record->tinfo[1], path).screen;
     return view;
   }
   // Without a height, read it as tall as it may be, then keep what it draws.
-  auto picture = assets::parse_ansi(data, 1000, path);
+  auto picture = assets::parse_ansi(data, kMaxRows, path);
   const int drawn = std::max(picture.rows_drawn, 25);
   picture.screen.rows = drawn;
   picture.screen.cells.resize(size_t(drawn) * assets::kRowBytes);

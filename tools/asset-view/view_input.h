@@ -22,8 +22,11 @@ struct View {
 // The standard set of the mode, or a glyph sheet / 8x16 PSF font file for mode 3.
 assets::Bytes font_for(uint8_t mode, const std::string& font_file);
 
+// The tallest picture drawn (a PNG of 720 x 16,000 pixels).
+constexpr int kMaxRows = 1000;
+
 // A picture (.ans, .bin): rows from the option, else the SAUCE record, else what the file
-// draws (at least 25).
+// draws (at least 25); refused when taller than kMaxRows.
 View picture_view(const std::string& path, int rows, uint8_t mode, const std::string& font_file);
 
 // A character set (glyph sheet or PSF): all 256 glyphs in a 16 x 16 grid, white on black.

@@ -147,6 +147,16 @@ TEST(ConverterRun, EveryToolSaysWhetherTheInputOrTheSystemFailed) {
   const bool root = ::geteuid() == 0;  // root writes into any folder: a missing one instead
   const std::string unwritable = root ? (dir / "missing" / "out").string() : locked;
   const std::string two_rows = fixture("two_rows.bin");
+  // A picture whose SAUCE record claims the most rows it can: drawn whole, gigabytes of pixels.
+  const std::string tall = (dir / "tall.ans").string();
+  {
+    sauce::Record record;
+    record.tinfo[1] = 65535;
+    std::vector<uint8_t> bytes = sauce::encode_trailer(record);
+    bytes.insert(bytes.begin(), 'x');
+    std::ofstream(tall, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
   const std::string sauce = bin("sauce-append") + " ";
   const std::string sauce_args = " --title t --author a --group g --date 19961222";
   struct Case {
@@ -166,6 +176,8 @@ TEST(ConverterRun, EveryToolSaysWhetherTheInputOrTheSystemFailed) {
       {bin("asset-view") + " " + dir.string() + " -o " + (dir / "z.png").string(), 2,
        "is a folder"},
       {bin("asset-view") + " " + two_rows + " -o " + unwritable + ".png", 1, "out.png"},
+      {bin("asset-view") + " " + tall + " -o " + (dir / "z.png").string(), 2,
+       "tall.ans: its SAUCE record gives 65535 rows (TInfo2)"},
       {bin("picture-convert") + " /dev/zero " + (dir / "z.bin").string() + " --rows 2", 2,
        "/dev/zero: is longer than"},
       {bin("picture-convert") + " " + fixture("odd_size.bin") + " " + (dir / "z.bin").string() +
