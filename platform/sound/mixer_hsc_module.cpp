@@ -95,6 +95,11 @@ std::optional<ModuleFault> check_module(std::span<const uint8_t> module) {
         todo.push_back(position);
       }
     };
+    if (pattern >= kLoadedPatterns)
+      return ModuleFault{kInstrumentsBytes + played, entry_name(played) + " plays pattern " +
+                                                         std::to_string(pattern) +
+                                                         "; the player loads only patterns 0-" +
+                                                         std::to_string(kLoadedPatterns - 1)};
     reach(played + 1);
     const size_t base = kHeaderBytes + pattern * kPatternBytes;
     for (size_t cell = 0; cell < kRows * kChannels; ++cell) {

@@ -24,6 +24,9 @@ constexpr size_t kMaxPatterns = 50;                               // the player 
 constexpr uint8_t kOrderEnd = 0xFF;
 constexpr uint8_t kOrderJump = 0x80;      // 0x80 | n: continue at order entry n
 constexpr uint8_t kOrderLastJump = 0xB1;  // the player takes anything above as the end
+// AdPlug's loader reads only the first 28,800 bytes of pattern data, patterns 0-24: the rest of
+// its table is left as the memory was.
+constexpr size_t kLoadedPatterns = 25;
 // The player's loader takes files of one whole pattern up to 50 (and one stray byte).
 constexpr size_t kMinModuleBytes = kHeaderBytes + kPatternBytes;                     // 2,739
 constexpr size_t kMaxModuleBytes = kHeaderBytes + kMaxPatterns * kPatternBytes + 1;  // 59,188
@@ -48,7 +51,8 @@ struct ModuleFault {
 // Checks a whole module as the player will load and walk it. The player reads a pattern number
 // at every song position it reaches without checking it: the first order entry after the end
 // mark's wrap, and the entry a jump lands on, must both name a pattern, or the player reads far
-// outside its pattern table. An instrument change must name one of the 128 instruments. Every
+// outside its pattern table. What it plays must be one of the patterns its loader reads
+// (kLoadedPatterns), and an instrument change must name one of the 128 instruments. Every
 // position that a wrap, a jump or a pattern's own Dx effects can reach is checked, and only
 // those, so that bytes the player never reaches do not count. Nothing when it plays safely.
 std::optional<ModuleFault> check_module(std::span<const uint8_t> module);

@@ -4,8 +4,9 @@
 //
 // The player is a library of another party, built without our instrumentation, so its reads are
 // watched another way: it lives at the very end of a mapping followed by a wide unmapped guard,
-// so that a pattern read past its table faults at once, and after every row its channels must
-// hold one of the 128 instruments.
+// so that a pattern read past its table faults at once; its memory is filled with instrument
+// changes to instrument 0xEE before it loads, so that playing a pattern its loader left
+// unread shows; and after every row its channels must hold one of the 128 instruments.
 #include <adplug/fprovide.h>
 #include <adplug/hsc.h>
 #include <adplug/silentopl.h>
@@ -14,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return map + body - (sizeof(WatchedPlayer) + 15) / 16 * 16;
   }();
   CSilentopl opl;
+  std::memset(region, 0xEE, sizeof(WatchedPlayer));
   auto* player = new (region) WatchedPlayer(&opl);
   if (!player->load("module.hsc", BytesProvider(data, size))) __builtin_trap();
   for (int row = 0; row < 64 * 50 && player->sound(); ++row) player->next_row();

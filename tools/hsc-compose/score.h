@@ -13,7 +13,8 @@
 //     connection fm | additive            register 0xC0 bit 0
 //     fine <0-15>                         added to every frequency number (detune)
 //   channels <nine names>                 names of the nine channels, for the reader
-//   pattern <0-49> <name>                 a pattern of 64 rows; rows not given are empty
+//   pattern <0-24> <name>                 a pattern of 64 rows; rows not given are empty (the
+//                                         player loads no pattern above 24)
 //     <row 0-63> <nine cells>             one cell a channel:
 //         .            nothing
 //         C-4 C#4 Db4  a note (C#0 to C-8)
@@ -38,8 +39,8 @@
 namespace hsc_compose {
 
 constexpr int kInstruments = 128;
-constexpr int kMaxPatterns = 50;
-constexpr int kMaxOrder = 50;  // the player's song position wraps after 50 entries
+constexpr int kMaxPatterns = 25;  // the player's loader reads patterns 0-24 only
+constexpr int kMaxOrder = 50;     // the player's song position wraps after 50 entries
 constexpr int kRows = 64;
 constexpr int kChannels = 9;
 constexpr uint8_t kNoteOff = 0x7F;

@@ -137,6 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
                     set_cell(m, 0, 10, 4, 0, 0xD2);  // on at entry 3
                   },
                   kOrder + 1, "reached from order entry 3"},
+        CheckCase{"a pattern the player's loader leaves unread",
+                  [](std::vector<uint8_t>& m) {
+                    m.resize(kPatterns + 26 * 1152);
+                    set_order(m, {0, 25});
+                  },
+                  kOrder + 1,
+                  "order entry 1 plays pattern 25; the player loads only patterns 0-24"},
+        CheckCase{"the last pattern it loads",
+                  [](std::vector<uint8_t>& m) {
+                    m.resize(kPatterns + 26 * 1152);
+                    set_order(m, {0, 24});
+                  },
+                  std::nullopt},
         CheckCase{"an instrument past the 128",
                   [](std::vector<uint8_t>& m) { set_cell(m, 2, 5, 3, 0x80, 200); },
                   kPatterns + 2 * 1152 + (5 * 9 + 3) * 2 + 1,

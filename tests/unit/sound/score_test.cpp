@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "already defined on line 1"},
         BrokenCase{"unknown setting", "instrument 0 x\n  volume 3\n", "2:3",
                    "unknown instrument setting"},
+        BrokenCase{"a pattern the player does not load", kInstrument + "pattern 25 z\norder z\n",
+                   "6:9", "0-24"},
         BrokenCase{"order names an unknown pattern", kInstrument + kPattern + "order a b\n", "7:9",
                    "no pattern 'b'"},
         BrokenCase{"a gap below the highest pattern",
