@@ -206,7 +206,7 @@ TEST_F(RecordRunTest, BadRecordOptionsAndFailedRecordingsAreReported) {
       {"--record " + path("x.gif") + " --record-from 1.5", 2, "--record-from wants a whole number"},
       {"--record-to 500", 2, "go with --record"},
       {"--record " + path("x.gif") + " --record-from 500 --record-to 500", 2, "must come after"},
-      {"--record " + path("missing/x.gif"), 3, "--record"},
+      {"--record " + path("missing/x.gif"), 2, "x.gif: the folder"},  // before the run
       {"--record " + path("x.gif") + " --record-from 60000", 3, "nothing to record"},
   };
   for (const Case& c : cases) {
