@@ -8,6 +8,7 @@
 
 #include "platform/sound/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
+#include "tools/hsc-compose/module.h"
 
 namespace hsc_compose {
 namespace {
@@ -304,6 +305,16 @@ void Reader::check_song() {
       fail_at(line, column,
               "jump to entry " + std::to_string(target) + ": the player keeps a jump only to an " +
                   "entry below the module's " + std::to_string(highest + 1) + " patterns");
+  }
+  // Whatever else the player would walk out of its tables in: the first entry, say, which it
+  // plays unchecked after the wrap at the end of the list, so that it cannot be a jump.
+  if (const auto fault = pc::hsc::check_module(build_module(song_))) {
+    const size_t entry = fault->offset - pc::hsc::kInstrumentsBytes;
+    if (fault->offset >= pc::hsc::kInstrumentsBytes && entry < order_positions_.size())
+      fail_at(order_positions_[entry].first, order_positions_[entry].second, fault->message);
+    fail_at(
+        line_, 0,
+        "the module it makes, at byte " + std::to_string(fault->offset) + ": " + fault->message);
   }
 }
 
