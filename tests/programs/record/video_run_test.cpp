@@ -220,7 +220,7 @@ TEST_F(VideoRunTest, BadOptionsAreRefusedBeforeTheRunAndAFailedWriteLeavesNoFile
       {{"--record", path("x.mp4"), "--record-size", "1440x1080", "--record-scale", "2"},
        2,
        "one or the other"},
-      {{"--record", path("missing/x.mkv")}, 3, "--record"},
+      {{"--record", path("missing/x.mkv")}, 2, "x.mkv: the folder"},
       {{"--record", path("x.webm"), "--record-from", "60000"}, 3, "nothing to record"},
   };
   for (const Case& c : cases) {
