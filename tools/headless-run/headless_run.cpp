@@ -51,6 +51,7 @@ std::vector<std::pair<std::string, std::string>> outputs_of(const Options& optio
   add("--trace", options.trace_path);
   add("--audio", options.audio_path);
   add("--record", options.record_path);
+  add("--opl", options.opl_path);
   return out;
 }
 
