@@ -318,8 +318,9 @@ TEST_F(OplRunTest, AdplayPlaysBothLogsWithEachVoiceOnTheSameTicks) {
 TEST_F(OplRunTest, BadLogNamesAreRefusedAndAFailedWriteIsReported) {
   EXPECT_EQ(run({"--opl", path("x.raw")}), 2);
   EXPECT_THAT(read("err.txt"), HasSubstr("must end in .dro or .vgm"));
-  EXPECT_EQ(record({"--opl", path("missing/x.vgm")}), 3);
-  EXPECT_THAT(read("err.txt"), HasSubstr("--opl"));
+  // A folder that is not there is refused before the run.
+  EXPECT_EQ(record({"--opl", path("missing/x.vgm")}), 2);
+  EXPECT_THAT(read("err.txt"), HasSubstr("--opl " + path("missing/x.vgm") + ": the folder"));
 }
 
 }  // namespace
