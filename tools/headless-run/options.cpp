@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tools/headless-run/options.cpp: the command line of headless-run and its help text.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "platform/capture/media_file.h"
 #include "platform/capture/opl_file.h"
