@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// bench/window/process_sampling.cpp: /proc/PID/stat, /proc/PID/task/*/stat and VmHWM read.
+// bench/window/process_sampling.cpp: /proc/PID/stat, /proc/PID/task/*/stat and schedstat, and
+// VmHWM read; window shots looked at.
 #include "bench/window/process_sampling.h"
 
 #include <unistd.h>
@@ -25,6 +26,18 @@ double cpu_seconds_of(const std::string& stat_path) {
 }
 
 double cpu_seconds(pid_t pid) { return cpu_seconds_of("/proc/" + std::to_string(pid) + "/stat"); }
+
+double cpu_ns(pid_t pid) {
+  double total = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double run_ns = 0;
+    if (schedstat >> run_ns) total += run_ns;
+  }
+  return total;
+}
 
 double peak_rss_mib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -61,6 +74,14 @@ CpuSplit cpu_split(pid_t pid) {
 bool lit(const pc::RgbImage& shot) {
   for (size_t i = 0; i < shot.pixels.size(); i += 97) {
     if (shot.pixels[i] != 0) return true;
+  }
+  return false;
+}
+
+bool shows_text_blue(const pc::RgbImage& shot) {
+  for (size_t i = 0; i + 2 < shot.pixels.size(); i += 3 * 7) {
+    const uint8_t r = shot.pixels[i], g = shot.pixels[i + 1], b = shot.pixels[i + 2];
+    if (b >= 96 && r <= 48 && g <= 48) return true;
   }
   return false;
 }

@@ -217,6 +217,11 @@ unsigned long WindowProgram::wait_window(Millis timeout) {
   return 0;
 }
 
+unsigned long WindowProgram::wait_new_window(Millis timeout) {
+  window_ = 0;
+  return wait_window(timeout);
+}
+
 pc::RgbImage WindowProgram::shot() const {
   pc::RgbImage out;
   Display* x = server_.x();

@@ -74,6 +74,8 @@ class WindowProgram {
   unsigned long window() const { return window_; }
   // The program's window once it is shown; 0 at the timeout.
   unsigned long wait_window(Millis timeout = Millis(20000));
+  // The same, for a program that has put another window in the place of the one found.
+  unsigned long wait_new_window(Millis timeout = Millis(20000));
   pc::RgbImage shot() const;
   // Polls the window until pred holds for a screenshot; false at the timeout.
   bool wait_for(const std::function<bool(const pc::RgbImage&)>& pred,
