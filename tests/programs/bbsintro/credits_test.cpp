@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,7 +17,7 @@ namespace {
 
 // The board's number as its owner keeps it, written as the title line shows it.
 std::string expected_title() {
-  std::ifstream in(std::string(KELVRA_SOURCE_DIR) + "/assets/common/board.txt");
+  std::ifstream in(std::filesystem::path(KELVRA_SOURCE_DIR) / "assets/common/board.txt");
   EXPECT_TRUE(in.is_open());
   std::string digits, line;
   while (std::getline(in, line)) {

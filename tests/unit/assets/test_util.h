@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,7 +15,7 @@
 namespace assets_test {
 
 inline std::string fixture(const std::string& name) {
-  return std::string(KELVRA_ASSET_FIXTURES) + "/" + name;
+  return (std::filesystem::path(KELVRA_ASSET_FIXTURES) / name).string();
 }
 
 // A path of this test process's own in the temporary folder, so parallel cases never share one.

@@ -143,7 +143,7 @@ TEST(Sauce, AppendToolEndsTheFileOnceWithItsOwnSize) {
   std::filesystem::create_directories(dir);
   const auto file = dir / "prog";
   { std::ofstream(file, std::ios::binary) << std::string(1000, 'p'); }
-  const std::string tool = std::string(KELVRA_BIN_DIR) + "/sauce-append";
+  const std::string tool = (std::filesystem::path(KELVRA_BIN_DIR) / "sauce-append").string();
   const std::string cmd = tool + " " + file.string() +
                           " --title 'VeLK ZoRBTRo' --author GreyMarshal --group '.;:Kelvra:;.' "
                           "--date 20261222 --tinfo1 80 --tinfo2 25";

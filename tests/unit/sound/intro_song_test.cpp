@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -68,7 +69,8 @@ TEST(IntroSong, MakeUp) {
 }
 
 TEST(IntroSong, IsWhatItsScoreCompilesTo) {
-  const std::string path = std::string(KELVRA_SOURCE_DIR) + "/assets/bbsintro/intro_song.score";
+  const std::string path =
+      (std::filesystem::path(KELVRA_SOURCE_DIR) / "assets/bbsintro/intro_song.score").string();
   std::ifstream in(path);
   ASSERT_TRUE(in) << path;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
