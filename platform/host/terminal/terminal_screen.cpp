@@ -111,13 +111,18 @@ std::string TerminalScreen::restore_bytes() const {
 
 void TerminalScreen::update_restore() { device_->set_restore(restore_bytes()); }
 
-void TerminalScreen::present(Machine& machine) {
-  pacer_.offer([&](std::string& out) {
-    send_setup(out);
-    renderer_.render(machine.video(), out);
-    presented_generation_ = machine.video_generation();
-  });
+// The next frame, with the restore bytes that hold once it is out made ready before any of it is
+// sent: a signal that ends the process while the frame goes out puts back what it changes (the
+// palette, the keyboard mode pushed ahead of it).
+void TerminalScreen::draw(Machine& machine, std::string& out) {
+  send_setup(out);
+  renderer_.render(machine.video(), out);
+  presented_generation_ = machine.video_generation();
   update_restore();
+}
+
+void TerminalScreen::present(Machine& machine) {
+  pacer_.offer([&](std::string& out) { draw(machine, out); });
 }
 
 void TerminalScreen::refresh(Machine& machine, uint64_t now_us) {
@@ -134,12 +139,7 @@ uint64_t TerminalScreen::next_refresh_us(const Machine& machine) const {
 }
 
 void TerminalScreen::writable(Machine& machine) {
-  pacer_.writable([&](std::string& out) {
-    send_setup(out);
-    renderer_.render(machine.video(), out);
-    presented_generation_ = machine.video_generation();
-  });
-  update_restore();
+  pacer_.writable([&](std::string& out) { draw(machine, out); });
 }
 
 void TerminalScreen::woken(Machine& machine) {
@@ -173,13 +173,13 @@ void TerminalScreen::hand_back(Machine& machine, bool restore) {
         if (caps_.colour == ColourMode::Palette)
           renderer_.repaint_in(caps_.standing_colour, machine.video(), out);
         if (restore) out += restore_bytes();
+        update_restore();
       },
       [&] {
         pollfd p{device_->fd(), POLLOUT, 0};
         ::poll(&p, 1, 20);
       },
       100);
-  update_restore();
 }
 
 void TerminalScreen::hang_up() {

@@ -50,6 +50,7 @@ class TerminalScreen {
   void take_over();
   void hand_back(Machine& machine, bool restore);
   void present(Machine& machine);
+  void draw(Machine& machine, std::string& out);
   void send_setup(std::string& out);
   std::string restore_bytes() const;
   void update_restore();
