@@ -273,7 +273,9 @@ int main(int argc, char** argv) {
        .before =
            [](const WindowProgram& p) {
              std::this_thread::sleep_for(std::chrono::seconds(4));  // to the main menu
-             p.xdotool("key Down Down Return");  // the staged call, then the handle field
+             // The staged call, then the handle field.
+             if (const std::string why = p.xdotool("key Down Down Return"); !why.empty())
+               std::fprintf(stderr, "%s\n", why.c_str());
            }},
   };
   const std::string load_before = load_average();

@@ -89,7 +89,10 @@ void BM_AppTermIdleInAField(benchmark::State& state) {
       return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(5));  // to the main menu
-    p.xdotool("key Down Down Return");
+    if (const std::string why = p.xdotool("key Down Down Return"); !why.empty()) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::seconds(12));  // the staged call, to the handle field
     measure_cpu(state, p.pid(), 4.0);
   }

@@ -77,12 +77,20 @@ std::vector<PaneCell> pane_cells(const std::string& line) {
 
 std::string program(const std::string& name) { return bin_dir() + "/" + name; }
 
+// headless-run with these arguments, which must run to the program's own end (status 0).
+void headless_run(const std::string& args) {
+  int status = 0;
+  const std::string complaint =
+      run_capture(program("headless-run") + " " + args + " 2>&1 >/dev/null", &status);
+  if (status != 0)
+    ADD_FAILURE() << "headless-run " << args << ": status " << status << ", " << complaint;
+}
+
 // headless-run's standard output of a program with these keys, for comparison.
 std::string headless_stdout(const std::string& name, const std::string& keys,
                             const std::filesystem::path& dir) {
   const auto out = dir / ("headless-" + name + ".txt");
-  run_capture(program("headless-run") + " " + name + " --keys " + shell_quote(keys) + " --stdout " +
-              shell_quote(out.string()) + " >/dev/null 2>&1");
+  headless_run(name + " --keys " + shell_quote(keys) + " --stdout " + shell_quote(out.string()));
   return read_file(out);
 }
 
@@ -163,8 +171,8 @@ TEST_F(Programs, AppTermArtistApplicationAsInAHeadlessRun) {
   // The file, byte for byte as the headless run writes it with the same answers.
   const auto headless_dir = s.dir() / "headless";
   std::filesystem::create_directories(headless_dir);
-  run_capture(program("headless-run") + " appterm --keys " + shell_quote(script) + " --cwd " +
-              shell_quote(headless_dir.string()) + " >/dev/null 2>&1");
+  headless_run("appterm --keys " + shell_quote(script) + " --cwd " +
+               shell_quote(headless_dir.string()));
   const std::string expected = read_file(headless_dir / "ARTIST.APP");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(read_file(s.dir() / "ARTIST.APP"), expected);

@@ -2,6 +2,7 @@
 // tests/terminal/tmux_session.cpp: tmux servers, panes, polling.
 #include "tests/terminal/tmux_session.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,13 +74,23 @@ TmuxSession::TmuxSession(int cols, int rows, const std::string& program, const s
 }
 
 TmuxSession::~TmuxSession() {
-  tmux("kill-server");
+  run_capture(tmux_command("kill-server") + " 2>/dev/null");
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }
 
+// The client in a UTF-8 locale, whatever the test was given: it reads the text it sends in it.
+std::string TmuxSession::tmux_command(const std::string& args) const {
+  return "LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + args;
+}
+
 std::string TmuxSession::tmux(const std::string& args) const {
-  return run_capture("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
+  const auto err = dir_ / "tmux-stderr.txt";
+  int status = 0;
+  std::string out = run_capture(tmux_command(args) + " 2>" + shell_quote(err.string()), &status);
+  if (status != 0)
+    ADD_FAILURE() << "tmux " << args << ": status " << status << ", " << read_file(err);
+  return out;
 }
 
 void TmuxSession::kill_pane() const { tmux("kill-pane -t k"); }

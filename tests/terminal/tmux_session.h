@@ -50,6 +50,8 @@ class TmuxSession {
   int pid() const;
 
  private:
+  std::string tmux_command(const std::string& args) const;
+  // Runs tmux; a failure is the test's.
   std::string tmux(const std::string& args) const;
   std::string socket_;
   std::filesystem::path dir_;

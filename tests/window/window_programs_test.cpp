@@ -21,16 +21,29 @@
 namespace kelvra_window_test {
 namespace {
 
+// headless-run with these arguments. It must run through: the program's own status (0) and
+// nothing said, or 125 where the keys run out before the program ends (a shot allows that).
+void headless_run(const std::string& args, const std::filesystem::path& dir) {
+  const auto err = dir / ("headless-stderr-" + std::to_string(::getpid()) + ".txt");
+  const int status =
+      run_shell(bin_dir() + "/headless-run " + args + " >/dev/null 2>" + shell_quote(err.string()));
+  const std::string complaint = read_file(err);
+  std::filesystem::remove(err);
+  if (status != 125 && (status != 0 || !complaint.empty())) {
+    ADD_FAILURE() << "headless-run " << args << ": status " << status << ", " << complaint;
+  }
+}
+
 // headless-run's picture at the end of a run with these keys (and its standard output).
 pc::RgbImage headless_end(const std::string& program, const std::string& keys,
                           const std::filesystem::path& dir, bool redirect,
                           std::string* out = nullptr) {
   const auto png = dir / ("headless-" + program + ".png");
   const auto txt = dir / ("headless-" + program + ".txt");
-  run_shell(bin_dir() + "/headless-run " + program + " --keys " + shell_quote(keys) +
-            " --shot-end " + shell_quote(png.string()) +
-            (redirect ? " --stdout " + shell_quote(txt.string()) : std::string()) +
-            " >/dev/null 2>&1");
+  headless_run(program + " --keys " + shell_quote(keys) + " --shot-end " +
+                   shell_quote(png.string()) +
+                   (redirect ? " --stdout " + shell_quote(txt.string()) : std::string()),
+               dir);
   if (out != nullptr) *out = read_file(txt);
   return pc::read_png(png.string()).value_or(pc::RgbImage{});
 }
@@ -39,9 +52,9 @@ pc::RgbImage headless_end(const std::string& program, const std::string& keys,
 pc::RgbImage headless_at(const std::string& program, const std::string& keys, int ms,
                          const std::filesystem::path& dir) {
   const auto png = dir / ("headless-" + program + "-" + std::to_string(ms) + ".png");
-  run_shell(bin_dir() + "/headless-run " + program + " --keys " + shell_quote(keys) + " --shot " +
-            std::to_string(ms) + ":" + shell_quote(png.string()) +
-            " --stdout /dev/null >/dev/null 2>&1");
+  headless_run(program + " --keys " + shell_quote(keys) + " --shot " + std::to_string(ms) + ":" +
+                   shell_quote(png.string()) + " --stdout /dev/null",
+               dir);
   return pc::read_png(png.string()).value_or(pc::RgbImage{});
 }
 
@@ -49,9 +62,9 @@ pc::RgbImage headless_at(const std::string& program, const std::string& keys, in
 std::optional<record_test::DecodedGif> headless_recording(const std::string& program, int ms,
                                                           const std::filesystem::path& gif,
                                                           std::string& error) {
-  run_shell(bin_dir() + "/headless-run " + program +
-            " --keys @60000x --stdout /dev/null --record " + shell_quote(gif.string()) +
-            " --record-to " + std::to_string(ms) + " >/dev/null 2>&1");
+  headless_run(program + " --keys @60000x --stdout /dev/null --record " +
+                   shell_quote(gif.string()) + " --record-to " + std::to_string(ms),
+               gif.parent_path());
   return record_test::read_gif_file(gif.string(), &error);
 }
 
@@ -159,14 +172,11 @@ class RecordedPictures {
 class InWindow : public testing::Test {
  protected:
   void SetUp() override {
+    // The build found Xvfb and xdotool: one that cannot start is a fault of this machine.
     server_ = XServer::start();
-    if (!server_) GTEST_SKIP() << "no Xvfb (or no xdotool) here";
-  }
-  void need(const std::string& program) {
-    if (!std::filesystem::exists(bin_dir() + "/" + program) ||
-        !std::filesystem::exists(bin_dir() + "/headless-run")) {
-      GTEST_SKIP() << program << " or headless-run is not built";
-    }
+    ASSERT_TRUE(server_) << "Xvfb could not start a server";
+    for (const char* program : {"appterm", "groupintro", "bbsintro", "headless-run"})
+      ASSERT_TRUE(std::filesystem::exists(bin_dir() + "/" + program)) << program << " is not built";
   }
   // Waits until the window shows picture (rows [first, last) of it); the last difference otherwise.
   static std::string wait_for_picture(const WindowProgram& p, const pc::RgbImage& picture,
@@ -195,14 +205,13 @@ class InWindow : public testing::Test {
 };
 
 TEST_F(InWindow, GroupintroTaglineAndLastPictureAsHeadlessAtAnySize) {
-  need("groupintro");
   WindowProgram p(*server_, "groupintro", "credits.txt");
   ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
   // While the tagline runs (it bounces on row 25), the picture above it stands still.
   const pc::RgbImage tagline = headless_at("groupintro", "@60000x", 20000, p.dir());
   ASSERT_GT(tagline.width, 0);
   EXPECT_EQ(wait_for_picture(p, tagline, 0, 24 * 16), "");
-  p.xdotool("key x");
+  ASSERT_EQ(p.xdotool("key x"), "");
   std::string credits;
   const pc::RgbImage end = headless_end("groupintro", "@20000x", p.dir(), true, &credits);
   EXPECT_EQ(wait_for_picture(p, end), "");
@@ -217,7 +226,7 @@ TEST_F(InWindow, GroupintroTaglineAndLastPictureAsHeadlessAtAnySize) {
     EXPECT_EQ(wait_for_picture(p, end, 0, -1, Millis(10000)), "");
   }
   EXPECT_FALSE(p.status().has_value());
-  p.xdotool("key space");
+  ASSERT_EQ(p.xdotool("key space"), "");
   EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
 
@@ -225,7 +234,6 @@ TEST_F(InWindow, GroupintroTaglineAndLastPictureAsHeadlessAtAnySize) {
 // flash and into the tagline, is one that the machine showed at a refresh, in order, in a
 // window of an odd shape; the fades' steps and the flash are among them.
 TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
-  need("groupintro");
   // The recording first: made while the window's program runs, it would let the program get as
   // far ahead of the first look at the window as a loaded machine takes to make it.
   const auto gif_path = std::filesystem::temp_directory_path() /
@@ -272,7 +280,6 @@ TEST_F(InWindow, GroupintroFadesAndTheWhiteFlashAsRecordedHeadless) {
 }
 
 TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
-  need("bbsintro");
   WindowProgram p(*server_, "bbsintro", "");  // standard output a terminal: credits on the screen
   ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
   // The loop runs: the picture window of the 80x60 mode fills in.
@@ -286,14 +293,14 @@ TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
   })) << read_file(p.dir() / "stderr.txt");
   EXPECT_FALSE(p.status().has_value());
   // bbsintro reads the key port once a frame: the key is held down until the credits come.
-  p.xdotool("keydown space");
+  ASSERT_EQ(p.xdotool("keydown space"), "");
   const pc::RgbImage end = headless_end("bbsintro", "x", p.dir(), false);
   ASSERT_GT(end.width, 0);
   EXPECT_EQ(wait_for_picture(p, end), "");
-  p.xdotool("keyup space");
+  ASSERT_EQ(p.xdotool("keyup space"), "");
   ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)")) << p.title();
   EXPECT_FALSE(p.status().has_value());
-  p.xdotool("key Return");
+  ASSERT_EQ(p.xdotool("key Return"), "");
   EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
 
@@ -301,7 +308,6 @@ TEST_F(InWindow, BbsintroSeesTheKeyOnPort60AndEndsOnItsCreditsScreen) {
 // open, while another window covers part of it (a move cannot take the covered pixels), and
 // once it is uncovered again.
 TEST_F(InWindow, BbsintroScrollsAsRecordedHeadlessCoveredAndUncovered) {
-  need("bbsintro");
   WindowProgram p(*server_, "bbsintro", "credits.txt");
   ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
   std::string error;
@@ -354,7 +360,6 @@ TEST_F(InWindow, BbsintroScrollsAsRecordedHeadlessCoveredAndUncovered) {
 }
 
 TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
-  need("appterm");
   // The fields in the order the script asks for them; one with a letter typed through the
   // layout's text (a-umlaut, CP437 0x84) and one with a character that needs Shift.
   const std::vector<std::string> answers = {"Lynx",
@@ -382,30 +387,30 @@ TEST_F(InWindow, AnArtistsApplicationTypedIntoTheWindowWritesTheHeadlessFile) {
   // The main menu waits for a key: the picture stands still.
   const pc::RgbImage menu = headless_at("appterm", "@60000<Enter>", 3600, p.dir());
   ASSERT_EQ(wait_for_picture(p, menu), "");
-  p.xdotool("key Down Down Return");
+  ASSERT_EQ(p.xdotool("key Down Down Return"), "");
   for (const std::string& a : answers) {
-    p.xdotool("type --delay 20 " + shell_quote(a));
-    p.xdotool("key Return");
+    ASSERT_EQ(p.xdotool("type --delay 20 " + shell_quote(a)), "");
+    ASSERT_EQ(p.xdotool("key Return"), "");
   }
   // The whole application plays out in real time, then the farewell picture stays.
   ASSERT_TRUE(p.wait_title_ending("(ended: a key closes)", Millis(180000)))
       << p.title() << " " << read_file(p.dir() / "stderr.txt");
   const auto headless_dir = p.dir() / "headless";
   std::filesystem::create_directory(headless_dir);
-  run_shell(bin_dir() + "/headless-run appterm --cwd " + shell_quote(headless_dir.string()) +
-            " --keys " + shell_quote(script) + " >/dev/null 2>&1");
+  headless_run(
+      "appterm --cwd " + shell_quote(headless_dir.string()) + " --keys " + shell_quote(script),
+      headless_dir);
   const std::string expected = read_file(headless_dir / "ARTIST.APP");
   ASSERT_NE(expected.find("-- Why Does Lynx Want In Kelvra??"), std::string::npos);
   EXPECT_EQ(read_file(p.dir() / "ARTIST.APP"), expected);
   EXPECT_NE(expected.find("M\x84ra Olsen"), std::string::npos);
-  p.xdotool("key Escape");
+  ASSERT_EQ(p.xdotool("key Escape"), "");
   EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
 
 // Xvfb has no direct rendering, so GL could only be the software rasterizer: the window draws
 // on its plain surface, and no GL library is even loaded into the process.
 TEST_F(InWindow, WithoutAGpuTheWindowSurfaceIsDrawnAndNoGlLoaded) {
-  need("groupintro");
   WindowProgram p(*server_, "groupintro", "credits.txt");
   ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
   const std::string maps = read_file("/proc/" + std::to_string(p.pid()) + "/maps");
@@ -418,7 +423,6 @@ TEST_F(InWindow, WithoutAGpuTheWindowSurfaceIsDrawnAndNoGlLoaded) {
 // KELVRA_WINDOW_GL=1 takes GL even on the software rasterizer: the same picture comes through
 // a texture of the window's size.
 TEST_F(InWindow, TheGlPathWhenAskedForShowsTheSamePicture) {
-  need("groupintro");
   WindowProgram p(*server_, "groupintro", "credits.txt", {"KELVRA_WINDOW_GL=1"});
   ASSERT_NE(p.wait_window(), 0u) << read_file(p.dir() / "stderr.txt");
   const pc::RgbImage tagline = headless_at("groupintro", "@60000x", 20000, p.dir());
@@ -430,7 +434,6 @@ TEST_F(InWindow, TheGlPathWhenAskedForShowsTheSamePicture) {
 }
 
 TEST_F(InWindow, ClosingTheWindowEndsTheRunAtOnceLikeTheBreakKey) {
-  need("bbsintro");
   WindowProgram p(*server_, "bbsintro", "credits.txt");
   ASSERT_NE(p.wait_window(), 0u);
   ASSERT_TRUE(p.wait_for([](const pc::RgbImage& shot) {

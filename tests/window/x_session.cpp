@@ -262,9 +262,15 @@ bool WindowProgram::wait_for(const std::function<bool(const pc::RgbImage&)>& pre
   return false;
 }
 
-void WindowProgram::xdotool(const std::string& commands) const {
-  run_shell("DISPLAY=" + server_.name() + " timeout 10 xdotool windowfocus --sync " +
-            std::to_string(window_) + " " + commands + " >/dev/null 2>&1");
+std::string WindowProgram::xdotool(const std::string& commands) const {
+  // xdotool reads the text it types in the locale's encoding: UTF-8, whatever the test was given.
+  const std::string err = (dir_ / "xdotool-stderr.txt").string();
+  const int status = run_shell("LC_ALL=C.UTF-8 DISPLAY=" + server_.name() +
+                               " timeout 10 xdotool windowfocus --sync " + std::to_string(window_) +
+                               " " + commands + " >/dev/null 2>" + shell_quote(err));
+  const std::string complaint = read_file(err);
+  if (status == 0 && complaint.empty()) return "";
+  return "xdotool " + commands + ": status " + std::to_string(status) + ", " + complaint;
 }
 
 void WindowProgram::resize(int w, int h) const {

@@ -80,8 +80,9 @@ class WindowProgram {
   // Polls the window until pred holds for a screenshot; false at the timeout.
   bool wait_for(const std::function<bool(const pc::RgbImage&)>& pred,
                 Millis timeout = Millis(30000)) const;
-  // xdotool commands on the window after giving it the focus, e.g. "key x", "keydown space".
-  void xdotool(const std::string& commands) const;
+  // xdotool commands on the window after giving it the focus, e.g. "key x", "keydown space";
+  // empty when they ran, else what went wrong.
+  [[nodiscard]] std::string xdotool(const std::string& commands) const;
   void resize(int w, int h) const;
   void close() const;  // the window manager's close (WM_DELETE_WINDOW)
   std::string title() const;
