@@ -9,7 +9,7 @@ const h = require('./harness.js');
 
 let env;
 before(async () => { env = await h.start(); });
-after(async () => { await env.close(); });
+after(async () => { if (env) await env.close(); });
 
 // What each read of the program gets: the menu's keys, then one answer per field.
 const kMenu = ['ArrowDown', 'ArrowDown', 'Enter'];

@@ -8,7 +8,7 @@ const h = require('./harness.js');
 
 let env;
 before(async () => { env = await h.start(); });
-after(async () => { await env.close(); });
+after(async () => { if (env) await env.close(); });
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);

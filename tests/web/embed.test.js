@@ -27,8 +27,8 @@ before(async () => {
   other = await serve(root, 0);
 });
 after(async () => {
-  other.close();
-  await env.close();
+  if (other) other.close();
+  if (env) await env.close();
 });
 
 test('a page of another origin embeds two players, and both run', async () => {

@@ -68,15 +68,19 @@ async function start(options = {}) {
         }};
     } else {
       const args = ['--mute-audio', '--window-size=1000,800'];
-      // Chromium's sandbox refuses to start as root; any other user keeps it.
-      if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+      // Chromium's sandbox refuses to start as root, and cannot start where user namespaces are
+      // refused (a chroot, a container's default seccomp profile) unless chromium-sandbox is
+      // installed; KELVRA_CHROMIUM_NO_SANDBOX=1 says that the tests run in such a container.
+      if ((process.getuid && process.getuid() === 0) || process.env.KELVRA_CHROMIUM_NO_SANDBOX === '1') {
+        args.push('--no-sandbox');
+      }
       launch = {executablePath: chromium, headless: !options.display, args, env,
         userDataDir: path.join(dir, 'profile'), downloadBehavior: {policy: 'allow', downloadPath: downloads}};
     }
     browser = await puppeteer.launch(launch);
   } catch (e) {
     cleanUp();
-    throw new Error(browserName + ' did not start: ' + e.message);
+    throw new Error(browserName + ' did not start: ' + whyNoBrowser(e.message));
   }
   const base = 'http://127.0.0.1:' + server.address().port + '/';
   return {
@@ -87,6 +91,18 @@ async function start(options = {}) {
       cleanUp();
     },
   };
+}
+
+// The cause of a failed launch in a line, with puppeteer's own message after it.
+function whyNoBrowser(message) {
+  const program = firefox ? firefoxPath : chromium;
+  if (!fs.existsSync(program)) return program + ' does not exist (KELVRA_' + browserName.toUpperCase() + ' names another)';
+  if (!firefox && /No usable sandbox/.test(message)) {
+    return 'its sandbox cannot start here, since user namespaces are refused (a chroot, or a ' +
+        'container\'s seccomp profile): install chromium-sandbox, allow user namespaces, or set ' +
+        'KELVRA_CHROMIUM_NO_SANDBOX=1 inside a container\n' + message;
+  }
+  return message;
 }
 
 // A selector inside the page's player (its shadow root).

@@ -10,7 +10,7 @@ const h = require('./harness.js');
 
 let env;
 before(async () => { env = await h.start(); });
-after(async () => { await env.close(); });
+after(async () => { if (env) await env.close(); });
 
 // The artist's application, each answer typed after "ab" and two Backspaces typed many times:
 // one key lost or out of place and the file differs.

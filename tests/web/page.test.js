@@ -8,7 +8,7 @@ const h = require('./harness.js');
 
 let env;
 before(async () => { env = await h.start(); });
-after(async () => { await env.close(); });
+after(async () => { if (env) await env.close(); });
 
 test('the gate stands, in each program\'s colours, until a key or a click', async () => {
   const shots = [];

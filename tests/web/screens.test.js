@@ -8,7 +8,7 @@ const h = require('./harness.js');
 
 let env;
 before(async () => { env = await h.start(); });
-after(async () => { await env.close(); });
+after(async () => { if (env) await env.close(); });
 
 test('appterm menu: the key that opens the gate is not the program\'s', async () => {
   const page = await h.open(env, 'appterm');

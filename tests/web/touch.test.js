@@ -12,7 +12,7 @@ const h = require('./harness.js');
 
 let env;
 before(async () => { env = await h.start(); });
-after(async () => { await env.close(); });
+after(async () => { if (env) await env.close(); });
 
 const kPortrait = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const kLandscape = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true};
