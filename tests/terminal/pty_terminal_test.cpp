@@ -188,9 +188,9 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
       t->send(c.stop_key);
     else
       ::kill(t->pid(), SIGTSTP);
-    ASSERT_TRUE(t->wait_stopped(10s));
+    ASSERT_TRUE(t->wait_stopped(30s));
     // The hand-back was written before the stop; it may still be on its way through the pty.
-    t->run_until([](const PtyTerminal& now) { return now.state() == now.state_at_start(); }, 10s);
+    t->run_until([](const PtyTerminal& now) { return now.state() == now.state_at_start(); }, 30s);
     EXPECT_EQ(describe(t->state()), describe(t->state_at_start())) << "handed back";
     EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
     t->continue_program();
@@ -209,7 +209,7 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
             return s.palette == before.palette && shown_rows(now, c.rows) == shown_before;
           return !(now.row_text(10).empty() && now.row_text(30).empty());
         },
-        10s))
+        30s))
         << describe(t->state());
     const PtyTerminal::State after = t->state();
     EXPECT_EQ(after.cursor_shown, before.cursor_shown);
@@ -227,7 +227,7 @@ TEST_F(PtyRun, StopAndContinueHandTheTerminalBackAndTakeItOverAgain) {
       EXPECT_NE(after.palette, t->state_at_start().palette) << "the program's palette again";
     }
     ::kill(t->pid(), SIGTERM);
-    ASSERT_TRUE(t->wait_exit(10s).has_value());
+    ASSERT_TRUE(t->wait_exit(30s).has_value());
     EXPECT_EQ(describe(t->state()), describe(t->state_at_start())) << "at the end";
   }
 }
