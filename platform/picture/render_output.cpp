@@ -99,7 +99,7 @@ OutputRenderer::Axis OutputRenderer::make_axis(int picture_size, int prescale, i
     Tap& tap = axis.taps[static_cast<size_t>(x)];
     tap.a = static_cast<uint16_t>(first / prescale);
     tap.b = static_cast<uint16_t>((first + 1 < p ? first + 1 : first) / prescale);
-    tap.weight = tap.a == tap.b ? 0 : static_cast<uint16_t>((rest * 256 + d2 / 2) / d2);
+    tap.weight = static_cast<uint16_t>(tap.a == tap.b ? 0 : (rest * 256 + d2 / 2) / d2);
     if (tap.weight == 256) tap.a = tap.b;
     if (tap.weight == 0 || tap.weight == 256) {
       tap.b = tap.a;
