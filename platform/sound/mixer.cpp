@@ -43,6 +43,8 @@ struct Mixer::Impl {
   SpeakerWave speaker{kRateHz};
   MusicPlayer music{kRateHz};
   std::vector<int16_t>* capture = nullptr;
+  bool live_capture = false;  // free-running: rendered samples kept in live
+  std::vector<int16_t> live;
   uint64_t rendered = 0;  // samples rendered so far (clocked: since machine time 0)
   std::array<int16_t, 1024> chunk{};
   std::vector<std::pair<uint64_t, Change>> pending;  // clocked: changes by sample, in order
@@ -186,6 +188,21 @@ void Mixer::render(int16_t* out, size_t frames) {
   for (auto& change : impl_->taken) impl_->apply(change);
   impl_->taken.clear();
   impl_->render_samples(out, frames);
+  constexpr size_t kLiveLimit = 60 * kRateHz;  // nobody taking: no more is kept
+  if (impl_->live_capture && impl_->live.size() + frames <= kLiveLimit)
+    impl_->live.insert(impl_->live.end(), out, out + frames);
+}
+
+void Mixer::set_live_capture(bool on) {
+  std::lock_guard guard(impl_->engine_lock);
+  impl_->live_capture = on;
+  impl_->live.clear();
+}
+
+void Mixer::take_live_samples(std::vector<int16_t>& out) {
+  std::lock_guard guard(impl_->engine_lock);
+  out.insert(out.end(), impl_->live.begin(), impl_->live.end());
+  impl_->live.clear();
 }
 
 void Mixer::set_free_running(bool on) {

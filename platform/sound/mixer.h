@@ -46,6 +46,10 @@ class Mixer {
 
   // Free-running use: fills frames mono samples (the audio thread).
   void render(int16_t* out, size_t frames);
+  // Free-running use: while on, what render() makes is kept as well (up to a minute), for a
+  // recording to take from any thread; off drops what was kept.
+  void set_live_capture(bool on);
+  void take_live_samples(std::vector<int16_t>& out);  // appends what was kept, oldest first
   void set_free_running(bool on);
 
  private:

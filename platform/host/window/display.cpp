@@ -9,6 +9,7 @@
 
 #include "platform/host/core/blink.h"
 #include "platform/host/core/realtime_clock.h"
+#include "platform/host/window/capture_keys.h"
 #include "platform/host/window/frame_pacing.h"
 #include "platform/host/window/presenter.h"
 
@@ -123,6 +124,7 @@ class EventLoop {
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: close(); return;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            capture_keys_.reset();
             mailbox_.post_keys(monotonic_us(), keys_.release_all());
             return;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -153,7 +155,11 @@ class EventLoop {
         break;
       default: return;
     }
-    mailbox_.post_keys(monotonic_us(), keys_.translate(event));
+    // The capture keys go to the program's thread as requests, never to the program.
+    CaptureKeys::Outcome outcome = capture_keys_.take(event, monotonic_us());
+    if (outcome.request) mailbox_.post_capture(*outcome.request);
+    for (const CaptureKeys::Stamped& key : outcome.pass)
+      mailbox_.post_keys(key.stamp_us, keys_.translate(key.event));
   }
 
   Mailbox& mailbox_;
@@ -161,6 +167,7 @@ class EventLoop {
   EventWait& wait_;
   uint32_t wake_event_;
   SdlKeyboard keys_;
+  CaptureKeys capture_keys_;
   PresentPacer pacer_;
   uint64_t start_us_;
   Frame frame_;

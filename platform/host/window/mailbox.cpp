@@ -13,6 +13,21 @@ void Mailbox::post_keys(uint64_t monotonic_us, std::vector<KeyChange> changes) {
   changed_.notify_all();
 }
 
+void Mailbox::post_capture(CaptureRequest request) {
+  {
+    std::lock_guard lock(mutex_);
+    captures_.push_back(request);
+  }
+  changed_.notify_all();
+}
+
+std::vector<CaptureRequest> Mailbox::take_captures() {
+  std::lock_guard lock(mutex_);
+  std::vector<CaptureRequest> taken;
+  taken.swap(captures_);
+  return taken;
+}
+
 void Mailbox::post_closed() {
   {
     std::lock_guard lock(mutex_);
@@ -66,12 +81,13 @@ bool Mailbox::closed() const {
 
 bool Mailbox::wait_until(Clock::time_point wake_at) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_until(lock, wake_at, [this] { return !keys_.empty() || closed_; });
+  return changed_.wait_until(lock, wake_at,
+                             [this] { return !keys_.empty() || !captures_.empty() || closed_; });
 }
 
 void Mailbox::wait_for_input() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !keys_.empty() || closed_; });
+  changed_.wait(lock, [this] { return !keys_.empty() || !captures_.empty() || closed_; });
 }
 
 bool Mailbox::publish(const VideoState& video, uint64_t refresh_period_ns) {

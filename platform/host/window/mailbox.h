@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/host/core/key_stamps.h"
 #include "platform/host/window/sdl_keys.h"
 #include "platform/machine/machine.h"
 
 namespace pc::window {
+
+// The capture keys' requests, from the window's thread to the program's.
+enum class CaptureRequest { Picture, Video, OplLog };
 
 // A refresh as the machine showed it.
 struct Frame {
@@ -39,10 +43,12 @@ class Mailbox {
   // when one newer than have_serial has come after all.
   bool stop_looking(uint64_t have_serial);
   bool program_ended() const;
+  void post_capture(CaptureRequest request);
 
   // ---- the program's thread
   // Keys that happened up to monotonic_us, oldest first; moved out.
   std::deque<TimedKey> take_keys(uint64_t monotonic_us);
+  std::vector<CaptureRequest> take_captures();
   bool closed() const;
   // Waits until wake_at, or until a key or a close arrives (true then).
   bool wait_until(Clock::time_point wake_at);
@@ -58,6 +64,7 @@ class Mailbox {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<TimedKey> keys_;
+  std::vector<CaptureRequest> captures_;
   bool closed_ = false;
   bool ended_ = false;
   bool dismissed_ = false;

@@ -4,6 +4,8 @@
 // schedule, and the end held until the user has seen it.
 #include "platform/host/window/window_host.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,6 +16,7 @@
 #include "platform/host/window/display.h"
 #include "platform/host/window/mailbox.h"
 #include "platform/host/window/session_bus.h"
+#include "platform/host/window/window_capture.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/mixer.h"
 
@@ -44,6 +47,7 @@ class WindowHost final : public Host, private RealtimeIo {
   void program_ended(Machine& machine, int status) override {
     loop_.start(machine);
     publish(machine);
+    capture_.finish(machine);
     audio_.close();
     if (mailbox_.closed() || status == kBreakStatus) return;
     mailbox_.post_program_end();
@@ -68,6 +72,8 @@ class WindowHost final : public Host, private RealtimeIo {
         keys_.append(mapping.event(key, upto_us));
       }
     }
+    for (const window::CaptureRequest request : mailbox_.take_captures())
+      capture_.request(request, machine);
     const bool keystroke = keys_.deliver(machine, upto_us).keystrokes != 0;
     if (mailbox_.closed()) machine.end_run(kBreakStatus);  // as the break key does
     return keystroke;
@@ -76,6 +82,7 @@ class WindowHost final : public Host, private RealtimeIo {
   // At each refresh of the machine's schedule that has passed, the picture as it stands then.
   void present(Machine& machine, uint64_t now_us) override {
     if (now_us < next_refresh_us_) return;
+    capture_.refresh(machine, next_refresh_us_);
     if (machine.video_generation() != published_generation_) publish(machine);
     next_refresh_us_ = machine.next_retrace_start_us(now_us);
   }
@@ -111,6 +118,7 @@ class WindowHost final : public Host, private RealtimeIo {
   }
 
   Mailbox mailbox_;
+  window::WindowCapture capture_{program_invocation_short_name};
   KeyEvents keys_;
   std::unique_ptr<window::Display> display_;
   window::AudioOut audio_;
