@@ -81,7 +81,11 @@ TEST(CaptureKeysInWindow, SaveAPictureAVideoAndAnOplLogAndNeverReachTheProgram) 
   EXPECT_EQ(video.at("width"), "640");
   EXPECT_EQ(video.at("display_aspect_ratio"), "4:3");
   EXPECT_EQ(test_support::probe_stream(grabs / "bbsintro-0001.mkv", "a").at("codec_name"), "flac");
-  EXPECT_GT(test_support::picture_times(grabs / "bbsintro-0001.mkv").size(), 60u);
+  // A picture for (nearly) every refresh of the 80x60 mode, at 59.94 Hz.
+  const auto times = test_support::picture_times(grabs / "bbsintro-0001.mkv");
+  ASSERT_GT(times.size(), 10u);
+  EXPECT_GT(times.back(), 0.5);
+  EXPECT_GT(static_cast<double>(times.size()), 0.8 * times.back() * 59.94);
   EXPECT_GT(test_support::decode_sound(grabs / "bbsintro-0001.mkv").size(), 44100u);
   const std::string vgm = read_file(grabs / "bbsintro-0001.vgm");
   ASSERT_GT(vgm.size(), 0x80u);
