@@ -97,8 +97,10 @@ TEST(CaptureKeysInWindow, SaveAPictureAVideoAndAnOplLogAndNeverReachTheProgram) 
   EXPECT_FALSE(p.wait_for([](const pc::RgbImage& s) { return lit_in_picture_window(s) < 50; },
                           Millis(3500)));
   EXPECT_FALSE(p.status().has_value());
-  p.xdotool("key space");  // a key of the program's own ends it as usual
+  // A key of the program's own ends it as usual (held: bbsintro looks at the port once a frame).
+  p.xdotool("keydown space");
   EXPECT_TRUE(p.wait_title_ending("(ended: a key closes)")) << p.title();
+  p.xdotool("keyup space");
   p.xdotool("key Return");
   EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
