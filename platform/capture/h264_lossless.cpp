@@ -22,6 +22,22 @@ constexpr int kSliceI = 7;
 constexpr int kMbTypeIPcm = 25;       // in an I slice
 constexpr int kMbTypePIPcm = 5 + 25;  // in a P slice, after the five inter types
 constexpr int kMbTypeP16x16 = 0;
+constexpr int kMbTypeI16x16 = 1;      // + prediction mode, for no coded residual but the DC block
+constexpr int kPcmCoefficients = 16;  // an I_PCM neighbour counts as full, for the VLC tables
+
+// coeff_token for a 4x4 block with no coefficient, by the neighbours' count nC (the VLC table
+// that nC picks, its code for TotalCoeff 0 and TrailingOnes 0).
+void put_no_coefficients(BitWriter& b, int nc) {
+  if (nc < 2) {
+    b.put(1, 1);
+  } else if (nc < 4) {
+    b.put(3, 2);
+  } else if (nc < 8) {
+    b.put(15, 4);
+  } else {
+    b.put(3, 6);
+  }
+}
 
 // The smallest level whose frame size and macroblock rate hold the stream.
 int level_for(int macroblocks, double rate_hz) {
@@ -56,6 +72,7 @@ LosslessH264::LosslessH264(int width, int height, int sar_num, int sar_den, doub
   reference_.assign(bytes, 0);
   const size_t mbs = static_cast<size_t>(mbs_wide_) * mbs_high_;
   ref_.assign(mbs, -1);
+  pcm_block_.assign(mbs, 0);
   mv_.assign(mbs, Mv{});
   previous_mv_.assign(mbs, Mv{});
   pcm_.resize(kMb * kMb * 3);
@@ -207,6 +224,63 @@ bool LosslessH264::matches(int mbx, int mby, Mv mv) const {
   return true;
 }
 
+int LosslessH264::exact_intra_mode(int mbx, int mby) const {
+  const size_t stride = static_cast<size_t>(coded_width_) * 3;
+  const uint8_t* block = &current_[mby * kMb * stride + static_cast<size_t>(mbx) * kMb * 3];
+  const bool top = mby > 0;
+  const bool left = mbx > 0;
+  const auto row_is = [&](int y, const uint8_t* like) {  // 16 pixels, all equal to like's
+    for (int x = 0; x < kMb; ++x)
+      if (std::memcmp(block + y * stride + x * 3, like + x * 3, 3) != 0) return false;
+    return true;
+  };
+  // Vertical: every row repeats the one above the block.
+  if (top) {
+    bool same = true;
+    for (int y = 0; y < kMb && same; ++y) same = row_is(y, block - stride);
+    if (same) return 0;
+  }
+  // Horizontal: every pixel of a row is the one left of the row.
+  if (left) {
+    bool same = true;
+    for (int y = 0; y < kMb && same; ++y) {
+      const uint8_t* edge = block + y * stride - 3;
+      for (int x = 0; x < kMb && same; ++x)
+        same = std::memcmp(block + y * stride + x * 3, edge, 3) == 0;
+    }
+    if (same) return 1;
+  }
+  // DC: one colour, the rounded mean of the edges next to the block in each plane.
+  uint8_t dc[3];
+  for (int c = 0; c < 3; ++c) {
+    int sum = 0;
+    int count = 0;
+    for (int i = 0; i < kMb && top; ++i, ++count)
+      sum += block[-static_cast<ptrdiff_t>(stride) + i * 3 + c];
+    for (int i = 0; i < kMb && left; ++i, ++count) sum += block[i * stride - 3 + c];
+    dc[c] = count == 0 ? 128 : static_cast<uint8_t>((sum + count / 2) / count);
+  }
+  for (int y = 0; y < kMb; ++y) {
+    for (int x = 0; x < kMb; ++x)
+      if (std::memcmp(block + y * stride + x * 3, dc, 3) != 0) return -1;
+  }
+  return 2;
+}
+
+void LosslessH264::write_intra(int mbx, int mby, int mode, bool in_p_slice) {
+  bits_.put_ue(static_cast<uint32_t>((in_p_slice ? 5 : 0) + kMbTypeI16x16 + mode));
+  bits_.put_se(0);  // mb_qp_delta
+  // The DC coefficients of each plane, none: the block is its prediction. The neighbours' counts
+  // of coefficients choose the code.
+  const bool left = mbx > 0;
+  const bool top = mby > 0;
+  const size_t at = static_cast<size_t>(mby) * mbs_wide_ + mbx;
+  const int na = left && pcm_block_[at - 1] ? kPcmCoefficients : 0;
+  const int nb = top && pcm_block_[at - mbs_wide_] ? kPcmCoefficients : 0;
+  const int nc = left && top ? (na + nb + 1) >> 1 : left ? na : nb;
+  for (int plane = 0; plane < 3; ++plane) put_no_coefficients(bits_, nc);
+}
+
 void LosslessH264::write_pcm(int mbx, int mby) {
   bits_.align_with_zeros();
   const size_t stride = static_cast<size_t>(coded_width_) * 3;
@@ -250,9 +324,16 @@ void LosslessH264::encode_key() {
   write_slice_header(true);
   for (int mby = 0; mby < mbs_high_; ++mby) {
     for (int mbx = 0; mbx < mbs_wide_; ++mbx) {
-      bits_.put_ue(kMbTypeIPcm);
-      write_pcm(mbx, mby);
-      ref_[static_cast<size_t>(mby) * mbs_wide_ + mbx] = -1;
+      const size_t at = static_cast<size_t>(mby) * mbs_wide_ + mbx;
+      ref_[at] = -1;
+      const int mode = exact_intra_mode(mbx, mby);
+      pcm_block_[at] = mode < 0 ? 1 : 0;
+      if (mode >= 0) {
+        write_intra(mbx, mby, mode, false);
+      } else {
+        bits_.put_ue(kMbTypeIPcm);
+        write_pcm(mbx, mby);
+      }
     }
   }
 }
@@ -265,6 +346,7 @@ void LosslessH264::encode_predicted() {
     for (int mbx = 0; mbx < mbs_wide_; ++mbx) {
       const size_t at = static_cast<size_t>(mby) * mbs_wide_ + mbx;
       const Mv skip = skip_mv(mbx, mby);
+      pcm_block_[at] = 0;
       if (matches(mbx, mby, skip)) {
         ref_[at] = 0;
         mv_[at] = skip;
@@ -293,10 +375,16 @@ void LosslessH264::encode_predicted() {
         ref_[at] = 0;
         mv_[at] = *found;
       } else {
-        bits_.put_ue(kMbTypePIPcm);
-        write_pcm(mbx, mby);
         ref_[at] = -1;
         mv_[at] = Mv{};
+        const int mode = exact_intra_mode(mbx, mby);
+        if (mode >= 0) {
+          write_intra(mbx, mby, mode, true);
+        } else {
+          bits_.put_ue(kMbTypePIPcm);
+          write_pcm(mbx, mby);
+          pcm_block_[at] = 1;
+        }
       }
     }
   }
@@ -332,6 +420,7 @@ bool LosslessH264::encode_repeat(std::vector<uint8_t>& access_unit) {
   bits_.put_ue(static_cast<uint32_t>(mbs_wide_ * mbs_high_));
   std::fill(ref_.begin(), ref_.end(), int8_t{0});
   std::fill(mv_.begin(), mv_.end(), Mv{});
+  std::fill(pcm_block_.begin(), pcm_block_.end(), uint8_t{0});
   close_access_unit(false, access_unit);
   return false;
 }

@@ -2,9 +2,11 @@
 // platform/capture/h264_lossless.h: a lossless H.264 stream (High 4:4:4 Predictive, RGB planes,
 // transform bypass at QP 0) written for pictures that move in known steps.
 //
-// Every macroblock is either a copy of the picture before at a whole-pixel displacement (skipped,
-// or one motion vector and no residual) or its 768 samples as they are (I_PCM): exact by
-// construction, and found by comparing a few likely displacements instead of searching. The
+// Every macroblock is a copy of the picture before at a whole-pixel displacement (skipped, or
+// one motion vector and no residual), or an intra prediction from its neighbours that is exact
+// as it stands (a flat block, or one that repeats the row above or the column on its left), or
+// its 768 samples as they are (I_PCM): exact by construction, and found by trying a few likely
+// displacements and predictions instead of searching. The
 // pictures of a text screen mostly stand still or scroll by a cell, so nearly every block is a
 // copy; a general encoder spends its time on the search and the residual coding that such
 // pictures never need (libx264 at QP 0 managed a third of the speed that a capture must have).
@@ -61,6 +63,10 @@ class LosslessH264 {
   Mv predicted_mv(int mbx, int mby) const;
   Mv skip_mv(int mbx, int mby) const;
   bool matches(int mbx, int mby, Mv mv) const;
+  // An Intra_16x16 prediction (0 vertical, 1 horizontal, 2 DC) that gives the block exactly, or
+  // -1; and the block so coded, with no residual.
+  int exact_intra_mode(int mbx, int mby) const;
+  void write_intra(int mbx, int mby, int mode, bool in_p_slice);
   void write_pcm(int mbx, int mby);
   void write_slice_header(bool idr);
   void encode_key();
@@ -78,7 +84,8 @@ class LosslessH264 {
   std::vector<uint8_t> pps_;
   std::vector<uint8_t> current_;
   std::vector<uint8_t> reference_;
-  std::vector<int8_t> ref_;  // per macroblock of the picture being coded
+  std::vector<int8_t> ref_;         // per macroblock of the picture being coded
+  std::vector<uint8_t> pcm_block_;  // 1 where the block is I_PCM (16 coefficients a 4x4 block)
   std::vector<Mv> mv_;
   std::vector<Mv> previous_mv_;  // of the picture before, a good guess for the same block
   std::vector<Mv> search_;

@@ -108,19 +108,42 @@ void fill_noise(Picture& p, int x0, int y0, int w, int h, std::mt19937& random, 
   }
 }
 
-// The picture before, each 16x16 block (on the grid) moved by one of the vectors, kept, or made
-// anew: neighbours with all kinds of motion, so that the decoder's prediction of each block's
-// motion from its neighbours is tried in every arrangement.
+// A block of a text screen's kinds: one colour (the edge next to it, or another), its top edge
+// row repeated down, or its left edge column repeated across; the same edges as the intra
+// predictions use.
+void fill_flat(Picture& p, int bx, int by, int kind, std::mt19937& random) {
+  const uint8_t colour[3] = {static_cast<uint8_t>(random() % 4 * 80),
+                             static_cast<uint8_t>(random() % 4 * 80), 170};
+  for (int y = by; y < std::min(p.height, by + 16); ++y) {
+    for (int x = bx; x < std::min(p.width, bx + 16); ++x) {
+      const uint8_t* from = colour;
+      if (kind == 1 && by > 0) from = p.at(x, by - 1);
+      if (kind == 2 && bx > 0) from = p.at(bx - 1, y);
+      if (kind == 3 && bx > 0) from = p.at(bx - 1, by);
+      std::memcpy(p.at(x, y), from, 3);
+    }
+  }
+}
+
+// The picture before, each 16x16 block (on the grid) moved by one of the vectors, kept, made
+// anew as noise, or made flat in one of the ways above: neighbours with all kinds of motion and
+// of coding, so that the decoder's prediction of each block's motion and of its samples from
+// its neighbours is tried in every arrangement.
 Picture shuffle_blocks(const Picture& before, std::mt19937& random,
                        const std::vector<std::pair<int, int>>& vectors) {
   Picture next = before;
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(vectors.size()) + 1);
+  const int n = static_cast<int>(vectors.size());
+  std::uniform_int_distribution<int> pick(0, n + 5);
   for (int by = 0; by < before.height; by += 16) {
     for (int bx = 0; bx < before.width; bx += 16) {
       const int choice = pick(random);
-      if (choice == static_cast<int>(vectors.size())) continue;  // kept
-      if (choice == static_cast<int>(vectors.size()) + 1) {
+      if (choice == n) continue;  // kept
+      if (choice == n + 1) {
         fill_noise(next, bx, by, 16, 16, random, 16);
+        continue;
+      }
+      if (choice > n + 1) {
+        fill_flat(next, bx, by, choice - n - 2, random);
         continue;
       }
       const auto [dx, dy] = vectors[static_cast<size_t>(choice)];
@@ -181,6 +204,7 @@ TEST(LosslessH264, EveryPictureDecodesToExactlyWhatWentIn) {
     Picture picture{c.width, c.height, {}};
     picture.rgb.assign(static_cast<size_t>(c.width) * c.height * 3, 0);
     fill_noise(picture, 0, 0, c.width, c.height, random, 16);
+    picture = shuffle_blocks(picture, random, {});
     std::vector<uint8_t> unit;
     int keys = 0;
     for (int n = 0; n < 40; ++n) {
@@ -233,6 +257,33 @@ TEST(LosslessH264, ABlockMovedByAKnownStepCostsAFewBitsAndANewOneItsSamples) {
   encoder.encode(unit);
   EXPECT_GT(unit.size(), 40u * 768);
   EXPECT_LT(unit.size(), 40u * 768 + 400);
+}
+
+TEST(LosslessH264, BlocksTheirNeighboursPredictCostAFewBits) {
+  // Stripes down the first column of blocks, the last stripe's colour across the rest: the
+  // first block is samples, those below it repeat the row above, those right of them the
+  // column on their left.
+  LosslessH264 encoder(640, 480, 1, 1, 60.0);
+  Picture picture{640, 480, {}};
+  picture.rgb.assign(640 * 480 * 3, 0);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int stripe = std::min(x, 15);
+      uint8_t* p = picture.at(x, y);
+      p[0] = static_cast<uint8_t>(stripe * 16);
+      p[1] = static_cast<uint8_t>(255 - stripe * 9);
+      p[2] = static_cast<uint8_t>(stripe % 3 * 100);
+    }
+  }
+  std::vector<uint8_t> unit;
+  load(encoder, picture);
+  encoder.encode(unit);
+  EXPECT_LT(unit.size(), 768u + 1200 * 3);  // one block as samples, 1,199 in a few bits each
+  Decoder decoder(encoder.configuration());
+  Picture decoded;
+  std::string why;
+  ASSERT_TRUE(decoder.decode(unit, decoded, why)) << why;
+  EXPECT_TRUE(decoded.rgb == picture.rgb);
 }
 
 TEST(H264Bits, ExpGolombCodesAndStartCodeEmulation) {
