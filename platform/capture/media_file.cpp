@@ -13,6 +13,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace record {
