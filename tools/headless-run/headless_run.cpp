@@ -67,12 +67,14 @@ std::optional<std::string> refuse_outputs(const Options& options) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
       return option + " " + path + ": the folder " + folder.string() + " is not there";
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return option + " " + path + ": is a folder";
+    // A device or a pipe is written in place: its folder need not take files (/dev does not,
+    // but for root).
+    if (exists && !S_ISREG(info.st_mode)) continue;
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
       return option + " " + path + ": the folder " + folder.string() + " takes no files (" +
              std::strerror(errno) + ")";
-    const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) return option + " " + path + ": is a folder";
-    if (exists && !S_ISREG(info.st_mode)) continue;
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(path, ec);
     for (size_t j = 0; j < i; ++j) {
