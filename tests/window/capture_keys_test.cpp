@@ -50,11 +50,11 @@ TEST(CaptureKeysInWindow, SaveAPictureAVideoAndAnOplLogAndNeverReachTheProgram) 
       << read_file(p.dir() / "stderr.txt");
 
   // Two pictures (the second does not overwrite the first), then a video and a log at once.
-  p.xdotool("key ctrl+F5");
+  ASSERT_EQ(p.xdotool("key ctrl+F5"), "");
   ASSERT_TRUE(wait_for_message(p, "picture saved to grabs/bbsintro-0001.png"));
-  p.xdotool("key ctrl+F5");
+  ASSERT_EQ(p.xdotool("key ctrl+F5"), "");
   ASSERT_TRUE(wait_for_message(p, "picture saved to grabs/bbsintro-0002.png"));
-  p.xdotool("key ctrl+F6 key ctrl+F7");
+  ASSERT_EQ(p.xdotool("key ctrl+F6 key ctrl+F7"), "");
   ASSERT_TRUE(wait_for_message(p, "recording a video to grabs/bbsintro-0001.mkv"));
   ASSERT_TRUE(wait_for_message(p, "logging the FM chip to grabs/bbsintro-0001.vgm"));
   // Some of the tune and of the scroll: 40 different pictures seen in the window.
@@ -65,7 +65,7 @@ TEST(CaptureKeysInWindow, SaveAPictureAVideoAndAnOplLogAndNeverReachTheProgram) 
     before = s;
     return changes >= 40;
   }));
-  p.xdotool("key ctrl+F6 key ctrl+F7");
+  ASSERT_EQ(p.xdotool("key ctrl+F6 key ctrl+F7"), "");
   ASSERT_TRUE(wait_for_message(p, "video saved to grabs/bbsintro-0001.mkv"))
       << read_file(p.dir() / "stderr.txt");
   ASSERT_TRUE(wait_for_message(p, "FM log saved to grabs/bbsintro-0001.vgm"));
@@ -98,10 +98,10 @@ TEST(CaptureKeysInWindow, SaveAPictureAVideoAndAnOplLogAndNeverReachTheProgram) 
                           Millis(3500)));
   EXPECT_FALSE(p.status().has_value());
   // A key of the program's own ends it as usual (held: bbsintro looks at the port once a frame).
-  p.xdotool("keydown space");
+  ASSERT_EQ(p.xdotool("keydown space"), "");
   EXPECT_TRUE(p.wait_title_ending("(ended: a key closes)")) << p.title();
-  p.xdotool("keyup space");
-  p.xdotool("key Return");
+  ASSERT_EQ(p.xdotool("keyup space"), "");
+  ASSERT_EQ(p.xdotool("key Return"), "");
   EXPECT_EQ(p.wait_exit(), 0) << read_file(p.dir() / "stderr.txt");
 }
 
