@@ -261,7 +261,7 @@ int main(int argc, char** argv, std::span<const Program> table) {
   for (size_t i = 0; i < options.shots.size(); ++i) {
     const auto& video =
         shot_index[i] == SIZE_MAX ? host.end_capture().video : host.captures()[shot_index[i]].video;
-    check(pc::write_shot(options.shots[i].path, video, &error));
+    check(pc::write_shot(options.shots[i].path, video, &error, options.shot_size));
   }
   if (!options.trace_path.empty()) {
     check(pc::write_file_atomically(options.trace_path, trace.text().data(), trace.text().size(),

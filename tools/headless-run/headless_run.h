@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host/headless/key_script.h"
+#include "platform/host/headless/shot_file.h"
 #include "programs/program_table.h"
 
 namespace headless_run {
@@ -31,6 +32,8 @@ struct Options {
   std::string cwd;
   std::string stdout_path;
   std::vector<Shot> shots;
+  std::optional<pc::ShotSize>
+      shot_size;  // --shot-size: PNG shots as a window of that size shows them
   std::string trace_path;
   std::string audio_path;
   std::string opl_path;     // --opl: every FM register write of the run

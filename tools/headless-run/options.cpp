@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tools/headless-run/options.cpp: the command line of headless-run and its help text.
 #include <charconv>
+#include <cstdio>
 
 #include "platform/capture/media_file.h"
 #include "platform/capture/opl_file.h"
@@ -69,6 +70,9 @@ std::string help_text(std::span<const Program> programs) {
          "after the\n"
          "                        program's end shows its last screen\n"
          "  --shot-end FILE       the same, when the program ends; may repeat\n"
+         "  --shot-size WxH       PNG shots as a window of WxH (or the web page's canvas of that "
+         "size)\n"
+         "                        shows them: the largest 4:3 area, enlarged sharp\n"
          "  --trace FILE          JSON lines, one event each with its virtual time \"t\" in ms and "
          "its\n"
          "                        name under \"ev\": mode set, font upload, key read (code), tone\n"
@@ -199,9 +203,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       have_value = true;
     }
     static const std::string_view kValued[] = {
-        "--keys",        "--keys-file", "--cwd",          "--stdout",      "--shot",
-        "--shot-end",    "--trace",     "--audio",        "--max-ms",      "--record",
-        "--record-from", "--record-to", "--record-scale", "--record-size", "--opl"};
+        "--keys",         "--keys-file",   "--cwd",    "--stdout",   "--shot",        "--shot-end",
+        "--trace",        "--audio",       "--max-ms", "--record",   "--record-from", "--record-to",
+        "--record-scale", "--record-size", "--opl",    "--shot-size"};
     bool known = false;
     for (std::string_view name : kValued) known = known || arg == name;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -239,6 +243,14 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
       if (!pc::shot_format_for(shot.path))
         return fail(arg + " " + shot.path + ": the file must end in .png, .txt or .json");
       options.shots.push_back(shot);
+    } else if (arg == "--shot-size") {
+      pc::ShotSize size;
+      char end = 0;
+      if (std::sscanf(value.c_str(), "%dx%d%c", &size.width, &size.height, &end) != 2 ||
+          size.width < 4 || size.height < 3 || size.width > 8192 || size.height > 8192) {
+        return fail("--shot-size wants WxH, from 4x3 to 8192x8192: " + value);
+      }
+      options.shot_size = size;
     } else if (arg == "--trace") {
       options.trace_path = value;
     } else if (arg == "--audio") {

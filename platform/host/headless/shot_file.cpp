@@ -3,6 +3,7 @@
 #include "platform/host/headless/shot_file.h"
 
 #include "platform/machine/cp437.h"
+#include "platform/picture/placement.h"
 #include "platform/picture/png.h"
 #include "platform/picture/render.h"
 #include "platform/process/atomic_file.h"
@@ -53,14 +54,18 @@ std::string screen_json(const VideoState& video) {
   return out;
 }
 
-bool write_shot(const std::string& path, const VideoState& video, std::string* error) {
+bool write_shot(const std::string& path, const VideoState& video, std::string* error,
+                std::optional<ShotSize> size) {
   const auto format = shot_format_for(path);
   if (!format) {
     if (error != nullptr) *error = path + ": a shot file ends in .png, .txt or .json";
     return false;
   }
   switch (*format) {
-    case ShotFormat::Png: return write_png(path, render_video(video), error);
+    case ShotFormat::Png:
+      return write_png(
+          path, size ? render_video_at(video, {}, size->width, size->height) : render_video(video),
+          error);
     case ShotFormat::Text: {
       const std::string text = screen_text(video);
       return write_file_atomically(path, text.data(), text.size(), error);

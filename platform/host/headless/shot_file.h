@@ -24,7 +24,16 @@ std::string screen_text(const VideoState& video);
 // [char, attr] row-major, dac as 256 [r,g,b]; one JSON object, a screen row of cells a line.
 std::string screen_json(const VideoState& video);
 
-// Writes the capture in the format of the file's ending. The file is replaced only when complete.
-bool write_shot(const std::string& path, const VideoState& video, std::string* error);
+// A picture's size other than the adapter's own: as a window (or the web page's canvas) of this
+// size shows it.
+struct ShotSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Writes the capture in the format of the file's ending; a PNG at size where one is given. The
+// file is replaced only when complete.
+bool write_shot(const std::string& path, const VideoState& video, std::string* error,
+                std::optional<ShotSize> size = std::nullopt);
 
 }  // namespace pc
