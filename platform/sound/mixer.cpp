@@ -67,6 +67,16 @@ struct Mixer::Impl {
     }
   }
 
+  // Free-running: what waits for the audio thread applies now (the engine lock held).
+  void apply_queued() {
+    {
+      std::lock_guard queue_guard(queue_lock);
+      taken.swap(queue);
+    }
+    for (auto& change : taken) apply(change);
+    taken.clear();
+  }
+
   // Renders the next frames samples into out, or only keeps time when out is null.
   void render_samples(int16_t* out, size_t frames) {
     while (frames > 0) {
@@ -181,12 +191,7 @@ void Mixer::stop_opl_log() {
 
 void Mixer::render(int16_t* out, size_t frames) {
   std::lock_guard guard(impl_->engine_lock);
-  {
-    std::lock_guard queue_guard(impl_->queue_lock);
-    impl_->taken.swap(impl_->queue);
-  }
-  for (auto& change : impl_->taken) impl_->apply(change);
-  impl_->taken.clear();
+  impl_->apply_queued();
   impl_->render_samples(out, frames);
   constexpr size_t kLiveLimit = 60 * kRateHz;  // nobody taking: no more is kept
   if (impl_->live_capture && impl_->live.size() + frames <= kLiveLimit)
@@ -203,6 +208,12 @@ void Mixer::take_live_samples(std::vector<int16_t>& out) {
   std::lock_guard guard(impl_->engine_lock);
   out.insert(out.end(), impl_->live.begin(), impl_->live.end());
   impl_->live.clear();
+}
+
+void Mixer::skip(size_t frames) {
+  std::lock_guard guard(impl_->engine_lock);
+  impl_->apply_queued();
+  impl_->render_samples(nullptr, frames);
 }
 
 void Mixer::set_free_running(bool on) {

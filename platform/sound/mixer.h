@@ -50,6 +50,9 @@ class Mixer {
   // recording to take from any thread; off drops what was kept.
   void set_live_capture(bool on);
   void take_live_samples(std::vector<int16_t>& out);  // appends what was kept, oldest first
+  // Free-running use: the next frames samples pass unrendered (nothing would play them); the
+  // music keeps its time.
+  void skip(size_t frames);
   void set_free_running(bool on);
 
  private:

@@ -10,6 +10,13 @@ void SamplePump::pump(Mixer& mixer, uint64_t monotonic_us) {
   const uint64_t elapsed = monotonic_us - std::min(monotonic_us, origin_us_) + kLead_us;
   const uint64_t due = elapsed * Mixer::kRateHz / 1'000'000;
   if (due <= samples_due_) return;
+  if (!quiet_ && !sink_.listening()) {
+    // However long since the last call: passing costs only the music's ticks.
+    mixer.skip(static_cast<size_t>(due - samples_due_));
+    samples_due_ = due;
+    unsent_.clear();
+    return;
+  }
   const auto n = static_cast<size_t>(std::min<uint64_t>(due - samples_due_, Mixer::kRateHz));
   samples_due_ = due;
   fresh_.resize(n);

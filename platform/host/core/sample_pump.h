@@ -21,6 +21,9 @@ class SampleSink {
   // True after a second of silence (nothing is posted meanwhile); false when a sample sounds
   // again, just before it is posted.
   virtual void set_quiet(bool quiet) = 0;
+  // Whether anything plays what is posted (an audio device runs). While nothing does, no sound
+  // is rendered, and the music only keeps its time.
+  virtual bool listening() const { return true; }
 };
 
 class SamplePump {
@@ -36,7 +39,8 @@ class SamplePump {
   // The sound's time 0 on the monotonic clock.
   void start(uint64_t monotonic_us) { origin_us_ = monotonic_us; }
   // Renders the samples due by monotonic_us plus the lead (at most a second at once, so that no
-  // call takes long) and posts whole blocks.
+  // call takes long) and posts whole blocks; while nobody listens, lets them pass unrendered
+  // (after a silence told, they are still rendered, cheaply, to hear the sound come back).
   void pump(Mixer& mixer, uint64_t monotonic_us);
   // The run is over: the output goes quiet.
   void end() {
@@ -44,6 +48,8 @@ class SamplePump {
     sink_.set_quiet(true);
   }
   bool quiet() const { return quiet_; }
+  // Whether it posts what it renders: not quiet, and someone listens.
+  bool posting() const { return !quiet_ && sink_.listening(); }
 
  private:
   SampleSink& sink_;
