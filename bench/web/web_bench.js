@@ -20,7 +20,7 @@ const kEmulatorStartSet = ['dist/js-dos.js', 'dist/js-dos.css', 'dist/emulators/
   'dist/emulators/wdosbox.js', 'dist/emulators/wdosbox.wasm', 'dist/emulators/wlibzip.js',
   'dist/emulators/wlibzip.wasm'];
 const kSiteSet = ['index.html', 'appterm.html', 'groupintro.html', 'bbsintro.html', 'kelvra.css',
-  'kelvra-page.js', 'kelvra-audio.js', 'kelvra.js', 'kelvra.wasm'];
+  'kelvra-player.js', 'kelvra-audio.js', 'kelvra.js', 'kelvra.wasm'];
 const kControl = path.join(__dirname, 'control');
 const kLoads = 9;
 const kSeconds = 6;
@@ -149,13 +149,23 @@ async function cpuFigures(options, label) {
     return cpuShare(env, kSeconds);
   });
   console.log(label + ', appterm waiting at its menu: ' + describe(appterm));
-  const bbsintro = await measure(options, async (env) => {
-    const page = await h.open(env, 'bbsintro');
-    await h.passGate(page);
-    await h.until(page, () => window.kelvra.lastFrame.t > 1500, 30000);
-    return cpuShare(env, kSeconds);
-  });
-  console.log(label + ', bbsintro\'s loop with music: ' + describe(bbsintro));
+  // The canvas drawn at its device pixels (880x660 here), and at the picture's own 640x480
+  // enlarged by the browser; and with no audio device at all (a browser without AudioContext),
+  // where no sound is rendered.
+  for (const [resolution, audio] of [['device', true], ['picture', true], ['device', false]]) {
+    const bbsintro = await measure(options, async (env) => {
+      const page = await env.browser.newPage();
+      if (!audio) await page.evaluateOnNewDocument(() => { delete window.AudioContext; });
+      await h.open(env, 'bbsintro', {page});
+      await page.evaluate((r) => document.querySelector('kelvra-player').setAttribute('resolution', r), resolution);
+      await h.passGate(page);
+      await h.until(page, () => window.kelvra.lastFrame.t > 1500, 30000);
+      const size = await page.evaluate(() => window.kelvra.lastFrame.width + 'x' + window.kelvra.lastFrame.height);
+      return {size, share: await cpuShare(env, kSeconds)};
+    });
+    console.log(label + ', bbsintro\'s loop ' + (audio ? 'with music' : 'without an audio device') + ', canvas ' +
+                bbsintro.size + ': ' + describe(bbsintro.share));
+  }
   const control = await measure({...options, root: kControl}, async (env) => {
     const page = await env.browser.newPage();
     await page.setViewport({width: 1000, height: 800});

@@ -39,7 +39,8 @@ test('an artist application typed in real time gives the same file and end scree
   const ref = path.join(env.dir, 'ref');
   fs.mkdirSync(ref);
   const endRef = path.join(env.dir, 'end.png');
-  assert.equal(h.headlessRun('appterm', ['--cwd', ref, '--keys', kScript, '--shot-end', endRef], env.dir).status, 0);
+  assert.equal(h.headlessRun('appterm', ['--cwd', ref, '--keys', kScript, '--shot-end', endRef, ...await h.shotSize(page)],
+                             env.dir).status, 0);
   const file = await page.evaluate(() => Array.from(window.kelvra.files['ARTIST.APP'] || []));
   assert.deepEqual(Buffer.from(file), fs.readFileSync(path.join(ref, 'ARTIST.APP')));
   // The browser saved the download, and it stays on the page under the file's own name.

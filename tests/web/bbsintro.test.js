@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // bbsintro in the page: a new picture at each display refresh, the music through the
-// AudioWorklet, and the machine's pace kept while the page is hidden.
+// AudioWorklet, and a hidden page resting while the machine keeps its pace.
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert');
+const path = require('node:path');
 const h = require('./harness.js');
 
 let env;
@@ -15,7 +16,7 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-test('frames one display refresh apart, with the music playing; the pace kept in a hidden page', async () => {
+test('frames one display refresh apart, with the music playing; a hidden page draws nothing and is exact when shown', async () => {
   const page = await h.open(env, 'bbsintro');
   await h.passGate(page);
   await h.until(page, () => window.kelvra.lastFrame.t > 1500, 20000);
@@ -48,15 +49,28 @@ test('frames one display refresh apart, with the music playing; the pace kept in
   assert.equal(audio.state, 'running');
   assert.ok(audio.peak > 0.01 && audio.played > 44100, 'music level ' + JSON.stringify(audio));
 
-  // Hidden behind another page, the worker keeps the machine on real time.
+  // Hidden behind another page: no picture is drawn or posted, the machine and its music keep
+  // real time, and the picture is exact again as soon as the page shows.
   const other = await env.browser.newPage();
   await other.bringToFront();
   await h.until(page, () => document.hidden, 5000);
-  const a = await page.evaluate(() => window.kelvra.posted);
-  await new Promise((resolve) => setTimeout(resolve, 3000));
-  const b = await page.evaluate(() => window.kelvra.posted);
-  const pace = (b.t - a.t) / (b.at - a.at);
-  assert.ok(pace > 0.9 && pace < 1.1, 'machine ms per page ms while hidden: ' + pace);
-  assert.ok(b.count - a.count > 100, (b.count - a.count) + ' pictures posted while hidden');
+  await new Promise((resolve) => setTimeout(resolve, 200));  // the page's word reaches the worker
+  const a = await page.evaluate(() => [window.kelvra.posted, window.kelvra.audio.played]);
+  await new Promise((resolve) => setTimeout(resolve, 1200));
+  const b = await page.evaluate(() => [window.kelvra.posted, window.kelvra.audio.played]);
+  assert.equal(b[0].count, a[0].count, 'pictures posted in a second while hidden');
+  assert.ok(b[1] - a[1] > 0.8 * 44100, 'samples played in 1.2 s while hidden: ' + (b[1] - a[1]));
+  await page.bringToFront();
+  await h.until(page, (n) => !document.hidden && window.kelvra.posted.count > n && window.kelvra.settled(), 5000,
+                b[0].count);
+  const c = await page.evaluate(() => window.kelvra.posted);
+  const pace = (c.t - a[0].t) / (c.at - a[0].at);
+  assert.ok(pace > 0.95 && pace < 1.05, 'machine ms per page ms across the hidden spell: ' + pace);
+  const web = path.join(env.dir, 'shown-web.png');
+  const t = await h.canvasShot(page, web);
+  const ref = path.join(env.dir, 'shown.png');
+  const at = Math.ceil(t);
+  h.headlessRun('bbsintro', ['--shot', at + ':' + ref, '--max-ms', String(at + 10), ...await h.shotSize(page)], env.dir);
+  assert.equal(h.differingPixels(web, ref), 0, 'the picture at ' + t + ' ms after the page showed again');
   await other.close();
 });

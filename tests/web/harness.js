@@ -121,9 +121,9 @@ async function attach(page) {
 }
 
 // The program's page, with its first picture (the gate) drawn. options.viewport replaces the
-// desktop's 1000x800 (a phone's, with touch).
+// desktop's 1000x800 (a phone's, with touch); options.page is a page to load it in.
 async function open(env, program, options = {}) {
-  const page = await env.browser.newPage();
+  const page = options.page || await env.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
@@ -170,6 +170,13 @@ async function downloaded(env, name, timeout = 10000) {
   assert.fail(name + ' was not saved in ' + timeout + ' ms: ' + fs.readdirSync(env.downloads));
 }
 
+// headless-run's options for PNG shots the size of the picture on the page's canvas (the
+// window's picture at that size).
+async function shotSize(page) {
+  const f = await page.evaluate(() => window.kelvra.lastFrame);
+  return ['--shot-size', f.width + 'x' + f.height];
+}
+
 // How many pixels the program's last picture on the page differs in from headless-run's with
 // keys (once the program has ended and its picture stands), and its exit status on the page.
 async function endDiffers(env, page, program, keys) {
@@ -178,7 +185,7 @@ async function endDiffers(env, page, program, keys) {
   const web = path.join(env.dir, program + '-end-web.png');
   await canvasShot(page, web);
   const ref = path.join(env.dir, program + '-end.png');
-  assert.equal(headlessRun(program, ['--keys', keys, '--shot-end', ref], env.dir).status, 0);
+  assert.equal(headlessRun(program, ['--keys', keys, '--shot-end', ref, ...await shotSize(page)], env.dir).status, 0);
   return {pixels: differingPixels(web, ref), status: await page.evaluate(() => window.kelvra.exitStatus)};
 }
 
@@ -194,5 +201,5 @@ function differingPixels(a, b) {
   return Number(run.stderr.trim().split(/\s/)[0]);
 }
 
-module.exports = {start, open, attach, inPlayer, passGate, until, standing, canvasShot, downloaded, endDiffers, headlessRun,
+module.exports = {start, open, attach, inPlayer, passGate, until, standing, canvasShot, shotSize, downloaded, endDiffers, headlessRun,
   differingPixels, firefox};

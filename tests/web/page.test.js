@@ -32,11 +32,12 @@ test('full screen from the button and back with Alt+Enter; the picture keeps 4:3
   const page = await h.open(env, 'groupintro');
   await page.click(h.inPlayer('.fullscreen'));
   await h.until(page, () => document.fullscreenElement && document.fullscreenElement.tagName === 'KELVRA-PLAYER', 5000);
-  // The picture is laid out anew once the full-screen player has its size.
+  // The picture is laid out anew once the full-screen player has its size: the largest multiple
+  // of 80x60 device pixels that fits.
   const fills = () => {
     const c = document.querySelector('kelvra-player').shadowRoot.querySelector('canvas');
     return c.clientWidth <= window.innerWidth && c.clientHeight <= window.innerHeight &&
-        (c.clientWidth >= window.innerWidth - 4 || c.clientHeight >= window.innerHeight - 4);
+        (c.clientWidth + 80 > window.innerWidth || c.clientHeight + 60 > window.innerHeight);
   };
   await h.until(page, fills, 5000).catch(() => {});
   const box = await page.$eval(h.inPlayer('canvas'), (c) => [c.clientWidth, c.clientHeight, window.innerWidth, window.innerHeight]);
@@ -57,4 +58,14 @@ test('a focus loss releases the keys held down', async () => {
   await other.bringToFront();
   await h.until(page, () => window.kelvra.keyboard.held === 0 && window.kelvra.keyboard.lastPort === 0xAA, 5000);
   await other.close();
+});
+
+test('without an audio device the program runs and no sound is rendered for it', async () => {
+  const page = await env.browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.AudioContext; });
+  await h.open(env, 'bbsintro', {page});
+  await h.passGate(page);
+  await h.until(page, () => window.kelvra.lastFrame.t > 3000, 20000);
+  assert.deepEqual(await page.evaluate(() => [window.kelvra.audio.state, window.kelvra.audio.posted]), ['unavailable', 0]);
+  await page.close();
 });

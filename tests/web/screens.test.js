@@ -18,7 +18,7 @@ test('appterm menu: the key that opens the gate is not the program\'s', async ()
   const web = path.join(env.dir, 'menu-web.png');
   await h.canvasShot(page, web);
   const ref = path.join(env.dir, 'menu.png');
-  assert.equal(h.headlessRun('appterm', ['--shot-end', ref], env.dir).status, 125);
+  assert.equal(h.headlessRun('appterm', ['--shot-end', ref, ...await h.shotSize(page)], env.dir).status, 125);
   assert.equal(h.differingPixels(web, ref), 0);
   assert.deepEqual(page.errors, []);
 });
@@ -31,7 +31,7 @@ test('groupintro: the tagline at a moment of its bounce, and the end with the cr
   const t = await h.canvasShot(page, web);
   const ref = path.join(env.dir, 'tagline.png');
   const at = Math.ceil(t);
-  h.headlessRun('groupintro', ['--shot', at + ':' + ref, '--max-ms', String(at + 10)], env.dir);
+  h.headlessRun('groupintro', ['--shot', at + ':' + ref, '--max-ms', String(at + 10), ...await h.shotSize(page)], env.dir);
   assert.equal(h.differingPixels(web, ref), 0, 'tagline at ' + t + ' ms');
 
   await page.keyboard.press('KeyX');
@@ -44,4 +44,31 @@ test('bbsintro: the credits on the screen after a key', async () => {
   await h.until(page, () => window.kelvra.lastFrame.t > 2000, 20000);
   await page.keyboard.press(' ');
   assert.deepEqual(await h.endDiffers(env, page, 'bbsintro', '@3000 '), {pixels: 0, status: 0});
+});
+
+test('appterm\'s menu at three canvas sizes, none a whole multiple: the window\'s picture at each', async () => {
+  const page = await h.open(env, 'appterm');
+  await page.keyboard.press('Enter');
+  await h.until(page, () => window.kelvra.started);
+  await h.standing(page);
+  const viewports = [{width: 800, height: 1000}, {width: 1000, height: 800}, {width: 700, height: 900, deviceScaleFactor: 1.5}];
+  const seen = [];
+  for (const viewport of viewports) {
+    await page.setViewport(viewport);
+    // The canvas covers that many device pixels, and the worker drew the picture at that size.
+    await h.until(page, (dpr) => {
+      const k = window.kelvra;
+      return window.devicePixelRatio === dpr && k.canvasSize && k.lastFrame.width === k.canvasSize.width &&
+          k.lastFrame.height === k.canvasSize.height && k.settled();
+    }, 10000, viewport.deviceScaleFactor || 1);
+    const size = await page.evaluate(() => window.kelvra.canvasSize);
+    assert.ok(size.width % 720 !== 0 || size.height % 400 !== 0, JSON.stringify(size));
+    seen.push(size.width + 'x' + size.height);
+    const web = path.join(env.dir, 'menu-' + size.width + '.png');
+    await h.canvasShot(page, web);
+    const ref = path.join(env.dir, 'menu-ref-' + size.width + '.png');
+    assert.equal(h.headlessRun('appterm', ['--shot-end', ref, ...await h.shotSize(page)], env.dir).status, 125);
+    assert.equal(h.differingPixels(web, ref), 0, 'at ' + size.width + 'x' + size.height);
+  }
+  assert.deepEqual(seen, ['800x600', '880x660', '1040x780']);
 });

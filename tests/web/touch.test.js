@@ -38,7 +38,8 @@ function view(page) {
 function assertLaidOut(v) {
   const c = v.canvas;
   assert.ok(c.y >= 0 && c.y < 60 && c.x >= 0 && c.x + c.w <= v.width + 0.5 && c.y + c.h <= v.height, JSON.stringify(v));
-  assert.ok(c.w >= v.width - 8 || c.h >= v.height - 120, 'as large as fits: ' + JSON.stringify(v));
+  // (to a multiple of 80x60 device pixels, three to a CSS pixel here)
+  assert.ok(c.w + 80 / 3 >= v.width || c.h >= v.height - 120, 'as large as fits: ' + JSON.stringify(v));
   assert.ok(Math.abs(c.w / c.h - 4 / 3) < 0.02, JSON.stringify(v));
 }
 

@@ -32,6 +32,14 @@ EM_JS(void, kelvra_show_picture,
       });
 
 EM_JS(void, kelvra_keep_picture, (), { Module.kelvraKeepPicture(); });
+// Width in the low 16 bits, height above; 0 while unknown.
+EM_JS(int, kelvra_canvas_size, (), {
+  var w = kelvraScreen.wanted;
+  return w ? (w.width & 0xFFFF) | ((w.height & 0x7FFF) << 16) : 0;
+});
+EM_JS(int, kelvra_page_hidden, (), { return kelvraScreen.hidden ? 1 : 0; });
+EM_JS(int, kelvra_listening, (),
+      { return Module.kelvraAudioPort && Module.kelvraListening ? 1 : 0; });
 
 EM_JS(void, kelvra_play, (const int16_t* samples, int count),
       { Module.kelvraPlay(samples, count); });
@@ -66,6 +74,14 @@ void show_picture(const uint32_t* pixels, int width, int height, std::span<const
 
 void keep_picture() { kelvra_keep_picture(); }
 
+std::optional<CanvasSize> canvas_size() {
+  const int size = kelvra_canvas_size();
+  if (size == 0) return std::nullopt;
+  return CanvasSize{size & 0xFFFF, size >> 16};
+}
+
+bool page_hidden() { return kelvra_page_hidden() != 0; }
+
 void post_waiting(bool waiting, uint64_t keystrokes) {
   kelvra_post_waiting(waiting ? 1 : 0, static_cast<double>(keystrokes));
 }
@@ -79,5 +95,7 @@ void PageAudio::play(std::span<const int16_t> samples) {
 }
 
 void PageAudio::set_quiet(bool quiet) { kelvra_quiet(quiet ? 1 : 0); }
+
+bool PageAudio::listening() const { return kelvra_listening() != 0; }
 
 }  // namespace pc::web

@@ -25,6 +25,15 @@ void show_picture(const uint32_t* pixels, int width, int height, std::span<const
                   uint64_t machine_us, bool cursor_on);
 // The picture stands after the run's memory has gone.
 void keep_picture();
+// The canvas's size on the page, in device pixels; nothing until the page has told it.
+struct CanvasSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const CanvasSize&) const = default;
+};
+std::optional<CanvasSize> canvas_size();
+// Nobody can see the canvas (the page is hidden, or the player scrolled out of view).
+bool page_hidden();
 void post_waiting(bool waiting, uint64_t keystrokes);
 void post_keyboard(int held, uint8_t last_port);
 void post_exit(int status);
@@ -34,6 +43,8 @@ class PageAudio final : public SampleSink {
  public:
   void play(std::span<const int16_t> samples) override;
   void set_quiet(bool quiet) override;
+  // The page's audio device runs, or is being started.
+  bool listening() const override;
 };
 
 }  // namespace pc::web

@@ -58,8 +58,12 @@ WebHost::~WebHost() { attach_input(nullptr); }
 
 void WebHost::run_gate(std::string_view program) {
   State& s = *state_;
-  s.canvas.show(gate_screen(program), {}, 0);
-  while (!s.input.started) sleep(std::nullopt);
+  const VideoState gate = gate_screen(program);
+  s.canvas.show(gate, {}, 0);
+  while (!s.input.started) {
+    sleep(std::nullopt);
+    if (s.canvas.resized(gate)) s.canvas.show(gate, {}, 0);
+  }
   s.input.keys.clear();  // the key that opened the gate is the page's, not the program's
 }
 
@@ -86,33 +90,39 @@ bool WebHost::State::deliver(Machine& machine, uint64_t upto_us, uint64_t) {
 }
 
 // At each refresh of the machine's schedule that has passed, the picture as it stands then,
-// when it changed or its blink phase turned over; and the sound due by now.
+// when it changed, its blink phase turned over or the canvas was laid out anew; and the sound
+// due by now. Nothing is drawn while nobody can see the canvas: the picture as it stands comes
+// at the first refresh after.
 void WebHost::State::present(Machine& machine, uint64_t now_us) {
   sound.pump(machine.mixer(), RealtimeClock::monotonic_us());
   if (now_us < next_refresh_us) return;
+  next_refresh_us = machine.next_retrace_start_us(now_us);
+  if (page_hidden()) return;
   const VideoState& video = machine.video();
   const BlinkPhase phase = blink_phase(now_us * 1000, machine.refresh_period_ns());
   const bool blink_turned = phase != published_phase && picture_blinks(video);
-  if (machine.video_generation() != published_generation || blink_turned) {
+  if (machine.video_generation() != published_generation || blink_turned || canvas.resized(video)) {
     published_generation = machine.video_generation();
     published_phase = phase;
     canvas.show(video, phase, machine.now_us());
   }
-  next_refresh_us = machine.next_retrace_start_us(now_us);
 }
 
-// A changed picture at the next refresh, the cursor's next turn, the next block of sound, the
-// next key; with none of them only the page can wake the program.
+// A changed picture at the next refresh (none while hidden), the cursor's next turn, the next
+// block of sound, the next key; with none of them only the page can wake the program.
 uint64_t WebHost::State::next_due_us(const Machine& machine) const {
   const uint64_t now = loop.clock().machine_now();
   uint64_t due = UINT64_MAX;
-  if (machine.video_generation() != published_generation) {
+  if (page_hidden()) {
+    // Nothing to draw: the page's message that it shows again wakes the program.
+  } else if (machine.video_generation() != published_generation ||
+             canvas.resized(machine.video())) {
     due = next_refresh_us;
   } else if (picture_blinks(machine.video())) {
     const uint64_t turn_ns = next_blink_change_ns(now * 1000, machine.refresh_period_ns());
     due = std::max(next_refresh_us, (turn_ns + 999) / 1000);
   }
-  if (!sound.quiet()) due = std::min(due, now + kAudioBlock_us);
+  if (sound.posting()) due = std::min(due, now + kAudioBlock_us);
   due = std::min(due, keys.next_due_us(machine));
   if (!input.keys.empty()) {
     due = std::min(due, StampMapping(loop.clock()).machine_us(input.keys.front().monotonic_us));
@@ -157,8 +167,7 @@ void WebHost::program_ended(Machine& machine, int status) {
   s.loop.start(machine);
   s.files.check();
   // The last picture stands, cursor shown, as a screenshot of the end would show it.
-  s.canvas.show(machine.video(), {}, machine.now_us());
-  keep_picture();  // drawn after the run's memory has gone
+  s.canvas.keep(machine.video(), {}, machine.now_us());  // drawn after the run's memory has gone
   s.sound.end();
   post_exit(status);
 }

@@ -8,6 +8,8 @@ const here = new URL('.', import.meta.url);
 const kPrograms = ['appterm', 'groupintro', 'bbsintro'];
 // Programs that read typed text: on a touch device a tap brings up the device's keyboard.
 const kTyping = new Set(['appterm']);
+// How long a device asked to run may take to start (Firefox takes over a second here).
+const kStartingMs = 2500;
 const kNoCanvas = 'This browser cannot draw on a canvas from a worker (OffscreenCanvas): the picture stays blank.';
 
 // ---- what all players of the page share
@@ -41,6 +43,7 @@ function startWorker(program) {
 const sound = {
   context: null,
   ready: null,          // the worklet's module added
+  resumedAt: 0,         // when the device was last asked to run
   players: new Set(),   // those playing through it
   sounding: new Set(),  // those not silent
   open() {
@@ -48,6 +51,7 @@ const sound = {
       this.ready = (async () => {
         const ctx = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
         this.context = ctx;
+        this.resumedAt = performance.now();
         // The device may open only after a first silence was told: it is let go then.
         ctx.addEventListener('statechange', () => this.settle());
         await ctx.audioWorklet.addModule(new URL('kelvra-audio.js', here));
@@ -67,7 +71,11 @@ const sound = {
     const count = (what) => this.players.forEach((p) => { p.state.audio[what] += 1; });
     if (this.sounding.size > 0 && ctx.state === 'suspended') {
       ctx.resume();
+      this.resumedAt = performance.now();
       count('resumes');
+      this.players.forEach((p) => p.followAudio());
+      // A device that has not started by then will not: the workers stop rendering for it.
+      setTimeout(() => this.players.forEach((p) => p.followAudio()), kStartingMs + 10);
     } else if (this.sounding.size === 0 && ctx.state === 'running') {
       ctx.suspend();
       count('suspends');
@@ -156,6 +164,14 @@ function modifiers(e) {
 }
 
 class KelvraPlayer extends HTMLElement {
+  // resolution="picture": the canvas holds the adapter's own pixels and the browser enlarges
+  // them (lighter on a slow machine, not as sharp); by default it is drawn at its device pixels.
+  static get observedAttributes() { return ['resolution']; }
+
+  attributeChangedCallback() {
+    if (this.worker) this.resized();
+  }
+
   constructor() {
     super();
     const root = this.attachShadow({mode: 'open'});
@@ -205,7 +221,7 @@ class KelvraPlayer extends HTMLElement {
       draws: [],             // {at: the display refresh's time, t: machine ms} of recent draws
       files: {},             // name -> bytes (Uint8Array)
       canvasSize: null,      // the canvas's size in device pixels, as the page lays it out
-      audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0, resumes: 0, runs: 0},
+      audio: {state: 'none', rms: 0, peak: 0, played: 0, reports: 0, suspends: 0, resumes: 0, runs: 0, posted: 0},
       settled: () => !this.drawPending && this.state.posted !== null && this.state.lastFrame !== null &&
           this.state.lastFrame.t === this.state.posted.t,
       shot: () => this.shot(),
@@ -231,9 +247,9 @@ class KelvraPlayer extends HTMLElement {
       worker.postMessage({type: 'canvas', canvas: offscreen, origin: performance.timeOrigin}, [offscreen]);
     }
 
-    this.resizes = new ResizeObserver((entries) => this.resized(entries));
+    this.resizes = new ResizeObserver(() => this.resized());
     this.resizes.observe(this.stage);
-    this.observeCanvas();
+    this.watchPixelRatio();
     this.seen = true;
     if ('IntersectionObserver' in window) {
       this.sight = new IntersectionObserver((entries) => {
@@ -257,32 +273,31 @@ class KelvraPlayer extends HTMLElement {
     players.splice(players.indexOf(this), 1);
   }
 
-  // ---- layout: the largest 4:3 area of the stage, on whole device pixels
+  // ---- layout: the largest 4:3 area of the stage (to a multiple of 80x60), on whole device
+  // pixels, which the worker fills one for one: the browser scales nothing.
 
   resized() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.floor(this.stage.clientWidth * dpr);
     const h = Math.floor(this.stage.clientHeight * dpr);
-    const scale = Math.min(w / 4, h / 3);
-    const cw = Math.max(4, Math.floor(scale) * 4), ch = Math.max(3, Math.floor(scale) * 3);
+    // A whole number of device pixels for each of the 60 rows of the 80x60 mode (and so for each
+    // eighth of it): a scroll there moves the picture's pixels instead of drawing them all anew.
+    const scale = Math.max(1, Math.floor(Math.min(w / 80, h / 60)));
+    const cw = scale * 80, ch = scale * 60;
     this.canvas.style.width = cw / dpr + 'px';
     this.canvas.style.height = ch / dpr + 'px';
-    if (!this.exactSize) this.tellSize(cw, ch);
+    if (this.getAttribute('resolution') === 'picture') this.tellSize(0, 0);
+    else this.tellSize(cw, ch);
   }
 
-  // Where the browser says how many device pixels the canvas covers, that is the size to draw at.
-  observeCanvas() {
-    try {
-      this.canvasPixels = new ResizeObserver((entries) => {
-        const box = entries[entries.length - 1].devicePixelContentBoxSize;
-        if (!box) return;
-        this.exactSize = true;
-        this.tellSize(box[0].inlineSize, box[0].blockSize);
-      });
-      this.canvasPixels.observe(this.canvas, {box: 'device-pixel-content-box'});
-    } catch (e) {
-      this.canvasPixels = null;  // the size is worked out from the layout instead
-    }
+  // A page zoomed, or moved to a screen of other pixels, keeps its CSS size: laid out anew.
+  watchPixelRatio() {
+    const ratio = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+    ratio.addEventListener('change', () => {
+      if (!this.isConnected) return;
+      this.resized();
+      this.watchPixelRatio();
+    }, {once: true});
   }
 
   tellSize(width, height) {
@@ -302,6 +317,7 @@ class KelvraPlayer extends HTMLElement {
         state.posted = m.posted;
         state.lastFrame = m.lastFrame;
         state.firstPictureAt = m.firstPictureAt;
+        state.audio.posted = m.samples;
         this.drawPending = m.drawPending;
         for (const d of m.draws) state.draws.push(d);
         if (state.draws.length > 600) state.draws.splice(0, state.draws.length - 600);
@@ -370,17 +386,26 @@ class KelvraPlayer extends HTMLElement {
       this.node = node;
       sound.players.add(this);
       sound.set(this, true);
-      const follow = () => {
-        if (ctx.state === 'running' && audio.state !== 'running') audio.runs += 1;
-        audio.state = ctx.state;
-        this.worker.postMessage({type: 'audio-state', running: ctx.state === 'running'});
-      };
-      ctx.addEventListener('statechange', follow);
-      follow();
+      ctx.addEventListener('statechange', () => this.followAudio());
+      this.followAudio();
     } catch (err) {
       audio.state = 'unavailable';
       console.warn('no sound:', err);
     }
+  }
+
+  // Whether the worker's sound goes anywhere: the device runs, or is starting. Without one no
+  // sound is rendered at all (the music keeps its time).
+  followAudio() {
+    const ctx = sound.context, audio = this.state.audio;
+    if (!ctx || !this.node) return;
+    if (ctx.state === 'running' && audio.state !== 'running') audio.runs += 1;
+    audio.state = ctx.state;
+    const listening = ctx.state === 'running' ||
+        (ctx.state === 'suspended' && performance.now() - sound.resumedAt < kStartingMs);
+    if (listening === this.listening) return;
+    this.listening = listening;
+    this.worker.postMessage({type: 'audio-state', listening});
   }
 
   async passGate() {

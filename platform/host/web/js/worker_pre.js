@@ -21,13 +21,15 @@ Module['instantiateWasm'] = function(imports, receive) {
 };
 
 // ---- the picture
-// The canvas holds the picture's own pixels; what changed since the last draw is one box of it.
+// The canvas holds the picture's pixels one for one; what changed since the last draw are bands
+// of its rows.
 var kelvraScreen = {
   canvas: null, context: null,
-  image: null,            // an ImageData over the picture where it lies in the heap
-  kept: false,            // the image is a copy: the run is over
+  image: null,            // the last picture, copied when the run is over and its heap goes
+  kept: false,            // image holds it
   at: 0, width: 0, height: 0,
-  x0: 0, y0: 0, x1: 0, y1: 0, dirty: false,
+  dirty: false,           // bands wait to be put
+  bands: [],              // the rows that changed, box by box: [first, end)
   requested: false,       // a draw is asked for at the display's next refresh
   idleRefreshes: 0,       // refreshes in a row that found no new picture
   missed: false,          // the last refresh found none
@@ -53,22 +55,13 @@ function kelvraPageNow() {
 // the boxes of it that changed, four int32s each.
 Module.kelvraShowPicture = function(pixels, width, height, rects, count, t, cursorOn) {
   var s = kelvraScreen;
-  if (s.at !== pixels || s.width !== width || s.height !== height) {
-    s.at = pixels;
-    s.width = width;
-    s.height = height;
-    s.image = null;
-  }
+  s.at = pixels;
+  s.width = width;
+  s.height = height;
   for (var i = 0; i < count; ++i) {
     var r = (rects >> 2) + i * 4;
-    var x = HEAP32[r], y = HEAP32[r + 1], x1 = x + HEAP32[r + 2], y1 = y + HEAP32[r + 3];
-    if (!s.dirty) {
-      s.x0 = x; s.y0 = y; s.x1 = x1; s.y1 = y1;
-      s.dirty = true;
-    } else {
-      s.x0 = Math.min(s.x0, x); s.y0 = Math.min(s.y0, y);
-      s.x1 = Math.max(s.x1, x1); s.y1 = Math.max(s.y1, y1);
-    }
+    s.bands.push([HEAP32[r + 1], HEAP32[r + 1] + HEAP32[r + 3]]);
+    s.dirty = true;
   }
   s.shown = {t: t, cursorOn: !!cursorOn, width: width, height: height};
   s.posted = {t: t, at: kelvraPageNow(), count: (s.posted ? s.posted.count : 0) + 1};
@@ -85,7 +78,7 @@ Module.kelvraShowPicture = function(pixels, width, height, rects, count, t, curs
 Module.kelvraKeepPicture = function() {
   var s = kelvraScreen;
   var bytes = HEAPU8.slice(s.at, s.at + s.width * s.height * 4);
-  s.image = new ImageData(new Uint8ClampedArray(bytes.buffer), s.width, s.height);
+  s.image = {data: new Uint8ClampedArray(bytes.buffer)};
   s.kept = true;
 };
 
@@ -125,13 +118,22 @@ function kelvraPut(now) {
   if (s.canvas.width !== s.width || s.canvas.height !== s.height) {
     s.canvas.width = s.width;
     s.canvas.height = s.height;
-    s.x0 = 0; s.y0 = 0; s.x1 = s.width; s.y1 = s.height;
+    s.bands = [[0, s.height]];  // a canvas sized anew is blank
   }
-  // The view is made anew only when the picture moved or the heap grew.
-  if (!s.kept && (!s.image || s.image.data.buffer !== HEAPU8.buffer)) {
-    s.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, s.at, s.width * s.height * 4), s.width, s.height);
+  // The picture's pixels where they lie: in the heap, or a copy once the run is over.
+  var pixels = s.kept ? s.image.data : HEAPU8;
+  var start = s.kept ? s.image.data.byteOffset : s.at;
+  // The rows that changed, whole rows a band, each band an image of its own put whole: the
+  // browser puts a whole image many times faster than a part of a larger one.
+  s.bands.sort(function(a, b) { return a[0] - b[0]; });
+  for (var i = 0; i < s.bands.length;) {
+    var first = s.bands[i][0], end = s.bands[i][1];
+    for (++i; i < s.bands.length && s.bands[i][0] <= end; ++i) end = Math.max(end, s.bands[i][1]);
+    var rows = new ImageData(new Uint8ClampedArray(pixels.buffer, start + first * s.width * 4, (end - first) * s.width * 4),
+                             s.width, end - first);
+    s.context.putImageData(rows, 0, first);
   }
-  s.context.putImageData(s.image, 0, 0, s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
+  s.bands = [];
   s.dirty = false;
   s.frames += 1;
   s.lastFrame = s.shown;
@@ -159,7 +161,7 @@ function kelvraReport() {
   if (s.reportTimer) clearTimeout(s.reportTimer);
   s.reportTimer = 0;
   postMessage({type: 'pictures', frames: s.frames, posted: s.posted, lastFrame: s.lastFrame, draws: s.draws,
-               drawPending: s.dirty, firstPictureAt: s.firstPictureAt});
+               drawPending: s.dirty, firstPictureAt: s.firstPictureAt, samples: Module.kelvraSamples});
   s.draws = [];
 }
 
@@ -184,8 +186,10 @@ function kelvraShot(id) {
 // ---- the sound: straight to the page's AudioWorklet, through a port the page hands over.
 Module.kelvraAudioPort = null;
 
+Module.kelvraSamples = 0;  // posted so far, for the page to show
 Module.kelvraPlay = function(samples, count) {
   if (!Module.kelvraAudioPort) return;
+  Module.kelvraSamples += count;
   var copy = HEAP16.slice(samples >> 1, (samples >> 1) + count);
   Module.kelvraAudioPort.postMessage(copy.buffer, [copy.buffer]);
 };
@@ -193,6 +197,8 @@ Module.kelvraPlay = function(samples, count) {
 // The sound went silent (the page may let the audio device go) or sounds again.
 Module.kelvraQuiet = function(quiet) {
   if (quiet && Module.kelvraAudioPort) Module.kelvraAudioPort.postMessage('flush');
+  // The page starts the device again at once (and says so if it cannot).
+  if (!quiet) Module.kelvraListening = true;
   postMessage({type: quiet ? 'silence' : 'sound'});
 };
 
@@ -244,12 +250,12 @@ self.onmessage = function(e) {
     return;
   }
   if (m.type === 'size') {
-    kelvraScreen.wanted = {width: m.width, height: m.height};
+    kelvraScreen.wanted = m.width ? {width: m.width, height: m.height} : null;
     if (Module.kelvraWake) Module.kelvraWake();
     return;
   }
   if (m.type === 'audio-state') {
-    Module.kelvraAudioRunning = m.running;
+    Module.kelvraListening = m.listening;
     if (Module.kelvraWake) Module.kelvraWake();
     return;
   }

@@ -16,6 +16,7 @@ struct RecordingSink final : SampleSink {
   std::vector<size_t> blocks;      // the size of each post
   std::vector<std::string> calls;  // "play" and "quiet 0/1", in order
   size_t samples = 0;
+  bool listens = true;
 
   void play(std::span<const int16_t> s) override {
     blocks.push_back(s.size());
@@ -23,6 +24,7 @@ struct RecordingSink final : SampleSink {
     calls.push_back("play");
   }
   void set_quiet(bool quiet) override { calls.push_back(quiet ? "quiet 1" : "quiet 0"); }
+  bool listening() const override { return listens; }
 };
 
 uint64_t samples_by(uint64_t elapsed_us) {
@@ -70,6 +72,28 @@ TEST(SamplePump, ASecondOfSilenceIsToldOnceAndTheNextSoundWakesTheOutput) {
   EXPECT_FALSE(pump.quiet());
   pump.end();
   EXPECT_EQ(sink.calls.back(), "quiet 1");
+}
+
+// With no audio device running nothing is rendered or posted, however long it lasts; when one
+// runs again, the sound due from then on goes out at once, ahead of the clock as before.
+TEST(SamplePump, NothingGoesOutWhileNobodyListens) {
+  Mixer mixer;
+  mixer.set_free_running(true);
+  mixer.set_speaker(440, 0);
+  RecordingSink sink;
+  sink.listens = false;
+  SamplePump pump(sink);
+  pump.start(0);
+  EXPECT_FALSE(pump.posting());
+  for (uint64_t t = 0; t <= 5'000'000; t += 500'000) pump.pump(mixer, t);
+  EXPECT_TRUE(sink.calls.empty());
+  EXPECT_FALSE(pump.quiet());
+
+  sink.listens = true;
+  EXPECT_TRUE(pump.posting());
+  pump.pump(mixer, 5'050'000);
+  EXPECT_EQ(sink.calls, std::vector<std::string>{"play"});
+  EXPECT_EQ(sink.samples, samples_by(5'050'000) - samples_by(5'000'000));
 }
 
 }  // namespace
