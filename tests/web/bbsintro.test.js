@@ -4,7 +4,6 @@
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
 const h = require('./harness.js');
 
 let env;
@@ -66,11 +65,7 @@ test('frames one display refresh apart, with the music playing; a hidden page dr
   const c = await page.evaluate(() => window.kelvra.posted);
   const pace = (c.t - a[0].t) / (c.at - a[0].at);
   assert.ok(pace > 0.95 && pace < 1.05, 'machine ms per page ms across the hidden spell: ' + pace);
-  const web = path.join(env.dir, 'shown-web.png');
-  const t = await h.canvasShot(page, web);
-  const ref = path.join(env.dir, 'shown.png');
-  const at = Math.ceil(t);
-  h.headlessRun('bbsintro', ['--shot', at + ':' + ref, '--max-ms', String(at + 10), ...await h.shotSize(page)], env.dir);
-  assert.equal(h.differingPixels(web, ref), 0, 'the picture at ' + t + ' ms after the page showed again');
+  const shown = await h.pictureDiffers(env, page, 'bbsintro', 'shown');
+  assert.equal(shown.pixels, 0, 'the picture at ' + shown.t + ' ms after the page showed again');
   await other.close();
 });

@@ -177,6 +177,17 @@ async function shotSize(page) {
   return ['--shot-size', f.width + 'x' + f.height];
 }
 
+// The picture on the canvas now against headless-run's at the same machine time (the first
+// refresh at or after it): how many pixels differ, and that time.
+async function pictureDiffers(env, page, program, name) {
+  const web = path.join(env.dir, name + '-web.png');
+  const t = await canvasShot(page, web);
+  const ref = path.join(env.dir, name + '.png');
+  const at = Math.ceil(t);
+  headlessRun(program, ['--shot', at + ':' + ref, '--max-ms', String(at + 10), ...await shotSize(page)], env.dir);
+  return {pixels: differingPixels(web, ref), t};
+}
+
 // How many pixels the program's last picture on the page differs in from headless-run's with
 // keys (once the program has ended and its picture stands), and its exit status on the page.
 async function endDiffers(env, page, program, keys) {
@@ -201,5 +212,5 @@ function differingPixels(a, b) {
   return Number(run.stderr.trim().split(/\s/)[0]);
 }
 
-module.exports = {start, open, attach, inPlayer, passGate, until, standing, canvasShot, shotSize, downloaded, endDiffers, headlessRun,
+module.exports = {start, open, attach, inPlayer, passGate, until, standing, canvasShot, shotSize, downloaded, pictureDiffers, endDiffers, headlessRun,
   differingPixels, firefox};

@@ -27,12 +27,8 @@ test('groupintro: the tagline at a moment of its bounce, and the end with the cr
   const page = await h.open(env, 'groupintro');
   await h.passGate(page);
   await h.until(page, () => window.kelvra.lastFrame.t > 6000 && window.kelvra.settled(), 20000);
-  const web = path.join(env.dir, 'tagline-web.png');
-  const t = await h.canvasShot(page, web);
-  const ref = path.join(env.dir, 'tagline.png');
-  const at = Math.ceil(t);
-  h.headlessRun('groupintro', ['--shot', at + ':' + ref, '--max-ms', String(at + 10), ...await h.shotSize(page)], env.dir);
-  assert.equal(h.differingPixels(web, ref), 0, 'tagline at ' + t + ' ms');
+  const tagline = await h.pictureDiffers(env, page, 'groupintro', 'tagline');
+  assert.equal(tagline.pixels, 0, 'tagline at ' + tagline.t + ' ms');
 
   await page.keyboard.press('KeyX');
   assert.deepEqual(await h.endDiffers(env, page, 'groupintro', '@6000x'), {pixels: 0, status: 0});
