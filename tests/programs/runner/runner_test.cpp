@@ -128,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"screen", "--shot", "10:x.bmp"},
                    2,
                    "must end in .png, .txt or .json"},
+        StatusCase{"bad_shot_size",
+                   {"screen", "--shot-size", "1000x"},
+                   2,
+                   "--shot-size wants WxH, from 4x3 to 8192x8192"},
         StatusCase{"bad_key_name",
                    {"screen", "--keys", "ab<Enterr>"},
                    2,
@@ -300,6 +304,24 @@ TEST_F(RunnerTest, PngShotIsTheRenderedScreen) {
   EXPECT_EQ(t->height, 480);
   EXPECT_EQ(rgb(*t, 0, 59 * 8), (std::vector<int>{170, 170, 170}));  // the user glyph's top row
   EXPECT_EQ(rgb(*t, 1, 59 * 8 + 1), (std::vector<int>{0, 0, 0}));    // and its hollow inside
+}
+
+// At another size, a PNG shot is the picture as a window of that size shows it: the largest 4:3
+// area, centred, each cell enlarged (the blue above "Hello" a ninth wider and half higher here).
+TEST_F(RunnerTest, PngShotAtASizeIsTheWindowsPicture) {
+  ASSERT_EQ(
+      run({"screen", "--shot", "500:" + path("s.png").string(), "--shot-size", "1000x600"}).status,
+      7);
+  const auto s = pc::read_png(path("s.png").string());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->width, 1000);
+  EXPECT_EQ(s->height, 600);
+  auto rgb = [](const pc::RgbImage& image, int x, int y) {
+    const uint8_t* p = image.at(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(rgb(*s, 99, 300), (std::vector<int>{0, 0, 0}));  // the black beside the 800x600 area
+  EXPECT_EQ(rgb(*s, 100 + 2 * 10 + 4, 25), (std::vector<int>{0, 0, 170}));
 }
 
 // ---- trace, standard output, files, sound
