@@ -22,6 +22,7 @@ constexpr int kSliceI = 7;
 constexpr int kMbTypeIPcm = 25;       // in an I slice
 constexpr int kMbTypePIPcm = 5 + 25;  // in a P slice, after the five inter types
 constexpr int kMbTypeP16x16 = 0;
+constexpr int kMbTypeP16x8 = 1;       // two halves, upper and lower, a motion each
 constexpr int kMbTypeI16x16 = 1;      // + prediction mode, for no coded residual but the DC block
 constexpr int kPcmCoefficients = 16;  // an I_PCM neighbour counts as full, for the VLC tables
 
@@ -74,6 +75,7 @@ LosslessH264::LosslessH264(int width, int height, int sar_num, int sar_den, doub
   ref_.assign(mbs, -1);
   pcm_block_.assign(mbs, 0);
   mv_.assign(mbs, Mv{});
+  mv_lower_.assign(mbs, Mv{});
   previous_mv_.assign(mbs, Mv{});
   pcm_.resize(kMb * kMb * 3);
 
@@ -182,43 +184,78 @@ std::vector<uint8_t> LosslessH264::configuration() const {
   return out;
 }
 
-LosslessH264::Neighbour LosslessH264::neighbour(int mbx, int mby) const {
+LosslessH264::Neighbour LosslessH264::neighbour(int mbx, int mby, bool lower) const {
   if (mbx < 0 || mby < 0 || mbx >= mbs_wide_) return {};
   const size_t at = static_cast<size_t>(mby) * mbs_wide_ + mbx;
   if (ref_[at] < 0) return {true, -1, {}};
-  return {true, 0, mv_[at]};
+  return {true, 0, lower ? mv_lower_[at] : mv_[at]};
 }
 
-LosslessH264::Mv LosslessH264::predicted_mv(int mbx, int mby) const {
-  const Neighbour a = neighbour(mbx - 1, mby);
-  Neighbour b = neighbour(mbx, mby - 1);
-  Neighbour c = neighbour(mbx + 1, mby - 1);
-  if (!c.available) c = neighbour(mbx - 1, mby - 1);
+namespace {
+
+// The median prediction from the partitions left (a), above (b) and above right (c, or above
+// left where that is missing), with its exceptions for missing and lone partitions.
+template <typename Nb, typename MvT>
+MvT median_prediction(const Nb& a, Nb b, Nb c) {
   if (!b.available && !c.available && a.available) return a.mv;
   const int matching = (a.ref == 0) + (b.ref == 0) + (c.ref == 0);
   if (matching == 1) return a.ref == 0 ? a.mv : b.ref == 0 ? b.mv : c.mv;
   return {median(a.mv.x, b.mv.x, c.mv.x), median(a.mv.y, b.mv.y, c.mv.y)};
 }
 
+}  // namespace
+
+// The partitions next to a block are the left block's upper half and the lower halves of the
+// blocks above.
+LosslessH264::Mv LosslessH264::predicted_mv(int mbx, int mby) const {
+  const Neighbour a = neighbour(mbx - 1, mby);
+  const Neighbour b = neighbour(mbx, mby - 1, true);
+  Neighbour c = neighbour(mbx + 1, mby - 1, true);
+  if (!c.available) c = neighbour(mbx - 1, mby - 1, true);
+  return median_prediction<Neighbour, Mv>(a, b, c);
+}
+
+// The upper half is predicted from above where the block above moves with the same
+// reference, the lower half from the left likewise; otherwise by the median, the lower half's
+// above-right partition (in the block to the right, not yet coded) taken from above left.
+LosslessH264::Mv LosslessH264::predicted_half_mv(int mbx, int mby, bool lower, Mv upper) const {
+  if (!lower) {
+    const Neighbour b = neighbour(mbx, mby - 1, true);
+    if (b.ref == 0) return b.mv;
+    Neighbour c = neighbour(mbx + 1, mby - 1, true);
+    if (!c.available) c = neighbour(mbx - 1, mby - 1, true);
+    return median_prediction<Neighbour, Mv>(neighbour(mbx - 1, mby), b, c);
+  }
+  const Neighbour a = neighbour(mbx - 1, mby, true);
+  if (a.ref == 0) return a.mv;
+  const Neighbour b{true, 0, upper};
+  return median_prediction<Neighbour, Mv>(a, b, neighbour(mbx - 1, mby));
+}
+
 LosslessH264::Mv LosslessH264::skip_mv(int mbx, int mby) const {
   const Neighbour a = neighbour(mbx - 1, mby);
-  const Neighbour b = neighbour(mbx, mby - 1);
+  const Neighbour b = neighbour(mbx, mby - 1, true);
   if (!a.available || !b.available || (a.ref == 0 && a.mv == Mv{}) || (b.ref == 0 && b.mv == Mv{}))
     return {};
   return predicted_mv(mbx, mby);
 }
 
 bool LosslessH264::matches(int mbx, int mby, Mv mv) const {
+  return half_matches(mbx, mby, false, mv) && half_matches(mbx, mby, true, mv);
+}
+
+bool LosslessH264::half_matches(int mbx, int mby, bool lower, Mv mv) const {
+  constexpr int kHalf = kMb / 2;
   if (mv.x % 4 != 0 || mv.y % 4 != 0) return false;
   const int x = mbx * kMb;
-  const int y = mby * kMb;
+  const int y = mby * kMb + (lower ? kHalf : 0);
   const int rx = x + mv.x / 4;
   const int ry = y + mv.y / 4;
-  if (rx < 0 || ry < 0 || rx + kMb > coded_width_ || ry + kMb > coded_height_) return false;
+  if (rx < 0 || ry < 0 || rx + kMb > coded_width_ || ry + kHalf > coded_height_) return false;
   const size_t stride = static_cast<size_t>(coded_width_) * 3;
   const uint8_t* cur = &current_[y * stride + static_cast<size_t>(x) * 3];
   const uint8_t* ref = &reference_[ry * stride + static_cast<size_t>(rx) * 3];
-  for (int row = 0; row < kMb; ++row) {
+  for (int row = 0; row < kHalf; ++row) {
     if (std::memcmp(cur + row * stride, ref + row * stride, kMb * 3) != 0) return false;
   }
   return true;
@@ -327,7 +364,7 @@ void LosslessH264::encode_key() {
       const size_t at = static_cast<size_t>(mby) * mbs_wide_ + mbx;
       ref_[at] = -1;
       const int mode = exact_intra_mode(mbx, mby);
-      pcm_block_[at] = mode < 0 ? 1 : 0;
+      pcm_block_[at] = mode < 0 ? uint8_t{1} : uint8_t{0};
       if (mode >= 0) {
         write_intra(mbx, mby, mode, false);
       } else {
@@ -349,14 +386,14 @@ void LosslessH264::encode_predicted() {
       pcm_block_[at] = 0;
       if (matches(mbx, mby, skip)) {
         ref_[at] = 0;
-        mv_[at] = skip;
+        mv_[at] = mv_lower_[at] = skip;
         ++skipped;
         continue;
       }
       const Mv predicted = predicted_mv(mbx, mby);
       tried.assign({skip, predicted, Mv{}, previous_mv_[at]});
       if (mbx > 0 && ref_[at - 1] == 0) tried.push_back(mv_[at - 1]);
-      if (mby > 0 && ref_[at - mbs_wide_] == 0) tried.push_back(mv_[at - mbs_wide_]);
+      if (mby > 0 && ref_[at - mbs_wide_] == 0) tried.push_back(mv_lower_[at - mbs_wide_]);
       tried.insert(tried.end(), search_.begin(), search_.end());
       const Mv* found = nullptr;
       for (size_t i = 1; i < tried.size() && found == nullptr; ++i) {
@@ -365,6 +402,14 @@ void LosslessH264::encode_predicted() {
           continue;
         if (matches(mbx, mby, tried[i])) found = &tried[i];
       }
+      // Else each half on its own: where a still band meets a moving one inside the block.
+      const Mv* upper = nullptr;
+      const Mv* lower = nullptr;
+      for (size_t i = 0; found == nullptr && i < tried.size() && upper == nullptr; ++i)
+        if (half_matches(mbx, mby, false, tried[i])) upper = &tried[i];
+      for (size_t i = 0;
+           found == nullptr && upper != nullptr && i < tried.size() && lower == nullptr; ++i)
+        if (half_matches(mbx, mby, true, tried[i])) lower = &tried[i];
       bits_.put_ue(skipped);
       skipped = 0;
       if (found != nullptr) {
@@ -373,10 +418,22 @@ void LosslessH264::encode_predicted() {
         bits_.put_se(found->y - predicted.y);
         bits_.put_ue(0);  // coded_block_pattern 0 (code 0 for inter blocks in 4:4:4)
         ref_[at] = 0;
-        mv_[at] = *found;
+        mv_[at] = mv_lower_[at] = *found;
+      } else if (lower != nullptr) {
+        const Mv upper_predicted = predicted_half_mv(mbx, mby, false, {});
+        const Mv lower_predicted = predicted_half_mv(mbx, mby, true, *upper);
+        bits_.put_ue(kMbTypeP16x8);
+        bits_.put_se(upper->x - upper_predicted.x);
+        bits_.put_se(upper->y - upper_predicted.y);
+        bits_.put_se(lower->x - lower_predicted.x);
+        bits_.put_se(lower->y - lower_predicted.y);
+        bits_.put_ue(0);  // coded_block_pattern 0
+        ref_[at] = 0;
+        mv_[at] = *upper;
+        mv_lower_[at] = *lower;
       } else {
         ref_[at] = -1;
-        mv_[at] = Mv{};
+        mv_[at] = mv_lower_[at] = Mv{};
         const int mode = exact_intra_mode(mbx, mby);
         if (mode >= 0) {
           write_intra(mbx, mby, mode, true);
@@ -420,6 +477,7 @@ bool LosslessH264::encode_repeat(std::vector<uint8_t>& access_unit) {
   bits_.put_ue(static_cast<uint32_t>(mbs_wide_ * mbs_high_));
   std::fill(ref_.begin(), ref_.end(), int8_t{0});
   std::fill(mv_.begin(), mv_.end(), Mv{});
+  std::fill(mv_lower_.begin(), mv_lower_.end(), Mv{});
   std::fill(pcm_block_.begin(), pcm_block_.end(), uint8_t{0});
   close_access_unit(false, access_unit);
   return false;

@@ -3,13 +3,13 @@
 // transform bypass at QP 0) written for pictures that move in known steps.
 //
 // Every macroblock is a copy of the picture before at a whole-pixel displacement (skipped, or
-// one motion vector and no residual), or an intra prediction from its neighbours that is exact
-// as it stands (a flat block, or one that repeats the row above or the column on its left), or
-// its 768 samples as they are (I_PCM): exact by construction, and found by trying a few likely
-// displacements and predictions instead of searching. The
-// pictures of a text screen mostly stand still or scroll by a cell, so nearly every block is a
-// copy; a general encoder spends its time on the search and the residual coding that such
-// pictures never need (libx264 at QP 0 managed a third of the speed that a capture must have).
+// one motion vector for it or one for each half, and no residual), or an intra prediction from its
+// neighbours that is exact as it stands (a flat block, or one that repeats the row above or the
+// column on its left), or its 768 samples as they are (I_PCM): exact by construction, and found by
+// trying a few likely displacements and predictions instead of searching. The pictures of a text
+// screen mostly stand still or scroll by a cell, so nearly every block is a copy; a general encoder
+// spends its time on the search and the residual coding that such pictures never need (libx264 at
+// QP 0 managed a third of the speed that a capture must have).
 #pragma once
 
 #include <cstdint>
@@ -59,10 +59,15 @@ class LosslessH264 {
     Mv mv;
   };
 
-  Neighbour neighbour(int mbx, int mby) const;
+  // A neighbouring block's motion: its upper half's (rows 0-7) or its lower half's.
+  Neighbour neighbour(int mbx, int mby, bool lower = false) const;
   Mv predicted_mv(int mbx, int mby) const;
+  // The prediction for one half of a block coded as two 16x8 halves (the upper's motion
+  // given, for the lower's).
+  Mv predicted_half_mv(int mbx, int mby, bool lower, Mv upper) const;
   Mv skip_mv(int mbx, int mby) const;
   bool matches(int mbx, int mby, Mv mv) const;
+  bool half_matches(int mbx, int mby, bool lower, Mv mv) const;
   // An Intra_16x16 prediction (0 vertical, 1 horizontal, 2 DC) that gives the block exactly, or
   // -1; and the block so coded, with no residual.
   int exact_intra_mode(int mbx, int mby) const;
@@ -86,8 +91,9 @@ class LosslessH264 {
   std::vector<uint8_t> reference_;
   std::vector<int8_t> ref_;         // per macroblock of the picture being coded
   std::vector<uint8_t> pcm_block_;  // 1 where the block is I_PCM (16 coefficients a 4x4 block)
-  std::vector<Mv> mv_;
-  std::vector<Mv> previous_mv_;  // of the picture before, a good guess for the same block
+  std::vector<Mv> mv_;              // per block, its upper half's motion (the whole block's if one)
+  std::vector<Mv> mv_lower_;        // and its lower half's
+  std::vector<Mv> previous_mv_;     // of the picture before, a good guess for the same block
   std::vector<Mv> search_;
   std::vector<uint8_t> pcm_;
   BitWriter bits_;

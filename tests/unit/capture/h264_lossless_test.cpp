@@ -133,7 +133,8 @@ Picture shuffle_blocks(const Picture& before, std::mt19937& random,
                        const std::vector<std::pair<int, int>>& vectors) {
   Picture next = before;
   const int n = static_cast<int>(vectors.size());
-  std::uniform_int_distribution<int> pick(0, n + 5);
+  std::uniform_int_distribution<int> pick(0, n + 6);
+  std::uniform_int_distribution<int> any_vector(0, std::max(0, n - 1));
   for (int by = 0; by < before.height; by += 16) {
     for (int bx = 0; bx < before.width; bx += 16) {
       const int choice = pick(random);
@@ -142,12 +143,17 @@ Picture shuffle_blocks(const Picture& before, std::mt19937& random,
         fill_noise(next, bx, by, 16, 16, random, 16);
         continue;
       }
-      if (choice > n + 1) {
+      if (choice > n + 1 && choice < n + 6) {
         fill_flat(next, bx, by, choice - n - 2, random);
         continue;
       }
-      const auto [dx, dy] = vectors[static_cast<size_t>(choice)];
+      // One vector for the block, or one for each of its halves.
+      const bool halves = choice == n + 6 && n > 0;
+      if (choice == n + 6 && !halves) continue;
+      const auto upper = vectors[static_cast<size_t>(halves ? any_vector(random) : choice)];
+      const auto lower = halves ? vectors[static_cast<size_t>(any_vector(random))] : upper;
       for (int y = by; y < std::min(before.height, by + 16); ++y) {
+        const auto [dx, dy] = y < by + 8 ? upper : lower;
         for (int x = bx; x < std::min(before.width, bx + 16); ++x) {
           const int sx = std::clamp(x + dx, 0, before.width - 1);
           const int sy = std::clamp(y + dy, 0, before.height - 1);
@@ -193,48 +199,49 @@ TEST(LosslessH264, EveryPictureDecodesToExactlyWhatWentIn) {
   };
   const std::vector<std::pair<int, int>> vectors = {{0, 16}, {0, -16}, {16, 0},  {-9, 0},
                                                     {0, 8},  {8, 0},   {-16, 16}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::mt19937 random(1234u + static_cast<unsigned>(c.width));
-    LosslessH264 encoder(c.width, c.height, 20, 27, 70.0);
-    encoder.set_key_interval(c.key_interval);
-    encoder.set_search_vectors(vectors);
-    Decoder decoder(encoder.configuration());
-    ASSERT_TRUE(decoder.opened());
-    Picture picture{c.width, c.height, {}};
-    picture.rgb.assign(static_cast<size_t>(c.width) * c.height * 3, 0);
-    fill_noise(picture, 0, 0, c.width, c.height, random, 16);
-    picture = shuffle_blocks(picture, random, {});
-    std::vector<uint8_t> unit;
-    int keys = 0;
-    for (int n = 0; n < 40; ++n) {
-      SCOPED_TRACE("picture " + std::to_string(n));
-      bool key = false;
-      if (n % 7 == 3) {
-        key = encoder.encode_repeat(unit);  // the same picture again
-      } else {
-        if (n > 0) {
-          if (n % 3 == 0) {
-            picture = scrolled(picture, n % 2 == 0 ? 0 : 8, n % 2 == 0 ? 16 : 0, random);
-          } else {
-            picture = shuffle_blocks(picture, random, vectors);
+  for (const unsigned seed : {1234u, 99u, 7u, 31337u})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      std::mt19937 random(seed + static_cast<unsigned>(c.width));
+      LosslessH264 encoder(c.width, c.height, 20, 27, 70.0);
+      encoder.set_key_interval(c.key_interval);
+      encoder.set_search_vectors(vectors);
+      Decoder decoder(encoder.configuration());
+      ASSERT_TRUE(decoder.opened());
+      Picture picture{c.width, c.height, {}};
+      picture.rgb.assign(static_cast<size_t>(c.width) * c.height * 3, 0);
+      fill_noise(picture, 0, 0, c.width, c.height, random, 16);
+      picture = shuffle_blocks(picture, random, {});
+      std::vector<uint8_t> unit;
+      int keys = 0;
+      for (int n = 0; n < 40; ++n) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        bool key = false;
+        if (n % 7 == 3) {
+          key = encoder.encode_repeat(unit);  // the same picture again
+        } else {
+          if (n > 0) {
+            if (n % 3 == 0) {
+              picture = scrolled(picture, n % 2 == 0 ? 0 : 8, n % 2 == 0 ? 16 : 0, random);
+            } else {
+              picture = shuffle_blocks(picture, random, vectors);
+            }
           }
+          load(encoder, picture);
+          key = encoder.encode(unit);
         }
-        load(encoder, picture);
-        key = encoder.encode(unit);
+        keys += key ? 1 : 0;
+        Picture decoded;
+        std::string why;
+        ASSERT_TRUE(decoder.decode(unit, decoded, why)) << why;
+        ASSERT_EQ(decoded.width, c.width);
+        ASSERT_EQ(decoded.height, c.height);
+        ASSERT_TRUE(decoded.rgb == picture.rgb);
+        EXPECT_EQ(decoder.sar_num, 20);
+        EXPECT_EQ(decoder.sar_den, 27);
       }
-      keys += key ? 1 : 0;
-      Picture decoded;
-      std::string why;
-      ASSERT_TRUE(decoder.decode(unit, decoded, why)) << why;
-      ASSERT_EQ(decoded.width, c.width);
-      ASSERT_EQ(decoded.height, c.height);
-      ASSERT_TRUE(decoded.rgb == picture.rgb);
-      EXPECT_EQ(decoder.sar_num, 20);
-      EXPECT_EQ(decoder.sar_den, 27);
+      EXPECT_EQ(keys, c.key_interval == 0 ? 1 : (40 + c.key_interval - 1) / c.key_interval);
     }
-    EXPECT_EQ(keys, c.key_interval == 0 ? 1 : (40 + c.key_interval - 1) / c.key_interval);
-  }
 }
 
 TEST(LosslessH264, ABlockMovedByAKnownStepCostsAFewBitsAndANewOneItsSamples) {
