@@ -315,6 +315,17 @@ TEST_F(OplRunTest, AdplayPlaysBothLogsWithEachVoiceOnTheSameTicks) {
   EXPECT_GE(voices, 4);
 }
 
+TEST_F(OplRunTest, TheSameRunGivesTheSameBytes) {
+  for (const char* name : {"a.vgm", "a.dro"}) {
+    SCOPED_TRACE(name);
+    const std::string again = std::string("again") + name;
+    ASSERT_EQ(record({"--opl", path(name)}), kTimeLimit) << read("err.txt");
+    ASSERT_EQ(record({"--opl", path(again)}), kTimeLimit) << read("err.txt");
+    EXPECT_GT(read(name).size(), 100u);
+    EXPECT_TRUE(read(name) == read(again));
+  }
+}
+
 TEST_F(OplRunTest, BadLogNamesAreRefusedAndAFailedWriteIsReported) {
   EXPECT_EQ(run({"--opl", path("x.raw")}), 2);
   EXPECT_THAT(read("err.txt"), HasSubstr("must end in .dro or .vgm"));
