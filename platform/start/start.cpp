@@ -20,14 +20,17 @@ namespace {
 
 // Each opener gives its host, or nothing when it cannot run here (no display, no terminal).
 // Tried in order: the window, then the terminal, then the null host, which always opens.
-using HostOpener = std::unique_ptr<Host> (*)();
+struct HostOpener {
+  std::unique_ptr<Host> (*open)();
+  bool shows_screen;  // DOS writes to standard output can land on its screen
+};
 
 std::unique_ptr<Host> open_null_on_stdin() { return open_null_host(0); }
 
 constexpr HostOpener kHostOpeners[] = {
-    open_window_host,
-    open_terminal_host,
-    open_null_on_stdin,
+    {open_window_host, true},
+    {open_terminal_host, true},
+    {open_null_on_stdin, false},
 };
 
 // The programs take no arguments: --help (-h) and --version answer on standard output before
@@ -64,15 +67,19 @@ std::optional<int> answer_option(int argc, char** argv) {
 int start_program(int argc, char** argv, int (*entry)()) {
   if (const std::optional<int> status = answer_option(argc, argv)) return *status;
   std::unique_ptr<Host> host;
-  for (const HostOpener open : kHostOpeners) {
-    host = open();
+  bool shows_screen = false;
+  for (const HostOpener& opener : kHostOpeners) {
+    host = opener.open();
+    shows_screen = opener.shows_screen;
     if (host) break;
   }
   // After the host opened, so that a handler of its own (the window's close on SIGINT) stays.
   install_fatal_signal_handlers();
   Machine machine(*host);
-  // DOS writes to the screen unless standard output was redirected away from the console.
-  if (::isatty(1)) {
+  // DOS writes to the screen unless standard output was redirected away from the console. With
+  // no screen to show them (the null host, a terminal that cannot move the cursor), they go to
+  // standard output as they are: a terminal there still shows them.
+  if (::isatty(1) && shows_screen) {
     machine.set_stdout(StdoutTarget::Screen, 1);
   } else {
     machine.set_stdout(StdoutTarget::Redirected, 1);

@@ -72,6 +72,7 @@ PtyTerminal::PtyTerminal(int cols, int rows, const TerminalKind& kind,
   if (::read(pid_pipe[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
   ::close(pid_pipe[0]);
   ::tcgetattr(master_, &start_settings_);
+  if (!kind.cursor_style.empty()) cursor_style_ = std::atoi(kind.cursor_style.c_str());
   ::fcntl(master_, F_SETFL, O_NONBLOCK);
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, kind.utf8 ? 1 : 0);
@@ -96,6 +97,23 @@ void PtyTerminal::send(const std::string& bytes) {
       at += static_cast<size_t>(n);
     else
       ::poll(nullptr, 0, 5);
+  }
+}
+
+void PtyTerminal::reply(const std::string& bytes) {
+  if (kind_.round_trip_ms <= 0) {
+    send(bytes);
+    return;
+  }
+  delayed_.emplace_back(
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kind_.round_trip_ms), bytes);
+}
+
+void PtyTerminal::send_due_replies() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!delayed_.empty() && delayed_.front().first <= now) {
+    send(delayed_.front().second);
+    delayed_.erase(delayed_.begin());
   }
 }
 
@@ -125,6 +143,18 @@ void PtyTerminal::answer(const std::string& chunk) {
     const char kind = pending_[esc + 1];
     size_t end = std::string::npos;
     std::string body;
+    if (kind_.linux_console && kind == ']') {
+      // The console's palette sequences, ESC ] P n rrggbb and ESC ] R, shown as nothing (the
+      // emulator would take them for the start of a string).
+      const size_t length = esc + 2 < pending_.size() && pending_[esc + 2] == 'R' ? 3 : 10;
+      if (esc + length > pending_.size()) {
+        done = esc;
+        break;
+      }
+      show_to(esc);
+      shown = done = esc + length;
+      continue;
+    }
     if (kind == ']' || kind == 'P') {
       end = pending_.find("\x1b\\", esc);
       if (end == std::string::npos) {
@@ -149,11 +179,12 @@ void PtyTerminal::answer(const std::string& chunk) {
     done = end;
     track(kind, body);
     if (!kind_.answers) continue;
-    if (kind == '[' && body == "?6n") {
+    if (kind == '[' && (body == "6n" || (body == "?6n" && kind_.private_cursor_report))) {
       show_to(end);
       VTermPos p{};
       vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-      send("\x1b[?" + std::to_string(p.row + 1) + ";" + std::to_string(p.col + 1) + "R");
+      reply(std::string(body[0] == '?' ? "\x1b[?" : "\x1b[") + std::to_string(p.row + 1) + ";" +
+            std::to_string(p.col + 1) + "R");
     } else if (kind == ']' && kind_.palette && body.rfind("104", 0) == 0) {
       if (body == "104") {
         if (kind_.reset_all) palette_ = default_palette_;
@@ -176,7 +207,7 @@ void PtyTerminal::answer(const std::string& chunk) {
         const size_t s2 = rest.find(';', s1 + 1);
         const std::string colour = rest.substr(s1 + 1, s2 - s1 - 1);
         if (colour == "?")
-          send("\x1b]4;" + std::to_string(index) + ";" + palette_[index] + "\x1b\\");
+          reply("\x1b]4;" + std::to_string(index) + ";" + palette_[index] + "\x1b\\");
         else if (colour.rfind("rgb:", 0) == 0) {
           // Kept as the two-digit form widens: rr -> rrrr.
           std::string wide = "rgb:";
@@ -194,11 +225,17 @@ void PtyTerminal::answer(const std::string& chunk) {
         p = s2 + 1;
       }
     } else if (kind == '[' && body == "c") {
-      send("\x1b[?62;22c");
+      reply(kind_.linux_console ? "\x1b[?6c" : "\x1b[?62;22c");
+    } else if (kind == '[' && body == ">c" && kind_.da2 >= 0) {
+      reply("\x1b[>" + std::to_string(kind_.da2) + ";100;0c");
+    } else if (kind == 'P' && body == "$qm" && kind_.sgr_readback) {
+      reply("\x1bP1$r0;48:2:1:2:3m\x1b\\");
+    } else if (kind == 'P' && body == "$q q" && !kind_.cursor_style.empty()) {
+      reply("\x1bP1$r" + kind_.cursor_style + " q\x1b\\");
     } else if (kind == '[' && body == "?2026$p" && kind_.sync) {
-      send("\x1b[?2026;2$y");
+      reply("\x1b[?2026;2$y");
     } else if (kind == '[' && body == "?u" && kind_.kitty) {
-      send("\x1b[?0u");
+      reply("\x1b[?0u");
     }
   }
   show_to(done);
@@ -230,6 +267,8 @@ void PtyTerminal::track(char kind, const std::string& body) {
     full_scroll_region_ = body == "r" || body == "1;" + std::to_string(rows_) + "r";
   } else if (final_byte == 'r' && body == "r") {
     full_scroll_region_ = true;
+  } else if (final_byte == 'q' && body.size() >= 2 && body[body.size() - 2] == ' ') {
+    cursor_style_ = std::atoi(body.c_str());
   }
 }
 
@@ -241,19 +280,34 @@ PtyTerminal::State PtyTerminal::state() const {
   s.kitty_depth = kitty_depth_;
   s.full_scroll_region = full_scroll_region_;
   s.cursor_shown = cursor_shown_;
+  s.cursor_style = cursor_style_;
   return s;
 }
+
+namespace {
+
+std::string describe_colour(const VTermColor& c) {
+  char text[16];
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return "default";
+  if (VTERM_COLOR_IS_INDEXED(&c))
+    std::snprintf(text, sizeof text, "i %d", c.indexed.idx);
+  else
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.rgb.red, c.rgb.green, c.rgb.blue);
+  return text;
+}
+
+}  // namespace
 
 std::string PtyTerminal::cell_fg(int row, int col) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row, col}, &cell);
-  char text[16];
-  if (VTERM_COLOR_IS_INDEXED(&cell.fg))
-    std::snprintf(text, sizeof text, "i %d", cell.fg.indexed.idx);
-  else
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", cell.fg.rgb.red, cell.fg.rgb.green,
-                  cell.fg.rgb.blue);
-  return text;
+  return describe_colour(cell.fg);
+}
+
+std::string PtyTerminal::cell_bg(int row, int col) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row, col}, &cell);
+  return describe_colour(cell.bg);
 }
 
 // The job's state letter in /proc: T when stopped.
@@ -282,8 +336,9 @@ bool PtyTerminal::run_until(const std::function<bool(const PtyTerminal&)>& pred,
     if (pred(*this)) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now > end) return false;
+    send_due_replies();
     pollfd p{master_, POLLIN, 0};
-    ::poll(&p, 1, 20);
+    ::poll(&p, 1, delayed_.empty() ? 20 : 5);
     char buf[65536];
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {

@@ -24,6 +24,12 @@ struct TerminalKind {
   bool answers = true;    // answers DA1 at all
   bool reset_all = true;  // OSC 104 without entries resets the whole palette (mlterm ignores it)
   bool utf8 = true;       // decodes UTF-8; else every byte is a Latin-1 character
+  bool private_cursor_report = true;  // answers CSI ? 6 n (alacritty, foot, screen, tmux: no)
+  bool sgr_readback = false;          // DECRQSS for SGR gives a 24-bit colour back (kitty)
+  int da2 = 41;                       // DA2's first number (41 xterm, 1 kitty); -1: no answer
+  std::string cursor_style = "";      // DECRQSS for the cursor's shape: "2" steady block
+  int round_trip_ms = 0;              // every answer this late: a slow link
+  bool linux_console = false;         // shows ESC ] P and ESC ] R as nothing; DA1 says VT102
   // Entries the user set before the program started: index, "rgb:rrrr/gggg/bbbb".
   std::vector<std::pair<int, std::string>> user_palette = {};
 };
@@ -58,22 +64,30 @@ class PtyTerminal {
 
   // What the terminal holds besides the screen: the 16 palette entries as "rgb:rrrr/gggg/bbbb",
   // the private modes set (DECSET) and not reset, the depth of the kitty keyboard flags' stack,
-  // whether the scroll region is the whole screen, whether the cursor is shown.
+  // whether the scroll region is the whole screen, whether the cursor is shown and its shape.
   struct State {
     std::array<std::string, 16> palette;
     std::vector<int> modes;
     int kitty_depth = 0;
     bool full_scroll_region = true;
     bool cursor_shown = true;
+    int cursor_style = 0;
     bool operator==(const State&) const = default;
   };
   State state() const;
   const State& state_at_start() const { return start_state_; }
-  // The colour of a cell as libvterm has it: "i N" for palette index N, "#rrggbb" for 24-bit.
+  // The colours of a cell as libvterm has them: "i N" for palette index N, "#rrggbb" for 24-bit,
+  // "default" for the terminal's own.
   std::string cell_fg(int row, int col) const;
+  std::string cell_bg(int row, int col) const;
+  // Whether every answer has been sent (none waits for its round trip).
+  bool replies_sent() const { return delayed_.empty(); }
 
  private:
   void answer(const std::string& chunk);
+  // An answer, sent now or a round trip later.
+  void reply(const std::string& bytes);
+  void send_due_replies();
 
   int master_ = -1;
   pid_t shell_ = -1;  // the session leader, parent of the program as a shell would be
@@ -93,6 +107,8 @@ class PtyTerminal {
   int kitty_depth_ = 0;
   bool full_scroll_region_ = true;
   bool cursor_shown_ = true;
+  int cursor_style_ = 0;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> delayed_;
   State start_state_;
   VTerm* vt_ = nullptr;
   int cols_, rows_;

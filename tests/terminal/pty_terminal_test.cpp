@@ -34,7 +34,7 @@ std::string describe(const PtyTerminal::State& s) {
   for (int m : s.modes) text += " " + std::to_string(m);
   text += "\nkitty " + std::to_string(s.kitty_depth) +
           (s.full_scroll_region ? " full" : " region") +
-          (s.cursor_shown ? " cursor" : " no-cursor");
+          (s.cursor_shown ? " cursor" : " no-cursor") + " shape " + std::to_string(s.cursor_style);
   return text;
 }
 
@@ -60,6 +60,13 @@ class PtyRun : public testing::Test {
         std::vector<std::string>{"TERM=" + term, "LC_ALL=" + locale, "COLORTERM="});
   }
   static bool picture_up(const PtyTerminal& t) { return !t.row_text(30).empty(); }
+  // headless-run's standard output of the program ended by a key.
+  std::string headless_stdout(const std::string& program) {
+    const auto out = dir_ / ("headless-" + program + ".txt");
+    run_capture(bin_dir() + "/headless-run " + program + " --keys x --stdout " +
+                shell_quote(out.string()) + " >/dev/null 2>&1");
+    return read_file(out);
+  }
   std::filesystem::path dir_;
 };
 
@@ -261,8 +268,9 @@ TEST_F(PtyRun, SilentTerminalGets256ColoursAndASignalLeavesItClean) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
   const std::string& out = t->output();
-  EXPECT_NE(out.find("\x18\x1b[?2026l\x1b[m\x1b[r", out.size() > 200 ? out.size() - 200 : 0),
+  EXPECT_NE(out.find("\x18\x1b[m\x1b[r", out.size() > 200 ? out.size() - 200 : 0),
             std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?2026l"), std::string::npos);  // never set, so never reset
   EXPECT_NE(out.rfind("\x1b[?25h"), std::string::npos);
   EXPECT_TRUE(same_settings(t->settings(), t->settings_at_start()));
   EXPECT_FALSE(t->row_text(30).empty());  // the picture stays
@@ -271,10 +279,13 @@ TEST_F(PtyRun, SilentTerminalGets256ColoursAndASignalLeavesItClean) {
 // Under LC_ALL=C, common over SSH, what the terminal decodes decides: a UTF-8 terminal gets the
 // block and shade characters in UTF-8, a terminal of another 8-bit set ASCII look-alikes, never
 // raw CP437 bytes that it would show as other letters.
+// The UTF-8 terminal here answers only the plain cursor report, as alacritty, foot, konsole,
+// screen and tmux do.
 TEST_F(PtyRun, DrawsInTheEncodingTheTerminalDecodes) {
   for (const bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8 ? "UTF-8 terminal" : "Latin-1 terminal");
-    auto t = start({.utf8 = utf8}, "xterm-256color", "bbsintro", 60, "C");
+    auto t = start({.utf8 = utf8, .private_cursor_report = false}, "xterm-256color", "bbsintro", 60,
+                   "C");
     ASSERT_TRUE(t->run_until(picture_up, 30s));
     const std::string& out = t->output();
     const size_t first_frame = out.find("\x1b[2J");
@@ -295,19 +306,35 @@ TEST_F(PtyRun, DrawsInTheEncodingTheTerminalDecodes) {
 }
 
 // A terminal that cannot move the cursor gets no escape sequence at all: the program runs as
-// with no screen, reading keys from standard input, and says so once.
+// with no screen, reading keys from standard input, and says so once, in a line that fits 80
+// columns; what the program writes to standard output shows on the terminal.
 TEST_F(PtyRun, DumbTerminalRunsWithoutAScreenAndSaysSo) {
-  auto t = start({.palette = true}, "dumb");
-  ASSERT_TRUE(t->run_until(
-      [](const PtyTerminal& p) { return p.output().find("no screen") != std::string::npos; }, 10s))
-      << t->output();
-  t->send("x\r");
-  const auto status = t->wait_exit(60s);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  EXPECT_EQ(t->output().find('\x1b'), std::string::npos) << t->output();
-  EXPECT_NE(t->output().find("bbsintro: TERM=dumb cannot move the cursor"), std::string::npos)
-      << t->output();
+  for (const char* name : {"bbsintro", "groupintro"}) {
+    SCOPED_TRACE(name);
+    auto t = start({.palette = true}, "dumb", name, 25);
+    ASSERT_TRUE(t->run_until(
+        [](const PtyTerminal& p) { return p.output().find("no screen") != std::string::npos; },
+        10s))
+        << t->output();
+    t->send("x\r");
+    const auto status = t->wait_exit(60s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const std::string& out = t->output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    const size_t warning = out.find(std::string(name) + ": TERM=dumb cannot move the cursor");
+    ASSERT_NE(warning, std::string::npos) << out;
+    EXPECT_LE(out.find("\r\n", warning) - warning, 79u) << out.substr(warning);
+    std::string credits = headless_stdout(name);
+    std::erase(credits, '\r');
+    ASSERT_FALSE(credits.empty());
+    for (size_t line = 0; line < credits.size();) {
+      const size_t end = credits.find('\n', line);
+      EXPECT_NE(out.find(credits.substr(line, end - line)), std::string::npos)
+          << "credit line " << credits.substr(line, end - line) << " in " << out;
+      line = end == std::string::npos ? credits.size() : end + 1;
+    }
+  }
 }
 
 // No terminal and nothing on standard input: the program ends as after the break key, and says
@@ -346,6 +373,166 @@ TEST_F(PtyRun, AFloodOfKeysArrivesWholeAndInOrder) {
   EXPECT_EQ(lost - keys.begin(), static_cast<ptrdiff_t>(keys.size()))
       << "the keys are the same up to here";
   EXPECT_TRUE(same_settings(t.settings(), t.settings_at_start()));
+}
+
+// SIGTERM or a crash at any moment: the picture left standing keeps its own colours (every cell
+// painted again in colours of its own: 24-bit where the terminal has it, else 256) and the user's
+// palette is back, as at a normal end.
+TEST_F(PtyRun, AfterASignalThePictureKeepsItsColoursAndThePaletteComesBack) {
+  const std::vector<std::pair<int, std::string>> user = {{4, "rgb:ffff/0000/0000"}};
+  const auto tagline = [](const PtyTerminal& t) {
+    return t.row_text(24).find("iN zORB wE tRUST") != std::string::npos;
+  };
+  struct Case {
+    const char* what;
+    const char* program;
+    int rows;
+    int signal;
+    bool direct;  // the terminal keeps 24-bit colours (its SGR read-back says so)
+    std::function<bool(const PtyTerminal&)> moment;
+  };
+  const Case cases[] = {
+      {"groupintro's tagline, SIGTERM, 256 colours", "groupintro", 25, SIGTERM, false, tagline},
+      {"groupintro's tagline, SIGSEGV, 24-bit", "groupintro", 25, SIGSEGV, true, tagline},
+      {"bbsintro's loop, SIGSEGV, 256 colours", "bbsintro", 60, SIGSEGV, false, picture_up},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = start({.palette = true, .sync = true, .sgr_readback = c.direct, .user_palette = user},
+                   "xterm-256color", c.program, c.rows);
+    ASSERT_TRUE(t->run_until(c.moment, 60s));
+    ASSERT_NE(t->output().find("\x1b]4;0;rgb:"), std::string::npos);  // the palette strategy
+    std::vector<std::string> before;
+    for (int r = 0; r < c.rows; ++r) before.push_back(t->row_text(r));
+    ::kill(t->pid(), c.signal);
+    const auto status = t->wait_exit(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << *status;
+    EXPECT_EQ(describe(t->state()), describe(t->state_at_start()));
+    EXPECT_EQ(t->state().palette[4], "rgb:ffff/0000/0000");
+    int faults = 0, painted = 0;
+    for (int r = 0; r < c.rows && faults < 5; ++r) {
+      const std::string text = t->row_text(r);
+      if (std::string(c.program) == "groupintro") EXPECT_EQ(text, before[r]) << "row " << r + 1;
+      for (int col = 0; col < 80 && faults < 5; ++col) {
+        // A blank shows no foreground.
+        const bool blank = col >= static_cast<int>(text.size()) || text[col] == ' ';
+        std::vector<std::string> colours = {t->cell_bg(r, col)};
+        if (!blank) colours.push_back(t->cell_fg(r, col));
+        for (const std::string& colour : colours) {
+          const bool own = c.direct
+                               ? colour[0] == '#'
+                               : colour.rfind("i ", 0) == 0 && std::stoi(colour.substr(2)) >= 16;
+          if (!own) {
+            ADD_FAILURE() << "row " << r + 1 << " col " << col + 1 << ": " << colour;
+            ++faults;
+          }
+        }
+        painted += !blank;
+      }
+    }
+    EXPECT_GT(painted, 100);
+  }
+}
+
+// Over a slow link (a 400 ms round trip), the probe waits as long as the answers take: the
+// palette and the encoding are found (LC_ALL=C, a UTF-8 terminal). Answers later than any
+// limit are dropped when they come, never keys.
+TEST_F(PtyRun, ASlowLinkStillFindsThePaletteAndTheEncoding) {
+  auto t =
+      start({.palette = true, .sync = true, .private_cursor_report = false, .round_trip_ms = 400},
+            "xterm-256color", "bbsintro", 60, "C");
+  ASSERT_TRUE(t->run_until(picture_up, 30s));
+  const std::string& out = t->output();
+  EXPECT_NE(out.find("\x1b]4;0;rgb:"), std::string::npos) << "colours through the palette";
+  EXPECT_NE(out.find("\x1b[?2026h"), std::string::npos);
+  const size_t first_frame = out.find("\x1b[2J");
+  ASSERT_NE(first_frame, std::string::npos);
+  EXPECT_NE(out.find("\xe2\x96", first_frame), std::string::npos) << "blocks in UTF-8";
+  ::kill(t->pid(), SIGTERM);
+  ASSERT_TRUE(t->wait_exit(10s).has_value());
+  EXPECT_EQ(describe(t->state()), describe(t->state_at_start()));
+
+  // Slower than the probe waits: the answers come once the program runs, and are not keys.
+  const std::string typed = (dir_ / "typed.txt").string();
+  PtyTerminal late(80, 25, {.palette = true, .round_trip_ms = 2 * 2000 + 500},
+                   {"/bin/sh", "-c", "exec \"$0\" > \"$1\"", KELVRA_TYPED_KEYS, typed},
+                   dir_.string(), {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(late.run_until(
+      [](const PtyTerminal& p) {
+        return (p.settings().c_lflag & ICANON) == 0 && p.replies_sent() &&
+               p.output().find("\x1b[2J") != std::string::npos;
+      },
+      30s));
+  late.run_until([](const PtyTerminal&) { return false; }, 300ms);  // the answers are read
+  late.send("x\r");
+  ASSERT_TRUE(late.wait_exit(30s).has_value());
+  EXPECT_EQ(read_file(typed), "x\r");
+}
+
+// TERM=linux says what the terminal claims, not what it is: kitty told so answers DA2 and gets
+// OSC 4, never the console's own palette sequence, which it would print; the console itself
+// (no DA2, prints string sequences) gets nothing but what it takes, and its palette sequence.
+TEST_F(PtyRun, TermLinuxIsDecidedByTheAnswers) {
+  {
+    SCOPED_TRACE("kitty with TERM=linux");
+    auto t = start({.palette = true, .sync = true, .kitty = true, .da2 = 1}, "linux");
+    ASSERT_TRUE(t->run_until(picture_up, 30s));
+    EXPECT_EQ(t->output().find("\x1b]P"), std::string::npos);
+    EXPECT_NE(t->output().find("\x1b]4;0;rgb:"), std::string::npos);
+    ::kill(t->pid(), SIGTERM);
+    ASSERT_TRUE(t->wait_exit(10s).has_value());
+    EXPECT_EQ(describe(t->state()), describe(t->state_at_start()));
+  }
+  {
+    SCOPED_TRACE("the Linux console");
+    auto t = start({.da2 = -1, .linux_console = true}, "linux");
+    ASSERT_TRUE(t->run_until(picture_up, 30s));
+    const std::string& out = t->output();
+    EXPECT_NE(out.find("\x1b]P"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b]4"), std::string::npos);
+    EXPECT_EQ(out.find("\x1bP"), std::string::npos);
+    ::kill(t->pid(), SIGTERM);
+    ASSERT_TRUE(t->wait_exit(10s).has_value());
+  }
+}
+
+// Nothing a terminal did not ask for or cannot take, kitty as the model: no termcap query where
+// the SGR read-back told already, synchronized output ended only where it was begun, no request
+// to grow the window; the cursor as the adapter's underline, and the terminal's own shape back.
+TEST_F(PtyRun, KittyGetsNothingItCannotTake) {
+  auto t = start({.palette = true,
+                  .sync = true,
+                  .kitty = true,
+                  .sgr_readback = true,
+                  .da2 = 1,
+                  .cursor_style = "6"},
+                 "xterm-256color", "appterm", 24);
+  ASSERT_TRUE(t->run_until(
+      [](const PtyTerminal& p) {
+        for (int r = 0; r < 24; ++r)
+          if (p.row_text(r).find("Quit") != std::string::npos) return true;
+        return false;
+      },
+      60s));
+  t->send("\r");  // the coder's first field: the cursor shows
+  ASSERT_TRUE(t->run_until(
+      [](const PtyTerminal& p) { return p.output().find("\x1b[3 q") != std::string::npos; }, 60s));
+  ::kill(t->pid(), SIGTERM);
+  ASSERT_TRUE(t->wait_exit(10s).has_value());
+  const std::string& out = t->output();
+  EXPECT_EQ(out.find("\x1bP+q"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[8;"), std::string::npos);
+  int depth = 0;
+  for (size_t at = out.find("\x1b[?2026"); at != std::string::npos;
+       at = out.find("\x1b[?2026", at + 1)) {
+    const char final_byte = out[at + 7];
+    if (final_byte == '$') continue;  // the query
+    depth += final_byte == 'h' ? 1 : -1;
+    ASSERT_GE(depth, 0) << "an end without a start at byte " << at;
+    depth = std::min(depth, 1);  // a start while pending is harmless
+  }
+  EXPECT_EQ(describe(t->state()), describe(t->state_at_start()));  // the shape 6 included
 }
 
 }  // namespace

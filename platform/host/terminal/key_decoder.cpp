@@ -297,10 +297,11 @@ Decoded csi(std::span<const uint8_t> in, size_t length, size_t body_start) {
       return reply(in, length);  // DA1 without marker from some, device status, window reports
     default: break;
   }
+  // A cursor position report (CSI row ; column R) unless its row is 1: xterm sends F3 with
+  // modifiers as CSI 1 ; mods R. Our one report is of row 2.
+  if (final_byte == 'R' && p.count == 2 && p.get(0, 0) != 1) return reply(in, length);
   const NamedKey k = letter_key(final_byte);
   if (k == NamedKey::None) return ignored(length);
-  // CSI R with two numbers is a cursor position report, never F3 with Shift (xterm sends F3
-  // with modifiers as CSI 1;mR, which a report of row 1 would look like; we never ask for one).
   return key(length, named(k, mods, action));
 }
 

@@ -10,23 +10,13 @@
 namespace pc::terminal {
 namespace {
 
-constexpr uint16_t kBlank = 0x20;
-constexpr uint16_t kFullBlock = 0xDB;
-constexpr uint16_t kLowerHalf = 0xDC, kLeftHalf = 0xDD, kRightHalf = 0xDE, kUpperHalf = 0xDF;
+constexpr uint16_t kBlank = kBlankGlyph;
+constexpr uint16_t kFullBlock = kFullBlockGlyph;
 constexpr int kMaxScroll = 12;
 // The terminal's current SGR colour when not known; kNoColour is the terminal's default.
 constexpr uint32_t kUnsetColour = 0xFFFFFFFE;
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
-
-// Whether the terminal cell already looks like the wanted one: a blank shows no foreground, a
-// full block no background.
-bool looks_same(const TermCell& shown, const TermCell& want) {
-  if (shown.glyph != want.glyph) return false;
-  if (want.glyph == kBlank) return shown.bg == want.bg;
-  if (want.glyph == kFullBlock) return shown.fg == want.fg;
-  return shown.fg == want.fg && shown.bg == want.bg;
-}
 
 uint64_t cell_hash(const TermCell& c) {
   const uint64_t fg = c.glyph == kBlank ? 0 : c.fg;
@@ -55,26 +45,22 @@ void relative(std::string& out, int n, char final_byte) {
 }
 int relative_cost(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
 
-// An SGR colour beyond the 16 of the palette: 38/48;2;r;g;b in 24-bit, 38/48;5;n in 256 colours.
-void append_extended_colour(std::string& out, char layer, ColourMode mode, uint32_t v) {
-  out += layer;
-  if (mode == ColourMode::Direct) {
-    out += "8;2;";
-    append_number(out, static_cast<int>(v >> 16));
-    out += ';';
-    append_number(out, static_cast<int>((v >> 8) & 0xFF));
-    out += ';';
-    append_number(out, static_cast<int>(v & 0xFF));
-  } else {
-    out += "8;5;";
-    append_number(out, static_cast<int>(v));
-  }
+// The DECSCUSR shape of the adapter's cursor (always blinking): a block where it covers half
+// the cell or more, else an underline; nothing where the adapter draws none.
+std::optional<int> cursor_style_of(const VideoState& video) {
+  const int first = video.cursor_start & 0x1F;
+  const int last = std::min(video.cursor_end & 0x1F, video.glyph_height - 1);
+  if ((video.cursor_start & 0x20) != 0 || first > last) return std::nullopt;
+  return (last - first + 1) * 2 >= video.glyph_height ? 1 : 3;
 }
 
 }  // namespace
 
 Renderer::Renderer(const RenderOptions& options)
-    : options_(options), chosen_colour_(options.colour), glyphs_(options.charset) {}
+    : options_(options),
+      chosen_colour_(options.colour),
+      glyphs_(options.charset),
+      standing_(options.standing, options.charset) {}
 
 void Renderer::resize(int cols, int rows) {
   term_cols_ = std::max(cols, 1);
@@ -91,61 +77,34 @@ void Renderer::forget_terminal() {
   options_.colour = chosen_colour_;
   invalidate();
   model_.cursor_shown.reset();
+  model_.cursor_style.reset();
   sent_palette_ = {};
   palette_touched_ = false;
   resize_asked_rows_ = 0;
 }
 
+// The standing picture's bytes, as kept after the last frame, in the frame's own wrapping; the
+// model then knows nothing of the cells, so that a later frame in mode paints them all.
 void Renderer::repaint_in(ColourMode mode, const VideoState& video, std::string& out) {
+  standing_.set_mode(mode);
+  standing_.update(video, text_colours(video), view_top_, vis_rows_, vis_cols_);
   options_.colour = mode;
+  wrap_frame(standing_.bytes(), true, out);
   std::fill(model_.cells.begin(), model_.cells.end(), TermCell{});
   // Colours no cell has: the first cell sets its own.
   model_.fg = model_.bg = kUnsetColour;
+  model_.row = model_.col = -1;
   hashes_valid_ = false;
-  render(video, out);
 }
 
-uint32_t Renderer::colour_value(int c, const std::array<Rgb8, 16>& colours) const {
-  switch (options_.colour) {
-    case ColourMode::Palette:
-    case ColourMode::LinuxPalette: return ansi_index(c);
-    case ColourMode::Direct: {
-      const Rgb8 v = colours[c];
-      return uint32_t{v.r} << 16 | uint32_t{v.g} << 8 | v.b;
-    }
-    case ColourMode::Indexed256: return nearest_256(colours[c]);
-  }
-  return 0;
-}
-
-// Where a full block's colour can be a background, the block goes as a blank on that
-// background: some fonts' block glyphs fall short of the cell and leave a line of background
-// between rows. Likewise a half block whose two colours agree.
 void Renderer::build_target(const VideoState& video, const std::array<Rgb8, 16>& colours) {
   target_.resize(static_cast<size_t>(vis_rows_) * vis_cols_);  // every cell is written below
-  // The colour values of the 16 foregrounds and 8 backgrounds, once.
-  std::array<uint32_t, 16> value{};
-  for (int c = 0; c < 16; ++c) value[c] = colour_value(c, colours);
-  // The Linux console has no bright backgrounds.
-  const int background_colours = options_.colour == ColourMode::LinuxPalette ? 8 : 16;
+  const std::array<uint32_t, 16> values = colour_values(options_.colour, colours);
   for (int r = 0; r < vis_rows_; ++r) {
-    for (int c = 0; c < vis_cols_; ++c) {
-      const size_t at = (static_cast<size_t>(view_top_ + r) * kColumns + c) * 2;
-      const uint8_t ch = video.cells[at];
-      const uint8_t attr = video.cells[at + 1];
-      const int fg = attr & 15, bg = (attr >> 4) & 7;
-      TermCell& t = target_[static_cast<size_t>(r) * vis_cols_ + c];
-      t.glyph = (ch == 0 || ch == 0xFF) ? kBlank : ch;
-      t.fg = value[fg];
-      t.bg = value[bg];
-      const bool half_block =
-          ch == kLowerHalf || ch == kUpperHalf || ch == kLeftHalf || ch == kRightHalf;
-      if (ch == kFullBlock && fg < background_colours) {
-        t = {kBlank, value[fg], value[fg]};
-      } else if (half_block && t.fg == t.bg) {
-        t.glyph = kBlank;
-      }
-    }
+    const uint8_t* cells = video.cells.data() + static_cast<size_t>(view_top_ + r) * kColumns * 2;
+    TermCell* row = target_.data() + static_cast<size_t>(r) * vis_cols_;
+    for (int c = 0; c < vis_cols_; ++c)
+      row[c] = term_cell(cells[2 * c], cells[2 * c + 1], values, options_.colour);
   }
 }
 
@@ -242,38 +201,18 @@ void Renderer::move_to(Model& m, int row, int col, std::string& out) const {
   m.col = col;
 }
 
-// One SGR colour parameter in the strategy's terms: layer '3' for the foreground, '4' for the
-// background.
-void Renderer::append_colour(std::string& out, char layer, uint32_t v) const {
-  switch (options_.colour) {
-    case ColourMode::Palette:
-      append_number(out, static_cast<int>((layer == '4' ? 40 : 30) + (v < 8 ? v : 60 + v - 8)));
-      break;
-    case ColourMode::LinuxPalette:
-      if (layer == '4') {
-        append_number(out, static_cast<int>(40 + (v & 7)));
-      } else {
-        out += v < 8 ? "22;3" : "1;3";
-        append_number(out, static_cast<int>(v & 7));
-      }
-      break;
-    case ColourMode::Direct:
-    case ColourMode::Indexed256: append_extended_colour(out, layer, options_.colour, v); break;
-  }
-}
-
 void Renderer::set_colours(Model& m, const TermCell& want, std::string& out) const {
   const bool need_fg = want.glyph != kBlank && m.fg != want.fg;
   const bool need_bg = want.glyph != kFullBlock && m.bg != want.bg;
   if (!need_fg && !need_bg) return;
   out += "\x1b[";
   if (need_fg) {
-    append_colour(out, '3', want.fg);
+    append_sgr_colour(out, options_.colour, '3', want.fg);
     m.fg = want.fg;
     if (need_bg) out += ';';
   }
   if (need_bg) {
-    append_colour(out, '4', want.bg);
+    append_sgr_colour(out, options_.colour, '4', want.bg);
     m.bg = want.bg;
   }
   out += 'm';
@@ -450,7 +389,7 @@ void Renderer::start_frame(int frame_rows, std::string& out) {
   message_shown_ = false;
   need_clear_ = false;
   hashes_valid_ = false;
-  if (too_small_ && resize_asked_rows_ != frame_rows_) {
+  if (too_small_ && options_.ask_resize && resize_asked_rows_ != frame_rows_) {
     // Terminals that allow it grow to fit (xterm's window operation); the others ignore it.
     out += "\x1b[8;";
     append_number(out, std::max(frame_rows_, term_rows_));
@@ -564,8 +503,14 @@ void Renderer::emit_cursor(const VideoState& video, size_t palette_end, std::str
   const bool inside = crow >= 0 && crow < vis_rows_ && ccol >= 0 && ccol < vis_cols_;
   final_row_ = std::clamp(crow, 0, std::max(vis_rows_ - 1, 0));
   final_col_ = std::clamp(ccol, 0, std::max(vis_cols_ - 1, 0));
-  const bool want_shown = video.cursor_visible && inside;
+  const std::optional<int> style = cursor_style_of(video);
+  const bool want_shown = video.cursor_visible && style && inside;
   if (want_shown) move_to(model_, crow, ccol, out);
+  if (want_shown && options_.cursor_style && model_.cursor_style != style) {
+    out += "\x1b[" + std::to_string(*style) + " q";
+    model_.cursor_style = style;
+    cursor_style_sent_ = true;
+  }
   if (!model_.cursor_shown || *model_.cursor_shown != want_shown) {
     out += want_shown ? "\x1b[?25h" : "\x1b[?25l";
     model_.cursor_shown = want_shown;
@@ -607,6 +552,8 @@ void Renderer::render(const VideoState& video, std::string& out) {
   emit_size_line(body);
   emit_cursor(video, after_palette, body);
   wrap_frame(body, !cells.empty(), out);
+  if (options_.colour == ColourMode::Palette)
+    standing_.update(video, colours, view_top_, vis_rows_, vis_cols_);
 }
 
 // The entries read at start as they were, the others reset by name (some terminals ignore a
@@ -628,19 +575,29 @@ void Renderer::append_palette_back(std::string& out) const {
   if (!set.empty()) out += "\x1b]4" + set + "\x1b\\";
 }
 
-std::string Renderer::restore_sequence() const {
-  std::string s = "\x18\x1b[?2026l\x1b[m\x1b[r";
+// In synchronized output where the terminal has it: a frame cut short has its update ended, and
+// the repaint and the palette change show at once. Never an end without a start.
+std::string Renderer::restore_sequence(bool repaint) const {
+  std::string s = "\x18";
+  if (options_.sync) s += "\x1b[?2026h";
+  s += "\x1b[m\x1b[r";
+  if (repaint && options_.colour == ColourMode::Palette && palette_touched_) {
+    s += standing_.bytes();
+    s += "\x1b[m";
+  }
   if (message_shown_) {
     s += "\x1b[";
     append_number(s, term_rows_);
     s += "H\x1b[2K";
   }
   if (palette_touched_) append_palette_back(s);
+  if (cursor_style_sent_) s += "\x1b[" + std::to_string(options_.cursor_style_back) + " q";
   s += "\x1b[?25h\x1b[";
   append_number(s, final_row_ + 1);
   s += ';';
   append_number(s, final_col_ + 1);
   s += 'H';
+  if (options_.sync) s += "\x1b[?2026l";
   return s;
 }
 

@@ -15,6 +15,8 @@
 #include "platform/host/terminal/capabilities.h"
 #include "platform/host/terminal/colours.h"
 #include "platform/host/terminal/glyphs.h"
+#include "platform/host/terminal/standing_picture.h"
+#include "platform/host/terminal/term_cell.h"
 
 namespace pc {
 struct VideoState;
@@ -28,16 +30,11 @@ struct RenderOptions {
   bool sync = false;   // wrap frames in synchronized output
   bool scroll = true;  // send moved blocks as scrolls, text moved along a row as deletes/inserts
   bool scroll_up_down = true;  // the terminal has SU and SD (the Linux console has not)
-};
-
-// A cell as the terminal shows it: the CP437 code (0 and 255 as 32) and the colours in the
-// strategy's terms (a palette index, 0xRRGGBB or a 256-colour index).
-struct TermCell {
-  static constexpr uint16_t kUnknown = 0xFFFF;
-  static constexpr uint32_t kNoColour = 0xFFFFFFFF;
-  uint16_t glyph = kUnknown;
-  uint32_t fg = kNoColour;
-  uint32_t bg = kNoColour;
+  // The colours of the picture left standing when the palette goes back (24-bit, else 256).
+  ColourMode standing = ColourMode::Direct;
+  bool ask_resize = false;    // a terminal too small is asked to grow (xterm's window operation)
+  bool cursor_style = false;  // the cursor's shape is set (DECSCUSR): underline or block
+  int cursor_style_back = 0;  // the shape put back at the end (0: the terminal's default)
 };
 
 class Renderer {
@@ -67,8 +64,10 @@ class Renderer {
 
   // What leaves the terminal as it was found, the last frame standing: default colours, full
   // scroll region, the size line gone, the palette put back, the cursor shown at the program's
-  // cursor. Starts with CAN so that it also ends a sequence cut short.
-  std::string restore_sequence() const;
+  // cursor in the shape it had. Starts with CAN so that it also ends a sequence cut short. With
+  // repaint, where the cells still lean on the palette, the last frame is first painted again in
+  // colours of its own (the way out of a signal, with no time to render).
+  std::string restore_sequence(bool repaint = false) const;
 
   const RenderOptions& options() const { return options_; }
   // The frame's area on the terminal, and whether the terminal was too small for it.
@@ -91,6 +90,7 @@ class Renderer {
     int row = -1, col = -1;  // cursor; col -1: unknown column (after the last column)
     uint32_t fg = TermCell::kNoColour, bg = TermCell::kNoColour;  // current SGR colours
     std::optional<bool> cursor_shown;
+    std::optional<int> cursor_style;  // DECSCUSR
 
     RowSnapshot snapshot(int r, int cols) const;
     void put_back(const RowSnapshot& s, int r, int cols);
@@ -106,7 +106,6 @@ class Renderer {
   void emit_cursor(const VideoState& video, size_t palette_end, std::string& out);
   void wrap_frame(const std::string& body, bool drew_cells, std::string& out) const;
 
-  uint32_t colour_value(int text_colour, const std::array<Rgb8, 16>& colours) const;
   // False when out reached limit before the end (the rest is then not sent).
   // Rows whose hashes (when given) agree are skipped.
   bool emit_cells(Model& model, std::string& out, size_t limit, const std::vector<uint64_t>* shown,
@@ -116,7 +115,6 @@ class Renderer {
   void emit_scroll(Model& model, int top, int bottom, int shift, std::string& out) const;
   void move_to(Model& model, int row, int col, std::string& out) const;
   void set_colours(Model& model, const TermCell& want, std::string& out) const;
-  void append_colour(std::string& out, char layer, uint32_t value) const;
   void row_hashes(const std::vector<TermCell>& cells, std::vector<uint64_t>& out) const;
 
   void append_palette_back(std::string& out) const;
@@ -140,6 +138,8 @@ class Renderer {
   std::array<std::optional<Rgb8>, 16> sent_palette_{};  // by the terminal's index
   bool palette_touched_ = false;
   std::array<std::optional<Rgb16>, 16> user_palette_{};
+  StandingPicture standing_;
+  bool cursor_style_sent_ = false;
   int final_row_ = 0, final_col_ = 0;  // the program's cursor, clipped to the visible area
 };
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // platform/host/terminal/reply_parser.cpp: lenient readers for OSC 4, DECRPM, kitty flags, DA1,
-// DECRQSS and XTGETTCAP answers, as the terminals actually send them.
+// DA2, cursor reports, DECRQSS and XTGETTCAP answers, as the terminals actually send them.
 #include "platform/host/terminal/reply_parser.h"
 
 #include <charconv>
@@ -96,6 +96,12 @@ std::vector<int> numbers(std::string_view s) {
 
 Reply dcs(std::string_view p) {
   Reply r;
+  if (p.size() >= 5 && p.substr(1, 2) == "$r" && p.substr(p.size() - 2) == " q") {
+    std::string_view shape = p.substr(3, p.size() - 5);
+    if (p[0] == '1' && read_int(shape, r.value) && shape.empty())
+      r.kind = ReplyKind::CursorStyleReport;
+    return r;
+  }
   if (p.size() >= 3 && p.substr(1, 2) == "$r") {
     r.kind = ReplyKind::SgrReport;
     if (p[0] != '1') return r;
@@ -113,17 +119,34 @@ Reply dcs(std::string_view p) {
   return r;
 }
 
+// Row ; column [; page] of a cursor report.
+Reply cursor_position(std::string_view s) {
+  Reply r;
+  int row = 0, col = 0;
+  if (read_int(s, row) && !s.empty() && s[0] == ';') {
+    s.remove_prefix(1);
+    if (read_int(s, col)) {
+      r.kind = ReplyKind::CursorPosition;
+      r.value = col;
+    }
+  }
+  return r;
+}
+
 Reply csi(std::string_view s) {
   Reply r;
   s.remove_prefix(2);
   if (s.empty()) return r;
   const char final_byte = s.back();
-  if (s[0] != '?') return r;
+  if (s[0] != '?' && s[0] != '>') return final_byte == 'R' ? cursor_position(s) : r;
+  const char marker = s[0];
   s.remove_prefix(1);
   if (final_byte == 'c') {
-    r.kind = ReplyKind::DeviceAttributes;
+    r.kind = marker == '?' ? ReplyKind::DeviceAttributes : ReplyKind::SecondaryAttributes;
+    if (marker == '>' && !read_int(s, r.value)) r.value = 0;
     return r;
   }
+  if (marker != '?') return r;
   if (final_byte == 'u') {
     int flags = 0;
     std::string_view q = s;
@@ -133,18 +156,7 @@ Reply csi(std::string_view s) {
     }
     return r;
   }
-  if (final_byte == 'R') {
-    // DECXCPR: row ; column [; page]
-    int row = 0, col = 0;
-    if (read_int(s, row) && !s.empty() && s[0] == ';') {
-      s.remove_prefix(1);
-      if (read_int(s, col)) {
-        r.kind = ReplyKind::CursorPosition;
-        r.value = col;
-      }
-    }
-    return r;
-  }
+  if (final_byte == 'R') return cursor_position(s);
   if (final_byte == 'y' && s.size() >= 3 && s.substr(s.size() - 2) == "$y") {
     int mode = 0, value = 0;
     if (read_int(s, mode) && !s.empty() && s[0] == ';') {

@@ -4,6 +4,8 @@
 //
 // The handlers need the terminal's fd, its saved modes and the restore bytes without touching
 // any object, so those live in this file's static storage (one controlling terminal a process).
+// The bytes for the handlers are kept twice: the main flow writes the copy the handlers do not
+// read, then makes it the one they read, and stops writing once a handler has begun.
 #include "platform/host/terminal/terminal_device.h"
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -23,8 +26,9 @@ namespace pc::terminal {
 namespace {
 
 struct RestoreBuffer {
-  char data[1024];
-  size_t size;
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  size_t capacity = 0;
 };
 
 int g_fd = -1;
@@ -33,11 +37,16 @@ termios g_raw{};
 volatile sig_atomic_t g_have_saved = 0;
 RestoreBuffer g_restore[2];
 std::atomic<int> g_active{0};
+std::atomic<bool> g_restoring{false};  // a handler reads g_restore[g_active]
 int g_wake[2] = {-1, -1};
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handlers may only use lock-free atomics");
 
 struct sigaction g_previous_winch, g_previous_tstp, g_previous_cont;
 
-// Signal-safe: write(2) and poll(2) only.
+// Signal-safe: write(2) and poll(2) only. Gives up after a second in which the terminal took
+// nothing.
 void write_raw(const char* data, size_t size) {
   int waits = 0;
   while (size > 0) {
@@ -45,6 +54,7 @@ void write_raw(const char* data, size_t size) {
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
+      waits = 0;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -59,8 +69,9 @@ void write_raw(const char* data, size_t size) {
 
 void restore_now() {
   if (g_fd < 0) return;
-  const RestoreBuffer& b = g_restore[g_active.load(std::memory_order_acquire)];
-  write_raw(b.data, b.size);
+  g_restoring.store(true);
+  const RestoreBuffer& b = g_restore[g_active.load()];
+  write_raw(b.data.get(), b.size);
   if (g_have_saved) ::tcsetattr(g_fd, TCSADRAIN, &g_saved);
 }
 
@@ -117,6 +128,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
   }
   g_fd = fd;
   g_restore[0].size = g_restore[1].size = 0;
+  g_restoring.store(false);
   return std::unique_ptr<TerminalDevice>(new TerminalDevice(fd));
 }
 
@@ -181,18 +193,23 @@ bool TerminalDevice::enter_raw() {
   return true;
 }
 
-void TerminalDevice::set_restore(std::string_view bytes) {
-  const int next = 1 - g_active.load(std::memory_order_relaxed);
-  const size_t n = std::min(bytes.size(), sizeof g_restore[next].data);
-  if (n > 0) std::memcpy(g_restore[next].data, bytes.data(), n);
-  g_restore[next].size = n;
-  g_active.store(next, std::memory_order_release);
+void TerminalDevice::set_restore(std::string_view at_end, std::string_view on_signal) {
+  at_end_.assign(at_end);
+  if (g_restoring.load()) return;
+  const int next = 1 - g_active.load();
+  RestoreBuffer& b = g_restore[next];
+  if (b.capacity < on_signal.size()) {
+    b.capacity = std::max(on_signal.size(), 2 * b.capacity);
+    b.data = std::make_unique<char[]>(b.capacity);
+  }
+  if (!on_signal.empty()) std::memcpy(b.data.get(), on_signal.data(), on_signal.size());
+  b.size = on_signal.size();
+  g_active.store(next);
 }
 
 void TerminalDevice::leave() {
   if (!g_have_saved) return;
-  const RestoreBuffer& b = g_restore[g_active.load()];
-  write_all(std::string_view(b.data, b.size), 2000);
+  write_all(at_end_, 2000);
   ::tcsetattr(fd_, TCSADRAIN, &g_saved);
   set_fatal_signal_restore(nullptr);
   ::sigaction(SIGWINCH, &g_previous_winch, nullptr);
@@ -204,8 +221,8 @@ void TerminalDevice::leave() {
 
 void TerminalDevice::hang_up() {
   hung_up_ = true;
-  set_restore({});  // both buffers: a handler may be reading the other one
-  set_restore({});
+  set_restore({}, {});  // both buffers: a handler may be reading the other one
+  set_restore({}, {});
   leave();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace pc::terminal {
@@ -36,8 +37,9 @@ class TerminalDevice {
   // (platform/process/fatal_signals.h); a stop from outside puts it back until the process runs
   // again.
   bool enter_raw();
-  // The bytes that put the terminal's modes and screen back; kept ready for the signal handlers.
-  void set_restore(std::string_view bytes);
+  // The bytes that put the terminal's modes and screen back: at_end for leave(), on_signal kept
+  // ready for the signal handlers (which may have to repaint what a normal end has repainted).
+  void set_restore(std::string_view at_end, std::string_view on_signal);
   // Puts everything back now (the restore bytes, the saved modes) and removes the handlers.
   void leave();
   // The terminal has hung up: nothing is written to it again, on any way out (a signal's restore
@@ -54,6 +56,7 @@ class TerminalDevice {
   int fd_ = -1;
   bool raw_ = false;
   bool hung_up_ = false;
+  std::string at_end_;
 };
 
 }  // namespace pc::terminal

@@ -108,8 +108,8 @@ std::unique_ptr<Host> open_terminal_host() {
   const terminal::Environment env = terminal::read_environment();
   if (!terminal::can_position_cursor(env.term)) {
     if (terminal::TerminalDevice::open()) {
-      std::fprintf(stderr,
-                   "%s: TERM=%s cannot move the cursor: no screen, keys from standard input\n",
+      // One line that fits 80 columns with the longest program name and TERM=dumb.
+      std::fprintf(stderr, "%s: TERM=%s cannot move the cursor: no screen, keys from stdin\n",
                    program_invocation_short_name, env.term.c_str());
     }
     return nullptr;

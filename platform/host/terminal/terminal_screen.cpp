@@ -18,11 +18,11 @@ namespace {
 constexpr const char* kKittyPush = "\x1b[>31u";
 constexpr const char* kKittyPop = "\x1b[<u";
 
-// Writes queries and gathers the answers until DA1 or the timeout.
+// Writes queries and gathers the answers until their DA1, as long as the link takes, within the
+// limit.
 void gather(TerminalDevice& device, const std::string& queries, InputFeed& feed, Probe& probe) {
-  probe.finished = false;
-  device.write_all(queries, kProbeTimeout_ms);
-  const uint64_t end = RealtimeClock::monotonic_us() + kProbeTimeout_ms * 1000ULL;
+  device.write_all(queries, kReplyLimit_ms);
+  const uint64_t end = RealtimeClock::monotonic_us() + kReplyLimit_ms * 1000ULL;
   while (!probe.finished) {
     const uint64_t now = RealtimeClock::monotonic_us();
     if (now >= end) break;
@@ -40,12 +40,8 @@ void gather(TerminalDevice& device, const std::string& queries, InputFeed& feed,
 Probe run_probe(TerminalDevice& device, const Environment& env, InputFeed& feed) {
   Probe probe;
   feed.on_reply([&probe](std::string_view bytes) { probe.take(parse_reply(bytes)); });
-  gather(device, probe_queries(env), feed, probe);
-  const std::string test = palette_test_queries(probe);
-  if (probe.finished && !test.empty()) {
-    probe.testing_palette = true;
-    gather(device, test, feed, probe);
-  }
+  for (std::string q = next_queries(env, probe); !q.empty(); q = next_queries(env, probe))
+    gather(device, q, feed, probe);
   feed.on_reply(nullptr);  // late answers are dropped, never keys
   return probe;
 }
@@ -55,7 +51,7 @@ Probe run_probe(TerminalDevice& device, const Environment& env, InputFeed& feed)
 std::unique_ptr<TerminalScreen> TerminalScreen::open(const Environment& env, InputFeed& feed) {
   auto device = TerminalDevice::open();
   if (!device || !device->enter_raw()) return nullptr;
-  device->set_restore("\x18\x1b[m");
+  device->set_restore("\x18\x1b[m", "\x18\x1b[m");
   const Probe probe = run_probe(*device, env, feed);
   const Capabilities caps = decide(env, probe);
   feed.set_terminal_releases(caps.kitty);
@@ -71,7 +67,9 @@ TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, const Cap
     : device_(std::move(device)),
       caps_(caps),
       feed_(feed),
-      renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true, caps.scroll_up_down}),
+      renderer_(RenderOptions{caps.colour, caps.output, caps.sync, true, caps.scroll_up_down,
+                              caps.standing_colour, caps.ask_resize, caps.cursor_style,
+                              caps.cursor_style_back}),
       pacer_([fd = device_->fd()](const char* data, size_t size) -> ssize_t {
         const ssize_t n = ::write(fd, data, size);
         if (n >= 0) return n;
@@ -103,13 +101,17 @@ void TerminalScreen::send_setup(std::string& out) {
   kitty_pushed_ = caps_.kitty;
 }
 
-std::string TerminalScreen::restore_bytes() const {
-  std::string bytes = renderer_.restore_sequence();
+std::string TerminalScreen::restore_bytes(bool repaint) const {
+  std::string bytes = renderer_.restore_sequence(repaint);
   if (kitty_pushed_) bytes += kKittyPop;
   return bytes;
 }
 
-void TerminalScreen::update_restore() { device_->set_restore(restore_bytes()); }
+// A signal leaves no time to render: its bytes repaint the last frame in colours of its own where
+// a normal end would have.
+void TerminalScreen::update_restore() {
+  device_->set_restore(restore_bytes(false), restore_bytes(true));
+}
 
 // The next frame, with the restore bytes that hold once it is out made ready before any of it is
 // sent: a signal that ends the process while the frame goes out puts back what it changes (the
@@ -147,6 +149,7 @@ void TerminalScreen::woken(Machine& machine) {
   if (why & TerminalDevice::kStopAsked) {
     hand_back(machine, true);
     kitty_pushed_ = false;
+    update_restore();  // the keyboard mode is popped already
     device_->stop_here();
     why |= device_->take_wakeups();
   }
@@ -168,18 +171,18 @@ void TerminalScreen::woken(Machine& machine) {
 void TerminalScreen::hand_back(Machine& machine, bool restore) {
   pacer_.finish(
       [&](std::string& out) {
-        send_setup(out);
-        renderer_.render(machine.video(), out);
+        // The restore that draw() makes ready repaints too: it holds until the repaint is out.
+        draw(machine, out);
         if (caps_.colour == ColourMode::Palette)
           renderer_.repaint_in(caps_.standing_colour, machine.video(), out);
         if (restore) out += restore_bytes();
-        update_restore();
       },
       [&] {
         pollfd p{device_->fd(), POLLOUT, 0};
         ::poll(&p, 1, 20);
       },
       100);
+  update_restore();
 }
 
 void TerminalScreen::hang_up() {

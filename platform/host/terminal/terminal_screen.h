@@ -52,7 +52,7 @@ class TerminalScreen {
   void present(Machine& machine);
   void draw(Machine& machine, std::string& out);
   void send_setup(std::string& out);
-  std::string restore_bytes() const;
+  std::string restore_bytes(bool repaint = false) const;
   void update_restore();
 
   std::unique_ptr<TerminalDevice> device_;

@@ -10,4 +10,7 @@ namespace pc::terminal {
 // database does not know, or none, is taken for an ANSI terminal that can.
 bool can_position_cursor(const std::string& term);
 
+// Whether TERM's entry sets the cursor's shape (the extended capability Ss, DECSCUSR).
+bool has_cursor_style(const std::string& term);
+
 }  // namespace pc::terminal

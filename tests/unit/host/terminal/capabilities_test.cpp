@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/host/terminal/reply_parser.h"
 
 namespace pc::terminal {
@@ -166,15 +170,17 @@ TEST(Capabilities, CharsetFromWhatTheTerminalDecodes) {
 // exactly as read, never reset to the terminal's default.
 TEST(Capabilities, PaletteReadWholeAndTheTestEntryPutBackAsItWas) {
   const Environment env{"xterm", "", false, false, "UTF-8"};
-  const std::string q = probe_queries(env);
+  Probe told;
+  const std::string q = next_queries(env, told);
   for (int i = 0; i < 16; ++i)
     EXPECT_NE(q.find("\x1b]4;" + std::to_string(i) + ";?\x1b\\"), std::string::npos) << i;
   EXPECT_EQ(q.find("\x1b]104"), std::string::npos);
   EXPECT_EQ(q.find(";rgb:"), std::string::npos);  // nothing set in the first burst
 
-  const Probe told =
-      probe_of({"\x1b]4;1;rgb:1212/3434/5656\x1b\\", "\x1b]4;13;rgb:ab/cd/ef\x1b\\", "\x1b[?62c"});
-  const std::string test = palette_test_queries(told);
+  for (const char* r : {"\x1b]4;1;rgb:1212/3434/5656\x1b\\", "\x1b]4;13;rgb:ab/cd/ef\x1b\\",
+                        "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1b[?62c"})
+    told.take(parse_reply(r));
+  const std::string test = next_queries(env, told);
   const size_t set = test.find("\x1b]4;13;rgb:13/57/9b\x1b\\");
   const size_t read = test.find("\x1b]4;13;?\x1b\\");
   const size_t back = test.find("\x1b]4;13;rgb:abab/cdcd/efef\x1b\\");
@@ -185,8 +191,13 @@ TEST(Capabilities, PaletteReadWholeAndTheTestEntryPutBackAsItWas) {
   EXPECT_LT(read, back);
   EXPECT_EQ(test.substr(test.size() - 3), "\x1b[c");
   EXPECT_EQ(test.find("\x1b]104"), std::string::npos);
-  // No entry told, nothing tried.
-  EXPECT_EQ(palette_test_queries(probe_of({"\x1b[?62c"})), "");
+  EXPECT_EQ(test.find("\x1bP+q"), std::string::npos);  // 24-bit known from the SGR read-back
+  // No entry told and 24-bit known, nothing tried.
+  Probe silent_palette;
+  next_queries(env, silent_palette);
+  for (const char* r : {"\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1b[?62c"})
+    silent_palette.take(parse_reply(r));
+  EXPECT_EQ(next_queries(env, silent_palette), "");
 
   const Capabilities caps = decide(env, told);
   EXPECT_EQ(caps.user_palette[1], (Rgb16{0x1212, 0x3434, 0x5656}));
@@ -194,16 +205,234 @@ TEST(Capabilities, PaletteReadWholeAndTheTestEntryPutBackAsItWas) {
   EXPECT_FALSE(caps.user_palette[2].has_value());
 }
 
+// A terminal as the probe meets it: what it answers to each query, and what it cannot take.
+struct TerminalModel {
+  const char* name;
+  Environment env;
+  bool palette = true;      // answers OSC 4 queries
+  bool palette_set = true;  // and takes a set
+  bool bel = false;         // ends its string answers with BEL
+  bool utf8 = true;         // decodes UTF-8
+  std::optional<int> sync;  // DECRPM 2026
+  bool kitty = false;       // kitty keyboard flags
+  std::optional<int> da2;   // DA2's first number
+  bool decrqss = false;     // SGR read-back and the cursor's shape
+  bool termcap = false;     // XTGETTCAP, and no complaint about it
+  bool console = false;     // the Linux console: prints string sequences as text
+};
+
+// The answers of model to a burst, in order; what the terminal could not take goes to refused.
+std::vector<std::string> answers(const TerminalModel& m, const std::string& queries,
+                                 std::string& refused) {
+  std::vector<std::string> out;
+  const std::string st = m.bel ? "\x07" : "\x1b\\";
+  size_t i = 0;
+  while ((i = queries.find('\x1b', i)) != std::string::npos) {
+    const char kind = queries[i + 1];
+    size_t end = 0;
+    if (kind == ']' || kind == 'P') {
+      end = queries.find("\x1b\\", i) + 2;
+    } else if (kind == '[') {
+      end = i + 2;
+      while (!(queries[end] >= 0x40 && queries[end] <= 0x7e)) ++end;
+      ++end;
+    } else {
+      i += 2;
+      continue;
+    }
+    const std::string seq = queries.substr(i, end - i);
+    i = end;
+    if ((kind == ']' || kind == 'P') && m.console) refused += seq;
+    if (kind == ']' && m.palette && seq.find(";?") != std::string::npos) {
+      const int index = std::atoi(seq.c_str() + 4);
+      const char* colour = index == 13 && m.palette_set ? "rgb:1313/5757/9b9b" : "rgb:cdcd/0/cdcd";
+      out.push_back("\x1b]4;" + std::to_string(index) + ";" + colour + st);
+    } else if (seq == "\x1b[6n") {
+      out.push_back(m.utf8 ? "\x1b[2;2R" : "\x1b[2;3R");
+    } else if (seq == "\x1b[?2026$p" && m.sync) {
+      out.push_back("\x1b[?2026;" + std::to_string(*m.sync) + "$y");
+    } else if (seq == "\x1b[?u" && m.kitty) {
+      out.push_back("\x1b[?0u");
+    } else if (seq == "\x1bP$qm\x1b\\" && m.decrqss) {
+      out.push_back("\x1bP1$r0;48:2::1:2:3m" + st);
+    } else if (seq == "\x1bP$q q\x1b\\" && m.decrqss) {
+      out.push_back("\x1bP1$r2 q" + st);
+    } else if (seq.rfind("\x1bP+q", 0) == 0) {
+      if (m.termcap)
+        out.push_back("\x1bP1+r" + seq.substr(4, seq.size() - 6) + "=" + st);
+      else
+        refused += seq;
+    } else if (seq == "\x1b[>c" && m.da2) {
+      out.push_back("\x1b[>" + std::to_string(*m.da2) + ";100;0c");
+    } else if (seq == "\x1b[c") {
+      out.push_back(m.console ? "\x1b[?6c" : "\x1b[?62;22c");
+    }
+  }
+  return out;
+}
+
+// The nine terminals tried by hand, as they answer, under LC_ALL=C (common over SSH), and the
+// Linux console and kitty told TERM=linux: each gets the encoding it decodes, the colours it
+// can show, and nothing it cannot take.
+TEST(Capabilities, EachTerminalAsItAnswers) {
+  const char* c_locale = "ANSI_X3.4-1968";
+  struct Case {
+    TerminalModel model;
+    ColourMode colour;
+    bool sync, kitty, cursor_style, ask_resize;
+  };
+  const Case cases[] = {
+      {{.name = "xterm",
+        .env = {"xterm-256color", "", false, false, c_locale, true},
+        .sync = 0,
+        .da2 = 41,
+        .decrqss = true,
+        .termcap = true},
+       ColourMode::Palette,
+       false,
+       false,
+       true,
+       true},
+      {{.name = "kitty",
+        .env = {"xterm-kitty", "truecolor", false, false, c_locale},
+        .sync = 2,
+        .kitty = true,
+        .da2 = 1,
+        .decrqss = true},
+       ColourMode::Palette,
+       true,
+       true,
+       true,
+       false},
+      {{.name = "alacritty",
+        .env = {"xterm-256color", "truecolor", false, false, c_locale, true},
+        .da2 = 0},
+       ColourMode::Palette,
+       false,
+       false,
+       true,
+       false},
+      {{.name = "foot",
+        .env = {"foot", "", false, false, c_locale},
+        .sync = 2,
+        .kitty = true,
+        .da2 = 1,
+        .termcap = true},
+       ColourMode::Palette,
+       true,
+       true,
+       false,
+       false},
+      {{.name = "konsole",
+        .env = {"xterm-256color", "truecolor", false, false, c_locale, true},
+        .palette_set = false,
+        .bel = true,
+        .da2 = 1},
+       ColourMode::Direct,
+       false,
+       false,
+       true,
+       false},
+      {{.name = "mlterm",
+        .env = {"mlterm", "", false, false, c_locale},
+        .sync = 0,
+        .da2 = 24,
+        .decrqss = true},
+       ColourMode::Palette,
+       false,
+       false,
+       true,
+       false},
+      {{.name = "gnome-terminal",
+        .env = {"xterm-256color", "truecolor", false, false, c_locale, true},
+        .sync = 4,
+        .da2 = 65},
+       ColourMode::Palette,
+       false,
+       false,
+       true,
+       false},
+      {{.name = "screen",
+        .env = {"screen", "", false, true, c_locale},
+        .palette = false,
+        .da2 = 83},
+       ColourMode::Indexed256,
+       false,
+       false,
+       false,
+       false},
+      {{.name = "tmux",
+        .env = {"tmux-256color", "", true, false, c_locale, true},
+        .palette = false,
+        .da2 = 84},
+       ColourMode::Direct,
+       false,
+       false,
+       true,
+       false},
+      {{.name = "the Linux console",
+        .env = {"linux", "", false, false, c_locale},
+        .palette = false,
+        .console = true},
+       ColourMode::LinuxPalette,
+       false,
+       false,
+       false,
+       false},
+      {{.name = "kitty told TERM=linux",
+        .env = {"linux", "", false, false, c_locale},
+        .sync = 2,
+        .kitty = true,
+        .da2 = 1,
+        .decrqss = true},
+       ColourMode::Palette,
+       true,
+       true,
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model.name);
+    Probe probe;
+    std::string refused;
+    for (std::string q = next_queries(c.model.env, probe); !q.empty();
+         q = next_queries(c.model.env, probe)) {
+      EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c") << "each burst ends with DA1";
+      for (const std::string& a : answers(c.model, q, refused)) probe.take(parse_reply(a));
+    }
+    EXPECT_EQ(refused, "") << "sent what the terminal cannot take";
+    const Capabilities caps = decide(c.model.env, probe);
+    EXPECT_EQ(caps.output, OutputCharset::Utf8);
+    EXPECT_EQ(caps.input, InputCharset::Utf8);
+    EXPECT_EQ(caps.colour, c.colour);
+    EXPECT_EQ(caps.sync, c.sync);
+    EXPECT_EQ(caps.kitty, c.kitty);
+    EXPECT_EQ(caps.cursor_style, c.cursor_style);
+    EXPECT_EQ(caps.cursor_style_back, c.model.decrqss ? 2 : 0);
+    EXPECT_EQ(caps.ask_resize, c.ask_resize);
+  }
+}
+
+// Every burst ends with DA1, and its test character is erased as soon as the cursor's position
+// is asked; screen gets no string sequences (it would print them), the Linux console only what
+// it takes silently.
 TEST(Capabilities, QueriesEndWithDa1AndLeaveNoText) {
-  const std::string q = probe_queries({"xterm", "", false, false, "UTF-8"});
+  Probe probe;
+  const std::string q = next_queries({"xterm", "", false, false, "UTF-8"}, probe);
   EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
-  // The test character is erased with its line as soon as the cursor's position is asked.
-  const size_t text = q.find("\r\xc3\xa9\x1b[?6n");
+  const size_t text = q.find("\x1b[2H\xc3\xa9\x1b[6n");
   ASSERT_NE(text, std::string::npos);
-  EXPECT_EQ(q.find("\r\x1b[K", text), text + 8);
-  // screen would print string sequences as text; the Linux console most of them.
-  EXPECT_EQ(probe_queries({"screen", "", false, true, "UTF-8"}).find("\x1bP"), std::string::npos);
-  EXPECT_EQ(probe_queries({"linux", "", false, false, "UTF-8"}), "\x1b[c");
+  EXPECT_EQ(q.find("\x1b[2H\x1b[K", text), text + 10);
+  EXPECT_EQ(next_queries({"xterm", "", false, false, "UTF-8"}, probe), "")
+      << "nothing more before the first burst is answered";
+  Probe in_screen;
+  EXPECT_EQ(next_queries({"screen", "", false, true, "UTF-8"}, in_screen).find("\x1bP"),
+            std::string::npos);
+  Probe console;
+  EXPECT_EQ(next_queries({"linux", "", false, false, "UTF-8"}, console),
+            "\x1b[2H\xc3\xa9\x1b[6n\x1b[2H\x1b[K\x1b[>c\x1b[c");
+  // Unanswered, TERM alone does not make it the console.
+  EXPECT_NE(decide({"linux", "", false, false, "UTF-8"}, console).colour, ColourMode::LinuxPalette);
 }
 
 }  // namespace

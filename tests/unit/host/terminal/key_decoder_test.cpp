@@ -157,6 +157,10 @@ const Case kCases[] = {
     {"DECRQSS", "\x1bP1$r0;48:2::1:2:3m\x1b\\", {"reply"}},
     {"XTGETTCAP", "\x1bP1+r5463=\x1b\\\x1bP0+r\x1b\\", {"reply", "reply"}},
     {"replies between keys", "a\x1b[?1;2cb", {"61:1E", "reply", "62:30"}},
+    {"DA2", "\x1b[>1;4000;21c", {"reply"}},
+    {"DECRQSS, the cursor's shape", "\x1bP1$r2 q\x1b\\", {"reply"}},
+    {"cursor report of row 2", "\x1b[2;3R", {"reply"}},
+    {"xterm's Shift-F3 looks like a report of row 1", "\x1b[1;2R", {"00:56"}},
     // what means nothing here
     {"focus events", "\x1b[I\x1b[O", {}},
     {"SGR mouse", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -145,11 +146,11 @@ class Emulator {
   std::array<std::optional<Rgb8>, 16> palette_{};
 };
 
-// Every visible cell of v on the emulator, in the strategy's colours.
+// Every visible cell of v on the emulator, in the strategy's colours (or those of shown).
 void expect_shows(const Emulator& e, const VideoState& v, const Renderer& r,
-                  const std::string& when) {
+                  const std::string& when, std::optional<ColourMode> shown = std::nullopt) {
   const std::array<Rgb8, 16> colours = text_colours(v);
-  const ColourMode mode = r.options().colour;
+  const ColourMode mode = shown.value_or(r.options().colour);
   int faults = 0;
   for (int row = 0; row < r.visible_rows() && faults < 5; ++row) {
     for (int col = 0; col < r.visible_cols() && faults < 5; ++col) {
@@ -374,7 +375,14 @@ TEST_P(Strategies, SmallTerminalShowsTopLeftAndSaysWhatIsNeeded) {
   EXPECT_EQ(r.visible_cols(), 70);
   expect_shows(e, v, r, "small");
   EXPECT_NE(e.row_text(39).find("80x60"), std::string::npos) << e.row_text(39);
-  EXPECT_NE(out.find("\x1b[8;60;80t"), std::string::npos);  // asks to grow where allowed
+  EXPECT_EQ(out.find("\x1b[8;"), std::string::npos);  // only where it is known to be allowed
+  RenderOptions asking_options = r.options();
+  asking_options.ask_resize = true;
+  Renderer asking(asking_options);
+  asking.resize(70, 40);
+  std::string asked;
+  asking.render(v, asked);
+  EXPECT_NE(asked.find("\x1b[8;60;80t"), std::string::npos);
   // Grown to fit: everything, and no message.
   e.resize(60, 80);
   r.resize(80, 60);
@@ -638,24 +646,33 @@ TEST(Pacing, SlowTerminalDropsFramesAndGetsTheLastState) {
   expect_shows(e, v, r, "at the end");
 }
 
+// Synchronized output only where the terminal has it, and then its end only after its start:
+// a frame cut short by a signal is ended, a terminal with nothing pending is not told to end.
 TEST(Restore, PutsTheTerminalBack) {
   VideoState v = blank_state(25);
   v.cursor_visible = false;
   v.cursor_row = 4;
   v.cursor_col = 1;
   for (ColourMode mode : {ColourMode::Palette, ColourMode::LinuxPalette, ColourMode::Direct}) {
-    Renderer r(RenderOptions{mode, OutputCharset::Utf8, true, true});
-    r.resize(80, 25);
-    std::string out;
-    r.render(v, out);
-    const std::string s = r.restore_sequence();
-    EXPECT_EQ(s[0], '\x18');  // ends a sequence cut short
-    EXPECT_NE(s.find("\x1b[?25h"), std::string::npos);
-    EXPECT_NE(s.find("\x1b[r"), std::string::npos);
-    EXPECT_EQ(s.substr(s.size() - 6), "\x1b[4;1H");
-    const bool palette = mode != ColourMode::Direct;
-    EXPECT_EQ(s.find(mode == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104") != std::string::npos,
-              palette);
+    for (const bool sync : {true, false}) {
+      SCOPED_TRACE(sync ? "synchronized" : "not synchronized");
+      Renderer r(RenderOptions{mode, OutputCharset::Utf8, sync, true});
+      r.resize(80, 25);
+      std::string out;
+      r.render(v, out);
+      const std::string s = r.restore_sequence();
+      EXPECT_EQ(s[0], '\x18');  // ends a sequence cut short
+      EXPECT_NE(s.find("\x1b[?25h"), std::string::npos);
+      EXPECT_NE(s.find("\x1b[r"), std::string::npos);
+      const std::string end = sync ? "\x1b[4;1H\x1b[?2026l" : "\x1b[4;1H";
+      EXPECT_EQ(s.substr(s.size() - end.size()), end);
+      EXPECT_EQ(s.find("\x1b[?2026h") == 1, sync);
+      EXPECT_EQ(s.find("2026") != std::string::npos, sync);
+      const bool palette = mode != ColourMode::Direct;
+      EXPECT_EQ(
+          s.find(mode == ColourMode::LinuxPalette ? "\x1b]R" : "\x1b]104") != std::string::npos,
+          palette);
+    }
   }
 }
 
@@ -692,6 +709,104 @@ TEST(Restore, StandingPictureKeepsItsLookAndThePaletteGoesBackAsFound) {
   EXPECT_EQ(e.palette()[1], (Rgb8{0x12, 0x34, 0x56}));
   EXPECT_EQ(e.palette()[13], (Rgb8{0xCD, 0, 0xCD}));
   EXPECT_FALSE(e.palette()[4].has_value());
+}
+
+// A signal leaves no time to render: the bytes kept after each frame paint that frame again in
+// colours of its own over whatever the terminal shows (a frame cut short, anything at all), then
+// give the palette back. Through a run of frames whose rows move, repeat, fade and change.
+TEST(Restore, OnASignalTheLastFrameStandsInItsOwnColours) {
+  std::mt19937 rng(31);
+  VideoState v = blank_state(60);
+  for (int row = 10; row < 50; ++row) {
+    for (int col = 0; col < 80; ++col)
+      put(v, row, col, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() & 0x7F));
+  }
+  v.cursor_row = 7;
+  v.cursor_col = 12;
+  std::array<std::optional<Rgb16>, 16> user{};
+  user[4] = Rgb16{0xFFFF, 0, 0};  // the user's blue is red
+  const auto scroll_up = [&] {
+    std::memmove(&v.cells[10 * 160], &v.cells[11 * 160], 39 * 160);
+    for (int col = 0; col < 80; ++col)
+      put(v, 49, col, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() & 0x7F));
+  };
+  const auto fade_step = [&] {
+    for (auto& entry : v.dac)
+      for (auto& component : entry) component = static_cast<uint8_t>(component * 3 / 4);
+  };
+  const auto change_a_row = [&] {
+    for (int col = 0; col < 80; col += 3) put(v, 30, col, 'k', 0x1A);
+  };
+  for (const ColourMode standing : {ColourMode::Direct, ColourMode::Indexed256}) {
+    Renderer r(RenderOptions{ColourMode::Palette, OutputCharset::Utf8, true, true, true, standing});
+    r.resize(80, 60);
+    r.set_user_palette(user);
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+    };
+    const Step steps[] = {{"first frame", [] {}},          {"scrolled", scroll_up},
+                          {"scrolled again", scroll_up},   {"faded", fade_step},
+                          {"a row changed", change_a_row}, {"nothing changed", [] {}}};
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.what) +
+                   (standing == ColourMode::Direct ? ", 24-bit" : ", 256 colours"));
+      step.change();
+      std::string frame;
+      r.render(v, frame);
+      // What the terminal has: anything, then half of this frame, cut inside a sequence.
+      Emulator e(60, 80);
+      e.feed("\x1b[41;33m\x1b[2J\x1b[5;5Hgarbage\x1b]4;4;rgb:00/ff/00\x1b\\");
+      const size_t cut = frame.find("\x1b[", frame.size() / 2);
+      e.feed(frame.substr(0, cut == std::string::npos ? frame.size() / 2 : cut + 3));
+      e.feed(r.restore_sequence(true));
+      expect_shows(e, v, r, step.what, standing);
+      EXPECT_EQ(e.palette()[4], (Rgb8{0xFF, 0, 0}));
+      EXPECT_FALSE(e.palette()[1].has_value());  // reset: the terminal's own again
+    }
+  }
+}
+
+// The adapter's cursor in its shape where the terminal can show it: an underline (the normal
+// DOS cursor) or a block, blinking as on the adapter; the terminal's own shape back at the end.
+TEST(Restore, CursorShapeShownAndPutBack) {
+  struct Case {
+    const char* what;
+    bool cursor_style;
+    uint8_t start, end;
+    bool visible;
+    const char* sent;  // nullptr: no shape at all
+  };
+  const Case cases[] = {
+      {"underline", true, 13, 14, true, "\x1b[3 q"},
+      {"block", true, 0, 15, true, "\x1b[1 q"},
+      {"hidden", true, 13, 14, false, nullptr},
+      {"start past end: no cursor", true, 14, 13, true, nullptr},
+      {"terminal without shapes", false, 13, 14, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoState v = blank_state(25);
+    v.cursor_start = c.start;
+    v.cursor_end = c.end;
+    v.cursor_visible = c.visible;
+    RenderOptions options{ColourMode::Direct, OutputCharset::Utf8, false, true};
+    options.cursor_style = c.cursor_style;
+    options.cursor_style_back = 2;
+    Renderer r(options);
+    r.resize(80, 25);
+    std::string out;
+    r.render(v, out);
+    const std::string back = r.restore_sequence();
+    if (c.sent) {
+      EXPECT_NE(out.find(c.sent), std::string::npos) << out;
+      EXPECT_NE(back.find("\x1b[2 q"), std::string::npos) << back;
+    } else {
+      EXPECT_EQ(out.find(" q"), std::string::npos) << out;
+      EXPECT_EQ(back.find(" q"), std::string::npos) << back;
+    }
+    EXPECT_EQ(out.find("\x1b[?25h") != std::string::npos, c.sent != nullptr || !c.cursor_style);
+  }
 }
 
 // After a stop the terminal was given back and may show anything: forgetting it, the renderer
