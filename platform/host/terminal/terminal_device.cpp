@@ -194,6 +194,7 @@ bool TerminalDevice::enter_raw() {
 }
 
 void TerminalDevice::set_restore(std::string_view at_end, std::string_view on_signal) {
+  if (hung_up_) return;
   at_end_.assign(at_end);
   if (g_restoring.load()) return;
   const int next = 1 - g_active.load();
@@ -220,9 +221,9 @@ void TerminalDevice::leave() {
 }
 
 void TerminalDevice::hang_up() {
-  hung_up_ = true;
   set_restore({}, {});  // both buffers: a handler may be reading the other one
   set_restore({}, {});
+  hung_up_ = true;
   leave();
 }
 
