@@ -119,16 +119,20 @@ Reply dcs(std::string_view p) {
   return r;
 }
 
+// "a;b" at the front of s.
+bool read_pair(std::string_view& s, int& a, int& b) {
+  if (!read_int(s, a) || s.empty() || s[0] != ';') return false;
+  s.remove_prefix(1);
+  return read_int(s, b);
+}
+
 // Row ; column [; page] of a cursor report.
 Reply cursor_position(std::string_view s) {
   Reply r;
   int row = 0, col = 0;
-  if (read_int(s, row) && !s.empty() && s[0] == ';') {
-    s.remove_prefix(1);
-    if (read_int(s, col)) {
-      r.kind = ReplyKind::CursorPosition;
-      r.value = col;
-    }
+  if (read_pair(s, row, col)) {
+    r.kind = ReplyKind::CursorPosition;
+    r.value = col;
   }
   return r;
 }
@@ -159,13 +163,10 @@ Reply csi(std::string_view s) {
   if (final_byte == 'R') return cursor_position(s);
   if (final_byte == 'y' && s.size() >= 3 && s.substr(s.size() - 2) == "$y") {
     int mode = 0, value = 0;
-    if (read_int(s, mode) && !s.empty() && s[0] == ';') {
-      s.remove_prefix(1);
-      if (read_int(s, value)) {
-        r.kind = ReplyKind::ModeReport;
-        r.mode = mode;
-        r.value = value;
-      }
+    if (read_pair(s, mode, value)) {
+      r.kind = ReplyKind::ModeReport;
+      r.mode = mode;
+      r.value = value;
     }
   }
   return r;

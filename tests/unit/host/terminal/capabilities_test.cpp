@@ -276,10 +276,13 @@ std::vector<std::string> answers(const TerminalModel& m, const std::string& quer
 // can show, and nothing it cannot take.
 TEST(Capabilities, EachTerminalAsItAnswers) {
   const char* c_locale = "ANSI_X3.4-1968";
+  struct Expected {
+    ColourMode colour;
+    bool sync = false, kitty = false, cursor_style = false, ask_resize = false;
+  };
   struct Case {
     TerminalModel model;
-    ColourMode colour;
-    bool sync, kitty, cursor_style, ask_resize;
+    Expected want;
   };
   const Case cases[] = {
       {{.name = "xterm",
@@ -288,108 +291,64 @@ TEST(Capabilities, EachTerminalAsItAnswers) {
         .da2 = 41,
         .decrqss = true,
         .termcap = true},
-       ColourMode::Palette,
-       false,
-       false,
-       true,
-       true},
+       {.colour = ColourMode::Palette, .cursor_style = true, .ask_resize = true}},
       {{.name = "kitty",
         .env = {"xterm-kitty", "truecolor", false, false, c_locale},
         .sync = 2,
         .kitty = true,
         .da2 = 1,
         .decrqss = true},
-       ColourMode::Palette,
-       true,
-       true,
-       true,
-       false},
+       {.colour = ColourMode::Palette, .sync = true, .kitty = true, .cursor_style = true}},
       {{.name = "alacritty",
         .env = {"xterm-256color", "truecolor", false, false, c_locale, true},
         .da2 = 0},
-       ColourMode::Palette,
-       false,
-       false,
-       true,
-       false},
+       {.colour = ColourMode::Palette, .cursor_style = true}},
       {{.name = "foot",
         .env = {"foot", "", false, false, c_locale},
         .sync = 2,
         .kitty = true,
         .da2 = 1,
         .termcap = true},
-       ColourMode::Palette,
-       true,
-       true,
-       false,
-       false},
+       {.colour = ColourMode::Palette, .sync = true, .kitty = true}},
       {{.name = "konsole",
         .env = {"xterm-256color", "truecolor", false, false, c_locale, true},
         .palette_set = false,
         .bel = true,
         .da2 = 1},
-       ColourMode::Direct,
-       false,
-       false,
-       true,
-       false},
+       {.colour = ColourMode::Direct, .cursor_style = true}},
       {{.name = "mlterm",
         .env = {"mlterm", "", false, false, c_locale},
         .sync = 0,
         .da2 = 24,
         .decrqss = true},
-       ColourMode::Palette,
-       false,
-       false,
-       true,
-       false},
+       {.colour = ColourMode::Palette, .cursor_style = true}},
       {{.name = "gnome-terminal",
         .env = {"xterm-256color", "truecolor", false, false, c_locale, true},
         .sync = 4,
         .da2 = 65},
-       ColourMode::Palette,
-       false,
-       false,
-       true,
-       false},
+       {.colour = ColourMode::Palette, .cursor_style = true}},
       {{.name = "screen",
         .env = {"screen", "", false, true, c_locale},
         .palette = false,
         .da2 = 83},
-       ColourMode::Indexed256,
-       false,
-       false,
-       false,
-       false},
+       {.colour = ColourMode::Indexed256}},
       {{.name = "tmux",
         .env = {"tmux-256color", "", true, false, c_locale, true},
         .palette = false,
         .da2 = 84},
-       ColourMode::Direct,
-       false,
-       false,
-       true,
-       false},
+       {.colour = ColourMode::Direct, .cursor_style = true}},
       {{.name = "the Linux console",
         .env = {"linux", "", false, false, c_locale},
         .palette = false,
         .console = true},
-       ColourMode::LinuxPalette,
-       false,
-       false,
-       false,
-       false},
+       {.colour = ColourMode::LinuxPalette}},
       {{.name = "kitty told TERM=linux",
         .env = {"linux", "", false, false, c_locale},
         .sync = 2,
         .kitty = true,
         .da2 = 1,
         .decrqss = true},
-       ColourMode::Palette,
-       true,
-       true,
-       true,
-       false},
+       {.colour = ColourMode::Palette, .sync = true, .kitty = true, .cursor_style = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model.name);
@@ -404,12 +363,12 @@ TEST(Capabilities, EachTerminalAsItAnswers) {
     const Capabilities caps = decide(c.model.env, probe);
     EXPECT_EQ(caps.output, OutputCharset::Utf8);
     EXPECT_EQ(caps.input, InputCharset::Utf8);
-    EXPECT_EQ(caps.colour, c.colour);
-    EXPECT_EQ(caps.sync, c.sync);
-    EXPECT_EQ(caps.kitty, c.kitty);
-    EXPECT_EQ(caps.cursor_style, c.cursor_style);
+    EXPECT_EQ(caps.colour, c.want.colour);
+    EXPECT_EQ(caps.sync, c.want.sync);
+    EXPECT_EQ(caps.kitty, c.want.kitty);
+    EXPECT_EQ(caps.cursor_style, c.want.cursor_style);
     EXPECT_EQ(caps.cursor_style_back, c.model.decrqss ? 2 : 0);
-    EXPECT_EQ(caps.ask_resize, c.ask_resize);
+    EXPECT_EQ(caps.ask_resize, c.want.ask_resize);
   }
 }
 
