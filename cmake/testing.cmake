@@ -10,6 +10,11 @@ include(GoogleTest)
 # serves them all (-pthread as in the targets that take it from SDL's or the threads' flags, so
 # that every one of them can use it).
 set(kelvra_test_options -O1 -g1 -pthread)
+# GCC 12 warns of string concatenations copying out of bounds where the precompiled header and
+# _FORTIFY_SOURCE meet, falsely: the same code compiles clean without either.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND kelvra_test_options -Wno-array-bounds -Wno-stringop-overflow)
+endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kelvra_test_pch.cpp CONTENT "// The precompiled header's own translation unit.\n")
 add_library(kelvra_test_pch STATIC ${CMAKE_BINARY_DIR}/kelvra_test_pch.cpp)
 target_link_libraries(kelvra_test_pch PRIVATE GTest::gtest GTest::gmock)

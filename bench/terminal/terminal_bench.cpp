@@ -225,14 +225,15 @@ void program_figures() {
 
   // bbsintro straight to the terminal and through tmux: what reaches the outer terminal.
   const std::string bbs = bin + "/bbsintro";
-  if (std::filesystem::exists(bbs) && std::system("command -v tmux >/dev/null 2>&1") == 0) {
-    const std::string socket = "kelvra-bench-" + std::to_string(getpid());
-    std::system(
-        ("LC_ALL=C.UTF-8 tmux -u -L " + socket +
-         " -f /dev/null new-session -d -x 80 -y 60 -s b env -u DISPLAY -u WAYLAND_DISPLAY " + bbs +
-         " 2>/dev/null")
-            .c_str());
-    std::system(("tmux -L " + socket + " set-option -g status off 2>/dev/null").c_str());
+  const std::string socket = "kelvra-bench-" + std::to_string(getpid());
+  const auto tmux = [&](const std::string& command) {
+    const std::string line = "LC_ALL=C.UTF-8 tmux -u -L " + socket + " " + command + " 2>/dev/null";
+    return std::system(line.c_str()) == 0;
+  };
+  if (std::filesystem::exists(bbs) && std::system("command -v tmux >/dev/null 2>&1") == 0 &&
+      tmux("-f /dev/null new-session -d -x 80 -y 60 -s b env -u DISPLAY -u WAYLAND_DISPLAY " +
+           bbs) &&
+      tmux("set-option -g status off")) {
     kelvra_test::PtyTerminal client(80, 60, xterm,
                                     {"/usr/bin/tmux", "-u", "-L", socket, "attach", "-t", "b"}, dir,
                                     {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
@@ -243,8 +244,8 @@ void program_figures() {
                      std::chrono::seconds(3));
     std::printf("%-12s %-34s %14s %14.0f\n", "bbsintro", "through tmux, outer terminal", "",
                 static_cast<double>(client.output().size() - b0) / 3.0);
-    std::system(("tmux -L " + socket + " kill-server 2>/dev/null").c_str());
   }
+  tmux("kill-server");
   std::filesystem::remove_all(dir);
 }
 

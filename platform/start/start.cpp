@@ -2,10 +2,9 @@
 // platform/start/start.cpp: starts a program on the first host that can run here.
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "platform/host/null/null_host.h"
 #include "platform/host/terminal/terminal_host.h"
@@ -13,6 +12,7 @@
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/process/fatal_signals.h"
+#include "platform/process/standard_options.h"
 
 namespace pc {
 
@@ -36,30 +36,15 @@ constexpr HostOpener kHostOpeners[] = {
 // The programs take no arguments: --help (-h) and --version answer on standard output before
 // any host opens; every other argument is ignored.
 std::optional<int> answer_option(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool help = arg == "--help" || arg == "-h";
-    if (!help && arg != "--version") continue;
-    std::string_view name = argv[0];
-    name.remove_prefix(name.rfind('/') + 1);  // npos + 1 is 0: no folder to drop
-    const int n = static_cast<int>(name.size());
-    if (help) {
-      std::printf(
-          "Usage: %.*s [--help | --version]\n"
-          "Kelvra %.*s %s. Runs in a window when a graphical display opens, else in the\n"
-          "terminal it was started from, else with no screen and keys read from standard\n"
-          "input. Takes no arguments; any other is ignored. The manual: man 6 %.*s\n",
-          n, name.data(), n, name.data(), KELVRA_VERSION, n, name.data());
-    } else {
-      std::printf("%.*s (Kelvra) %s\n", n, name.data(), KELVRA_VERSION);
-    }
-    if (std::fflush(stdout) != 0) {
-      std::perror("standard output");
-      return 1;
-    }
-    return 0;
-  }
-  return std::nullopt;
+  if (argc < 1) return std::nullopt;
+  std::string name = argv[0];
+  name.erase(0, name.rfind('/') + 1);  // npos + 1 is 0: no folder to drop
+  std::string help = "Usage: " + name + " [--help | --version]\n";
+  help += "Kelvra " + name + " " + KELVRA_VERSION + ": runs in a window when a graphical display\n";
+  help += "opens, else in the terminal it was started from, else with no screen and keys\n";
+  help += "read from standard input. Takes no arguments; any other is ignored.\n";
+  help += "The manual: man 6 " + name + "\n";
+  return answer_help_or_version(argc, argv, name, help);
 }
 
 }  // namespace

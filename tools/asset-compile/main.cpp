@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/standard_options.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/file_io.h"
 #include "tools/assetlib/flag_values.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--version")
+    return pc::write_answer(pc::version_text("asset-compile"));
   auto flags =
       assets::flag_values(argc, argv, {"--rules", "--out", "--standard-font", "--depfile"});
   if (!flags) flags.emplace();  // a broken line: no rules, so the usage below

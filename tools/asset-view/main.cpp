@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // asset-view: renders a picture (.ans, .bin), a character set (glyph sheet .txt, .psf) or a
 // headless-run --shot JSON file to PNG, with the adapter's real fonts and default DAC.
-//
-//   asset-view INPUT -o OUT.png [--rows N] [--mode 3|0x26] [--font FONT] [--scale N]
-//     --rows    the picture's height (default: the SAUCE record's, else what it draws)
-//     --mode    3 (9x16 cells, the standard 8x16 set) or 0x26 (80x60, 8x8 cells)
-//     --font    a glyph sheet or 8x16 PSF font instead of the standard set (mode 3), e.g.
-//               assets/appterm/screen_font.txt for appterm's pictures; for a shot whose font
-//               is "user" it is required
 #include <cstdio>
 #include <string>
 
 #include "platform/picture/png.h"
+#include "platform/process/standard_options.h"
 #include "tools/asset-view/shot_json.h"
 #include "tools/asset-view/view_render.h"
 #include "tools/assetlib/asset_error.h"
@@ -20,6 +14,27 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: asset-view INPUT -o OUT.png [--rows N] [--mode 3|0x26] [--font FONT] [--scale N]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Draws a text-mode picture, a character set or a headless-run screen shot as a PNG file,\n"
+    "cell for cell as the VGA adapter shows it: its standard character sets and default\n"
+    "palette, 9-dot cells in mode 3 and 8x8 cells in the 80x60 mode.\n"
+    "\n"
+    "INPUT is an ANSI picture (.ans), a raw screen (.bin: character and attribute bytes, 160 a\n"
+    "row), a character set (a glyph sheet .txt or a PSF font .psf, .psf.gz) drawn as a table\n"
+    "of its 256 glyphs, or a shot that headless-run --shot wrote as .json.\n"
+    "\n"
+    "  -o OUT.png            the PNG file to write\n"
+    "  --rows N              the picture's height in rows (default: its SAUCE record's, else\n"
+    "                        as many as it draws on)\n"
+    "  --mode 3|0x26         3: 80x25 cells of 9x16 dots (default); 0x26: 80x60 cells of 8x8\n"
+    "  --font FONT           a glyph sheet or an 8x16 PSF font instead of the standard set (mode\n"
+    "                        3); needed for a shot whose font is \"user\"\n"
+    "  --scale N             each dot as NxN pixels, 1 to 8 (default 1)\n"
+    "  -h, --help            this text\n"
+    "  --version             the version\n"
+    "\n";
 
 int usage() {
   std::fprintf(stderr, "%s%s", kUsage, assets::kExitStatusHelp);
@@ -36,10 +51,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string a = argv[i];
       const bool has_value = i + 1 < argc;
-      if (a == "--help" || a == "-h") {
-        std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
-        return 0;
-      }
+      if (a == "--help" || a == "-h")
+        return pc::write_answer(std::string(kUsage) + kHelp + assets::kExitStatusHelp);
+      if (a == "--version") return pc::write_answer(pc::version_text("asset-view"));
       if (a == "-o" && has_value)
         output = argv[++i];
       else if (a == "--rows" && has_value)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/standard_options.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/cpp_emit.h"
 #include "tools/assetlib/glyph_sheet.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
     return 0;
   }
+  if (args.size() == 1 && args[0] == "--version")
+    return pc::write_answer(pc::version_text("font-convert"));
   std::string out, include;
   std::vector<std::string> definitions;
   try {

@@ -25,6 +25,7 @@
 #include "platform/machine/machine.h"
 #include "platform/process/atomic_file.h"
 #include "platform/process/fatal_signals.h"
+#include "platform/process/standard_options.h"
 #include "platform/sound/mixer.h"
 
 namespace headless_run {
@@ -151,14 +152,8 @@ int main(int argc, char** argv, std::span<const Program> table) {
     return kStatusUsage;
   }
   Options options = std::move(*parsed);
-  if (options.help) {
-    std::fputs(help_text(table).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::fputs("headless-run (Kelvra) " KELVRA_VERSION "\n", stdout);
-    return 0;
-  }
+  if (options.help) return pc::write_answer(help_text(table));
+  if (options.version) return pc::write_answer(pc::version_text("headless-run"));
   const Program* program = programs::find_program(table, options.program);
   if (program == nullptr) {
     std::string known;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/capture/wav.h"
+#include "platform/process/standard_options.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
         return 0;
       }
+      if (a == "--version") return pc::write_answer(pc::version_text("hsc-compose"));
       if (a == "-o" && has_value)
         module_path = args[++i];
       else if (a == "--wav" && has_value)

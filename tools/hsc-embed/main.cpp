@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/process/standard_options.h"
 #include "platform/sound/mixer_hsc_module.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/cpp_emit.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--version")
+    return pc::write_answer(pc::version_text("hsc-embed"));
   auto flags = assets::flag_values(argc, argv, {"--module", "--name", "--include", "--out"});
   if (!flags) flags.emplace();  // a broken line: nothing given, so the usage below
   const std::string module = (*flags)["--module"], name = (*flags)["--name"];

@@ -1,11 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // picture-convert: reads a picture (.ans or .bin) and writes it as .ans or .bin, with SAUCE.
-//
-//   picture-convert IN OUT --rows N [--title T] [--author A] [--group G] [--date CCYYMMDD]
-//                   [--font NAME] [--letter-spacing 8|9]
-// The cells are kept exactly; the output format follows OUT's extension. Without --date the
-// record carries the day of SOURCE_DATE_EPOCH when it is set (reproducible builds), else today,
-// both in UTC.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/process/standard_options.h"
 #include "tools/assetlib/ansi_writer.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/bin_screen.h"
@@ -23,6 +18,29 @@ namespace {
 constexpr const char* kUsage =
     "usage: picture-convert IN OUT.ans|OUT.bin --rows N [--title T] [--author A] [--group G]\n"
     "                       [--date CCYYMMDD] [--font NAME] [--letter-spacing 8|9]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Reads a text-mode picture, an ANSI picture (.ans) or a raw screen (.bin: character and\n"
+    "attribute bytes, 160 a row), and writes it in the form that OUT's name ends with, every\n"
+    "cell kept exactly, with a SAUCE record (the ANSI-art scene's description of a file) that\n"
+    "tells viewers how to show it.\n"
+    "\n"
+    "  --rows N              the picture's height in rows, 1 to 1000\n"
+    "  --title T             the record's title (up to 35 characters)\n"
+    "  --author A            its author (up to 20)\n"
+    "  --group G             the author's group (up to 20)\n"
+    "  --date CCYYMMDD       its date (default: the day of SOURCE_DATE_EPOCH when that is set,\n"
+    "                        else today, both in UTC)\n"
+    "  --font NAME           the font a viewer should take, such as \"IBM VGA\" for 80x25 or\n"
+    "                        \"IBM VGA50\" for 8x8 cells\n"
+    "  --letter-spacing 8|9  the cells' width in dots that a viewer should draw\n"
+    "  -h, --help            this text\n"
+    "  --version             the version\n"
+    "\n"
+    "A .ans file cannot carry the characters 7, 8, 9, 10, 13, 26 and 27 as glyphs: a picture\n"
+    "holding one of them needs the .bin form.\n"
+    "\n";
 
 // CCYYMMDD of SOURCE_DATE_EPOCH, or of now; nothing when the variable is not a plain count of
 // seconds.
@@ -59,10 +77,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (a == "--help" || a == "-h") {
-      std::fprintf(stdout, "%s%s", kUsage, assets::kExitStatusHelp);
-      return 0;
-    }
+    if (a == "--help" || a == "-h")
+      return pc::write_answer(std::string(kUsage) + kHelp + assets::kExitStatusHelp);
+    if (a == "--version") return pc::write_answer(pc::version_text("picture-convert"));
     if (a == "--rows" && has_value)
       rows = whole_number(argv[++i]);
     else if (a == "--title" && has_value)

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/process/fatal_signals.h"
+#include "platform/process/standard_options.h"
 #include "tools/assetlib/asset_error.h"
 #include "tools/assetlib/file_io.h"
 #include "tools/sauce/sauce.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    return pc::write_answer(pc::version_text("sauce-append"));
   if (argc < 2 || argv[1][0] == '-') {
     std::fputs(kUsage, stderr);
     return assets::kStatusBadInput;
