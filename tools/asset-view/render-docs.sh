@@ -22,6 +22,7 @@ view "$src/assets/bbsintro/intro_picture.ans" --rows 128 --mode 0x26 -o "$out/bb
 
 page=$src/docs/assets.md
 {
+  echo "<!-- SPDX-License-Identifier: GPL-2.0-or-later -->"
   echo "# The built-in assets"
   echo
   echo "Every picture, the character set and the texts as the programs show them, rendered by"
