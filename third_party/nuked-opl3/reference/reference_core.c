@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /*
  * Builds the unchanged nukedopl.c under names of its own (it exports OPL3_* and envelope_gen,
  * as does the system's AdPlug library) and puts it behind the handle of reference_core.h.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /*
  * The unchanged core as AdPlug ships it, behind a handle, for comparing the changed core with it:
  * its types and symbols are renamed so that both can sit in one program (see reference_core.c).
