@@ -30,7 +30,7 @@ files=("${existing[@]}")
 holds_no_notice() {
   case $1 in
     *.png | *.gif) return 0 ;;               # pictures the programs drew, for the docs
-    tests/fixtures/*) return 0 ;;            # test inputs whose every byte is the case
+    tests/fixtures/* | tests/fuzz/corpus/*) return 0 ;;  # test inputs, every byte of them the case
     assets/appterm/banner.txt | assets/bbsintro/scroller.txt | assets/kit/marquee.txt | \
       assets/common/board.txt) return 0 ;;   # texts of fixed length, shown as they stand
     debian/source/format) return 0 ;;        # one line that dpkg reads
