@@ -64,9 +64,7 @@ std::vector<AnswerCase> tool_cases() {
   std::vector<AnswerCase> cases;
   for (const char* tool : kTools) {
     cases.push_back({tool, {"--version"}, tool + kVersionLine});
-    // Each tool's own first line: "Usage:" in headless-run's help, "usage:" in the others'.
-    const std::string usage = std::string(tool) == "headless-run" ? "Usage: " : "usage: ";
-    cases.push_back({tool, {"--help"}, usage + tool + " ", false});
+    cases.push_back({tool, {"--help"}, std::string("Usage: ") + tool + " ", false});
   }
   return cases;
 }

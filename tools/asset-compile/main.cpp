@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]\n";
+    "Usage: asset-compile --rules RULES --out SOURCE [--standard-font FONT] [--depfile FILE]\n";
 
 std::string escaped(const std::string& path) {
   std::string out;

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: font-convert --out FILE --include HEADER\n"
+    "Usage: font-convert --out FILE --include HEADER\n"
     "         [--psf FONT --name ARRAY --rows N]...\n"
     "         [--screen-font FILE --name ARRAY [--base FONT]]...\n";
 

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hsc-compose SCORE [-o MODULE] [--wav FILE [--seconds S] [--fade-at S] [--stop-at S]]\n"
+    "Usage: hsc-compose SCORE [-o MODULE] [--wav FILE [--seconds S] [--fade-at S] [--stop-at S]]\n"
     "                   [--solo CHANNELS]\n"
     "  SCORE may also be a compiled .hsc module when only --wav is asked for.\n"
     "  --solo 1 or --solo 3,4,5: only those channels (0-8) keep their notes, in the module and\n"

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n";
+    "Usage: hsc-embed --module FILE --name ARRAY --include HEADER --out SOURCE\n";
 
 }  // namespace
 

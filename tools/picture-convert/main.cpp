@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: picture-convert IN OUT.ans|OUT.bin --rows N [--title T] [--author A] [--group G]\n"
-    "                       [--date CCYYMMDD] [--font NAME] [--letter-spacing 8|9]\n";
+constexpr const char* kUsage = "Usage: picture-convert IN OUT.ans|OUT.bin --rows N [OPTION]...\n";
 
 constexpr const char* kHelp =
     "\n"

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sauce-append FILE --title T --author A --group G --date CCYYMMDD [--tinfo1 N]\n"
+    "Usage: sauce-append FILE --title T --author A --group G --date CCYYMMDD [--tinfo1 N]\n"
     "                    [--tinfo2 N]\n"
     "  N is 0-65535. Exit status: 0 done; 2 the command line or FILE is wrong (the message\n"
     "  says what); 1 the system failed (FILE could not be read or rewritten; it is left as it\n"

@@ -108,7 +108,7 @@ TEST(ConverterRun, PictureConvertRefusesBadRecordFieldsAndKeepsTheOldOutput) {
       {"", "--font 'IBM VGA with a name too long'", "font name is longer than 22"},
       {"", "--letter-spacing 7", "--letter-spacing must be 8 or 9"},
       {"SOURCE_DATE_EPOCH=yesterday ", "", "SOURCE_DATE_EPOCH must be a count of seconds"},
-      {"", "--colour 3", "usage"},
+      {"", "--colour 3", "Usage: picture-convert"},
   };
   for (const Case& c : cases) {
     std::ofstream(out) << "previous";
@@ -186,7 +186,7 @@ TEST(ConverterRun, EveryToolSaysWhetherTheInputOrTheSystemFailed) {
       {bin("picture-convert") + " " + two_rows + " " + unwritable + ".bin --rows 2 --date 19961222",
        1, "out.bin: cannot be written"},
       {bin("picture-convert") + " " + two_rows + " " + (dir / "z.bin").string() + " --rows 2x", 2,
-       "usage"},
+       "Usage: picture-convert"},
       {bin("font-convert") + " --out " + (dir / "f.cpp").string() +
            " --include f.h --screen-font /dev/zero --name f",
        2, "/dev/zero: is longer than"},

@@ -83,7 +83,7 @@ TEST_F(ComposeTool, RefusesModulesAndArgumentsItCannotPlay) {
   for (const Case& c : {Case{"/dev/zero --wav " + wav, "/dev/zero: is longer than"},
                         Case{dir_.string() + " --wav " + wav, ": is a folder"},
                         Case{(dir_ / "song.score").string() + " --wav " + wav + " --seconds nan",
-                             "usage: hsc-compose"}}) {
+                             "Usage: hsc-compose"}}) {
     EXPECT_EQ(run(c.args, dir_ / "err"), 2) << c.args;
     EXPECT_NE(read(dir_ / "err").find(c.message), std::string::npos) << read(dir_ / "err");
     EXPECT_FALSE(fs::exists(wav)) << c.args;
@@ -136,7 +136,7 @@ TEST_F(ComposeTool, ABadCommandLineIsUsage) {
   for (const char* args : {"--seconds", "x.score -o x.hsc --solo 9", "x.score -o x.hsc --solo 1,",
                            "x.score -o x.hsc --solo 12"}) {
     EXPECT_EQ(run(args, dir_ / "err"), 2) << args;
-    EXPECT_NE(read(dir_ / "err").find("usage: hsc-compose"), std::string::npos) << args;
+    EXPECT_NE(read(dir_ / "err").find("Usage: hsc-compose"), std::string::npos) << args;
   }
 }
 
