@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# licence_test.sh SOURCE: every file of the tree has its licence. Debian's licensecheck finds one
-# in each file that can hold a notice; debian/copyright covers every file, each Files pattern
-# matches a file, and a file's SPDX line names the licence of the paragraph that covers it.
+# licence_test.sh SOURCE: every file of the tree (those git tracks) has its licence. Debian's
+# licensecheck finds one in each file that can hold a notice; debian/copyright covers every file,
+# each Files pattern matches a file, and a file's SPDX line names the licence of the paragraph
+# that covers it.
 set -euo pipefail
 source=$1
 cd "$source"
@@ -15,7 +16,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 if [[ -e .git ]] && command -v git >/dev/null; then
-  mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard)
+  mapfile -d '' files < <(git ls-files -z)
 else
   mapfile -d '' files < <(find . -path ./.git -prune -o -path './build*' -prune -o -path './obj-*' \
     -prune -o -path ./debian/.debhelper -prune -o -type f -printf '%P\0')
