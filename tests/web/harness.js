@@ -20,7 +20,8 @@ const chromium = process.env.KELVRA_CHROMIUM || '/usr/bin/chromium';
 const firefoxPath = process.env.KELVRA_FIREFOX || '/usr/bin/firefox-esr';
 
 // Firefox plays sound only through a sound server: a private PulseAudio with a null sink, for
-// as long as the browser runs. Resolves to the server's address, or null where it cannot start.
+// as long as the browser runs. Resolves to the server's address and process, or null where it
+// cannot start.
 async function soundServer(dir) {
   const runtime = path.join(dir, 'pulse');
   fs.mkdirSync(runtime, {mode: 0o700});
@@ -58,7 +59,8 @@ async function start(options = {}) {
     let launch;
     if (firefox) {
       sound = await soundServer(dir);
-      if (sound) env.PULSE_SERVER = sound.address;
+      if (!sound) throw new Error('pulseaudio (Debian package pulseaudio) did not start, and Firefox plays sound only through a sound server');
+      env.PULSE_SERVER = sound.address;
       launch = {browser: 'firefox', executablePath: firefoxPath, headless: !options.display, env,
         extraPrefsFirefox: {
           'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0,
@@ -84,7 +86,7 @@ async function start(options = {}) {
   }
   const base = 'http://127.0.0.1:' + server.address().port + '/';
   return {
-    browser, dir, downloads, browserName, firefox, sound: firefox ? sound !== null : true,
+    browser, dir, downloads, browserName, firefox,
     url: (name) => base + name,
     async close() {
       await browser.close().catch(() => {});

@@ -32,8 +32,8 @@ test('full screen from the button and back with Alt+Enter; the picture keeps 4:3
   const page = await h.open(env, 'groupintro');
   await page.click(h.inPlayer('.fullscreen'));
   await h.until(page, () => document.fullscreenElement && document.fullscreenElement.tagName === 'KELVRA-PLAYER', 5000);
-  // The picture is laid out anew once the full-screen player has its size: the largest multiple
-  // of 80x60 device pixels that fits.
+  // The picture is laid out anew once the full-screen player has its size: the largest 4:3 area
+  // that fits (for bbsintro a multiple of 80x60 device pixels).
   const fills = () => {
     const c = document.querySelector('kelvra-player').shadowRoot.querySelector('canvas');
     return c.clientWidth <= window.innerWidth && c.clientHeight <= window.innerHeight &&

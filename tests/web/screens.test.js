@@ -66,5 +66,5 @@ test('appterm\'s menu at three canvas sizes, none a whole multiple: the window\'
     assert.equal(h.headlessRun('appterm', ['--shot-end', ref, ...await h.shotSize(page)], env.dir).status, 125);
     assert.equal(h.differingPixels(web, ref), 0, 'at ' + size.width + 'x' + size.height);
   }
-  assert.deepEqual(seen, ['800x600', '880x660', '1040x780']);
+  assert.deepEqual(seen, ['800x600', '920x690', '1048x786']);
 });

@@ -8,6 +8,8 @@ const here = new URL('.', import.meta.url);
 const kPrograms = ['appterm', 'groupintro', 'bbsintro'];
 // Programs that read typed text: on a touch device a tap brings up the device's keyboard.
 const kTyping = new Set(['appterm']);
+// Programs that scroll their 80x60 screen.
+const kScrolling = new Set(['bbsintro']);
 // How long a device asked to run may take to start (Firefox takes over a second here).
 const kStartingMs = 2500;
 const kNoCanvas = 'This browser cannot draw on a canvas from a worker (OffscreenCanvas): the picture stays blank.';
@@ -273,17 +275,19 @@ class KelvraPlayer extends HTMLElement {
     players.splice(players.indexOf(this), 1);
   }
 
-  // ---- layout: the largest 4:3 area of the stage (to a multiple of 80x60), on whole device
-  // pixels, which the worker fills one for one: the browser scales nothing.
+  // ---- layout: the largest 4:3 area of the stage on whole device pixels, which the worker
+  // fills one for one: the browser scales nothing.
 
   resized() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.floor(this.stage.clientWidth * dpr);
     const h = Math.floor(this.stage.clientHeight * dpr);
-    // A whole number of device pixels for each of the 60 rows of the 80x60 mode (and so for each
-    // eighth of it): a scroll there moves the picture's pixels instead of drawing them all anew.
-    const scale = Math.max(1, Math.floor(Math.min(w / 80, h / 60)));
-    const cw = scale * 80, ch = scale * 60;
+    // For bbsintro a whole number of device pixels for each of the 60 rows of its 80x60 mode (and
+    // so for each eighth of it): its scroll then moves the picture's pixels instead of drawing
+    // them all anew.
+    const [sw, sh] = kScrolling.has(this.program) ? [80, 60] : [4, 3];
+    const scale = Math.max(1, Math.floor(Math.min(w / sw, h / sh)));
+    const cw = scale * sw, ch = scale * sh;
     this.canvas.style.width = cw / dpr + 'px';
     this.canvas.style.height = ch / dpr + 'px';
     if (this.getAttribute('resolution') === 'picture') this.tellSize(0, 0);
@@ -567,8 +571,7 @@ class KelvraPlayer extends HTMLElement {
       typedInto = this;
       if (e.pointerType !== 'mouse') this.setAttribute('data-touch', '');
     });
-    this.root = this.shadowRoot;
-    this.root.querySelector('.fullscreen').addEventListener('click', (e) => {
+    this.shadowRoot.querySelector('.fullscreen').addEventListener('click', (e) => {
       e.stopPropagation();
       this.toggleFullScreen();
     });
@@ -600,8 +603,8 @@ class KelvraPlayer extends HTMLElement {
       this.inputChanged(false);
     });
     input.addEventListener('input', (e) => this.inputChanged(composing || e.isComposing));
-    // The input's own keys come through the window's listener; it must not move its caret away
-    // from the end, where the comparison expects the changes.
+    // The input's own keys come through the window's listener; a selection must not move its
+    // caret away from the end, where the comparison expects the changes.
     input.addEventListener('select', () => input.setSelectionRange(input.value.length, input.value.length));
     input.addEventListener('focus', () => {
       typedInto = this;
