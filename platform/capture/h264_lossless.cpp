@@ -295,7 +295,7 @@ int LosslessH264::exact_intra_mode(int mbx, int mby) const {
     for (int i = 0; i < kMb && top; ++i, ++count)
       sum += block[-static_cast<ptrdiff_t>(stride) + i * 3 + c];
     for (int i = 0; i < kMb && left; ++i, ++count) sum += block[i * stride - 3 + c];
-    dc[c] = count == 0 ? 128 : static_cast<uint8_t>((sum + count / 2) / count);
+    dc[c] = static_cast<uint8_t>(count == 0 ? 128 : (sum + count / 2) / count);
   }
   for (int y = 0; y < kMb; ++y) {
     for (int x = 0; x < kMb; ++x)
