@@ -413,7 +413,9 @@ TEST_F(PtyRun, AfterASignalThePictureKeepsItsColoursAndThePaletteComesBack) {
     int faults = 0, painted = 0;
     for (int r = 0; r < c.rows && faults < 5; ++r) {
       const std::string text = t->row_text(r);
-      if (std::string(c.program) == "groupintro") EXPECT_EQ(text, before[r]) << "row " << r + 1;
+      if (std::string(c.program) == "groupintro") {
+        EXPECT_EQ(text, before[r]) << "row " << r + 1;
+      }
       for (int col = 0; col < 80 && faults < 5; ++col) {
         // A blank shows no foreground.
         const bool blank = col >= static_cast<int>(text.size()) || text[col] == ' ';

@@ -209,16 +209,16 @@ TEST(Capabilities, PaletteReadWholeAndTheTestEntryPutBackAsItWas) {
 struct TerminalModel {
   const char* name;
   Environment env;
-  bool palette = true;      // answers OSC 4 queries
-  bool palette_set = true;  // and takes a set
-  bool bel = false;         // ends its string answers with BEL
-  bool utf8 = true;         // decodes UTF-8
-  std::optional<int> sync;  // DECRPM 2026
-  bool kitty = false;       // kitty keyboard flags
-  std::optional<int> da2;   // DA2's first number
-  bool decrqss = false;     // SGR read-back and the cursor's shape
-  bool termcap = false;     // XTGETTCAP, and no complaint about it
-  bool console = false;     // the Linux console: prints string sequences as text
+  bool palette = true;           // answers OSC 4 queries
+  bool palette_set = true;       // and takes a set
+  bool bel = false;              // ends its string answers with BEL
+  bool utf8 = true;              // decodes UTF-8
+  std::optional<int> sync = {};  // DECRPM 2026
+  bool kitty = false;            // kitty keyboard flags
+  std::optional<int> da2 = {};   // DA2's first number
+  bool decrqss = false;          // SGR read-back and the cursor's shape
+  bool termcap = false;          // XTGETTCAP, and no complaint about it
+  bool console = false;          // the Linux console: prints string sequences as text
 };
 
 // The answers of model to a burst, in order; what the terminal could not take goes to refused.
