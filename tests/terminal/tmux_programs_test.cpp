@@ -367,10 +367,16 @@ TEST_F(Programs, AHangUpEndsTheProgramWhenSighupIsIgnored) {
   for (const std::string name : {"bbsintro", "appterm", "groupintro"}) {
     SCOPED_TRACE(name);
     const int rows = name == "bbsintro" ? 60 : 25;
-    // The shell between ignores the hang-up too, to write down the program's status.
-    TmuxSession s(80, rows, "sh",
-                  "-c " + shell_quote("trap '' HUP; nohup " + shell_quote(program(name)) +
-                                      " >/dev/null 2>nohup.err; echo $? > hup-status"));
+    // The shell between ignores the hang-up too, to write down the program's status. A sanitized
+    // program checks for leaks at its exit by stopping itself from a tracer with SIGSTOP; the
+    // SIGCONT that the hang-up sends the terminal's process group at that very moment can discard
+    // that stop, and the checker then waits for ever. The leak check is left out here.
+    TmuxSession s(
+        80, rows, "sh",
+        "-c " + shell_quote("echo $$ > sh.pid; trap '' HUP; "
+                            "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 nohup " +
+                            shell_quote(program(name)) +
+                            " >/dev/null 2>nohup.err; echo $? > hup-status"));
     ASSERT_TRUE(s.wait_for(
         [&](const TmuxSession& t) {
           return run_capture("stty -F " + t.display("#{pane_tty}") + " -a").find("-icanon") !=
@@ -383,7 +389,11 @@ TEST_F(Programs, AHangUpEndsTheProgramWhenSighupIsIgnored) {
     const auto status_file = s.dir() / "hup-status";
     while (!std::filesystem::exists(status_file) && std::chrono::steady_clock::now() - closed < 20s)
       std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(std::filesystem::exists(status_file)) << "still running after the hang-up";
+    if (!std::filesystem::exists(status_file)) {
+      // Not left spinning behind the test: the program is the shell's one child.
+      run_capture("pkill -KILL -P " + read_file(s.dir() / "sh.pid"));
+      FAIL() << "still running 20 s after the hang-up";
+    }
     EXPECT_EQ(read_file(status_file), "130\n") << read_file(s.dir() / "nohup.err");
   }
 }
