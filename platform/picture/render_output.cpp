@@ -25,10 +25,10 @@ uint32_t pack(const OutputFormat& f, uint8_t r, uint8_t g, uint8_t b) {
          static_cast<uint32_t>(b) << f.blue_shift | f.alpha_mask;
 }
 
-// q weighing weight/256 against p, all four bytes at once (two lanes of two bytes).
-inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
-  if (p == q) return p;
-  const uint32_t keep = 256 - weight;
+// q weighing weight/256 against p, all four bytes at once (two lanes of two bytes); without a
+// shortcut for equal pixels (which come out unchanged anyway), so that four at once fit the
+// compiler's vector instructions.
+inline uint32_t blend_always(uint32_t p, uint32_t q, uint32_t keep, uint32_t weight) {
   constexpr uint32_t kHalf = 0x00800080u;  // rounds each lane to nearest
   const uint32_t even =
       (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
@@ -38,16 +38,10 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
   return even | odd << 8;
 }
 
-// q weighing weight/256 against p, without the shortcut for equal pixels (which come out
-// unchanged anyway), so that four at once fit the compiler's vector instructions.
-inline uint32_t blend_always(uint32_t p, uint32_t q, uint32_t keep, uint32_t weight) {
-  constexpr uint32_t kHalf = 0x00800080u;
-  const uint32_t even =
-      (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + kHalf) >> 8) & 0x00FF00FFu;
-  const uint32_t odd =
-      ((((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + kHalf) >> 8) &
-      0x00FF00FFu;
-  return even | odd << 8;
+// The same, for one pixel, where equal pixels are common enough to skip the arithmetic.
+inline uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
+  if (p == q) return p;
+  return blend_always(p, q, 256 - weight, weight);
 }
 
 void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, uint32_t* out,
