@@ -36,12 +36,15 @@ add_subdirectory(appterm)
 add_subdirectory(groupintro)
 add_subdirectory(bbsintro)
 add_subdirectory(programs)
-# What runs at every sample and every picture is built for speed: the FM chip and the renderer,
-# their block copies as the engine's own instruction (memory.copy) rather than the C library's
-# loop. (Only there: the linker wants thread-local storage built without it.)
-set(hot_options -O2 -mbulk-memory)
+# What runs at every sample and every picture is built for speed: the FM chip, the music's
+# per-sample loop and the renderer, their block copies as the engine's own instruction
+# (memory.copy) rather than the C library's loop. (Only there: the linker wants thread-local
+# storage built without it.) emcc turns inlining off for -Oz, and a later -O2 does not turn it
+# back on: without -finline-functions the chip's small steps stay calls (twice the time).
+set(hot_options -O2 -finline-functions -mbulk-memory)
 set_source_files_properties(platform/picture/render_output.cpp DIRECTORY platform/picture PROPERTIES COMPILE_OPTIONS "${hot_options}")
 set_source_files_properties(third_party/nuked-opl3/nukedopl.c DIRECTORY third_party/nuked-opl3 PROPERTIES COMPILE_OPTIONS "${hot_options}")
+set_source_files_properties(platform/sound/mixer_music.cpp DIRECTORY platform/sound PROPERTIES COMPILE_OPTIONS "${hot_options}")
 # The page runs the three from one program file (programs/web_main.cpp).
 set_target_properties(appterm groupintro bbsintro PROPERTIES EXCLUDE_FROM_ALL TRUE)
 
