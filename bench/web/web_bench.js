@@ -56,7 +56,8 @@ function role(type, thread) {
   return type === 'browser' ? 'browser process' : type;
 }
 
-// CPU seconds used so far by each thread of a process and its descendants, with its role.
+// CPU seconds used so far by each thread of a process and its descendants, with its role: the
+// run time of its schedstat file, in nanoseconds (the ticks of stat are 10 ms).
 function threadCpu(root) {
   const parent = new Map();
   const pids = fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p)).map(Number);
@@ -77,8 +78,10 @@ function threadCpu(root) {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
       const type = (cmd.match(/--type=([a-z-]+)/) || [null, 'browser'])[1];
       for (const tid of fs.readdirSync('/proc/' + pid + '/task')) {
-        const t = fields('/proc/' + pid + '/task/' + tid + '/stat');
-        threads.set(tid, {role: role(type, t.name), seconds: (Number(t.rest[11]) + Number(t.rest[12])) / 100});
+        const task = '/proc/' + pid + '/task/' + tid;
+        const t = fields(task + '/stat');
+        const runNs = Number(fs.readFileSync(task + '/schedstat', 'utf8').split(' ')[0]);
+        threads.set(tid, {role: role(type, t.name), seconds: runNs / 1e9});
       }
     } catch (e) { /* gone meanwhile */ }
   }

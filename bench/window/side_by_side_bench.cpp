@@ -7,7 +7,9 @@
 // The emulator's programs are bench/window/dos/*.asm, assembled here with nasm; dosbox and
 // nasm are installed from Debian when missing.
 //
-//   window_side_by_side_bench [ROUNDS]     (default 5)
+//   window_side_by_side_bench [ROUNDS [OTHER_BIN]]     (default 5 rounds)
+// With OTHER_BIN (the bin folder of another build), bbsintro of that build runs in every round
+// too, and the figures of this build's are given as a share of its.
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,9 +189,9 @@ WindowCommand emulator(const std::filesystem::path& dir, const char* program, co
 }
 
 // env: more NAME=VALUE settings.
-WindowCommand ours(const std::string& program, bool sound, std::vector<std::string> env = {}) {
-  WindowCommand c{"exec " + shell_quote(bin_dir() + "/" + program) + " >/dev/null", std::move(env),
-                  ""};
+WindowCommand ours(const std::string& program, bool sound, std::vector<std::string> env = {},
+                   const std::string& bin = bin_dir()) {
+  WindowCommand c{"exec " + shell_quote(bin + "/" + program) + " >/dev/null", std::move(env), ""};
   // No sound device at all: an audio driver that does not exist leaves the programs silent.
   if (!sound) c.env.push_back("SDL_AUDIODRIVER=none");
   return c;
@@ -201,6 +203,7 @@ WindowCommand ours(const std::string& program, bool sound, std::vector<std::stri
 int main(int argc, char** argv) {
   using namespace kelvra_window_test;
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string other_bin = argc > 2 ? argv[2] : "";
   char pattern[] = "/tmp/kelvra-side-by-side-XXXXXX";
   const std::filesystem::path dir = ::mkdtemp(pattern);
   // The emulator's programs and settings go with the bench, however it ends.
@@ -231,9 +234,10 @@ int main(int argc, char** argv) {
     kDosFade,
     kFades,
     kFadesSmall,
-    kAppterm
+    kAppterm,
+    kOtherBbs
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {.name = "DOSBox 0.74, scroll loop, surface, 640x400",
        .command = emulator(dir, "scroll", "surface"),
        .first_picture = shows_text_blue},
@@ -278,6 +282,10 @@ int main(int argc, char** argv) {
                std::fprintf(stderr, "%s\n", why.c_str());
            }},
   };
+  if (!other_bin.empty()) {
+    cases.push_back({.name = "bbsintro's loop, 960x720, sound, of " + other_bin,
+                     .command = ours("bbsintro", true, {}, other_bin)});
+  }
   const std::string load_before = load_average();
   std::map<std::string, Series> series;
   for (int r = 0; r < repeats; ++r) {
@@ -327,7 +335,7 @@ int main(int argc, char** argv) {
   Aimed appterm{"appterm waiting in a field, CPU", series[cases[kAppterm].name].process, 0.5,
                 "%.2f", " %"};
   for (double& v : appterm.rounds) v *= 100;
-  const Aimed figures[] = {
+  std::vector<Aimed> figures = {
       ratio("bbsintro 640x480 no sound / DOSBox's scroll loop (surface), process CPU", kBbsSmall,
             kDosScroll, &Series::process, 1.0 / 3),
       ratio("bbsintro 960x720 with sound / DOSBox's scroll loop (surface), process CPU", kBbs,
@@ -350,6 +358,15 @@ int main(int argc, char** argv) {
   };
   std::printf("\n| figure | median (lowest-highest) | aim | met over the whole range |\n");
   std::printf("|---|---|---|---|\n");
+  if (!other_bin.empty()) {
+    for (auto [what, figure] : {std::pair{"process CPU", &Series::process},
+                                {"X server CPU", &Series::x_server},
+                                {"peak RSS", &Series::rss}}) {
+      figures.push_back(ratio(
+          ("bbsintro 960x720 with sound, this build's / the other's, " + std::string(what)).c_str(),
+          kBbs, kOtherBbs, figure, 0));
+    }
+  }
   for (const Aimed& a : figures) print_aimed(a);
   return 0;
 }
