@@ -11,10 +11,8 @@ else()
   option(KELVRA_HARDENING "Build hardened binaries (PIE, stack protector, fortify, relro, now)" ON)
 endif()
 if(KELVRA_HARDENING)
-  # -fPIE everywhere rather than CMake's POSITION_INDEPENDENT_CODE, which would build the static
-  # libraries with -fPIC: the tree links only executables, and the tests' one precompiled header
-  # must be built with the flags of the programs that use it.
-  add_compile_options(-fPIE -fstack-protector-strong -Wformat -Werror=format-security)
+  # Every object is position-independent already (see the top CMakeLists.txt).
+  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
   add_link_options(-pie)
   include(CheckCXXCompilerFlag)
   foreach(flag -fstack-clash-protection -fcf-protection)

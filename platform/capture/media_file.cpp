@@ -24,19 +24,6 @@ std::string av_error_text(int code) {
   return text;
 }
 
-bool container_for(const std::string& path, Container& out) {
-  if (path.ends_with(".mkv")) {
-    out = Container::Matroska;
-  } else if (path.ends_with(".mp4")) {
-    out = Container::Mp4;
-  } else if (path.ends_with(".webm")) {
-    out = Container::WebM;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 MediaFile::MediaFile() = default;
 
 MediaFile::~MediaFile() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture/video_capture.h"
 #include "platform/process/atomic_file.h"
 
 struct AVFormatContext;
@@ -16,11 +17,6 @@ struct AVPacket;
 struct AVStream;
 
 namespace record {
-
-enum class Container { Matroska, Mp4, WebM };
-
-// The container a file name asks for (.mkv, .mp4, .webm); false for any other ending.
-bool container_for(const std::string& path, Container& out);
 
 // Streams are added, then start() writes the header; packets follow in any order of streams
 // (interleaved by their times); finish() writes the index and puts the file in place. Nothing of

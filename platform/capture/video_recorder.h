@@ -22,45 +22,28 @@
 #include "platform/capture/media_encoders.h"
 #include "platform/capture/media_file.h"
 #include "platform/capture/video_canvas.h"
+#include "platform/capture/video_capture.h"
 #include "platform/machine/machine.h"
 #include "platform/picture/render.h"
 
 namespace record {
 
-struct VideoSettings {
-  uint64_t from_us = 0;
-  uint64_t to_us = UINT64_MAX;  // the run's end when that comes first
-  FrameSize size;
-  int audio_rate_hz = 44100;
-};
-
-class VideoRecorder {
+class VideoRecorder final : public VideoCapture {
  public:
   static constexpr int kSharedRate = 60;  // pictures a second of .mp4 and .webm
 
   VideoRecorder(std::string path, Container container, VideoSettings settings);
-  ~VideoRecorder();
+  ~VideoRecorder() override;
 
   // The temporary file beside the path; false (error says why) when it cannot be made. Nothing
   // else is recorded then.
   bool open(std::string* error);
-
-  // The picture shown until the first refresh.
-  void start(const pc::VideoState& video, uint64_t generation);
-  void start(const pc::Machine& machine) { start(machine.video(), machine.video_generation()); }
-  // A refresh presented at t_us (in time order); generation changes whenever the picture may
-  // have (an equal one promises the same picture as the refresh before).
-  void refresh(const pc::VideoState& video, uint64_t generation, uint64_t t_us);
-  void refresh(const pc::Machine& machine, uint64_t t_us) {
-    refresh(machine.video(), machine.video_generation(), t_us);
-  }
-  // The span's next samples, from its first on (mono, settings' rate).
-  void add_audio(const int16_t* samples, size_t count);
-
-  // The run ended at end_us: the last pictures and sounds, and the file put in place. False when
-  // nothing of the span was run or a write failed (error says why; no file is left).
-  bool finish(uint64_t end_us, std::string* error);
-
+  using VideoCapture::refresh;
+  using VideoCapture::start;
+  void start(const pc::VideoState& video, uint64_t generation) override;
+  void refresh(const pc::VideoState& video, uint64_t generation, uint64_t t_us) override;
+  void add_audio(const int16_t* samples, size_t count) override;
+  bool finish(uint64_t end_us, std::string* error) override;
   uint64_t pictures() const { return pictures_; }
 
  private:

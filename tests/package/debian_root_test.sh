@@ -22,7 +22,7 @@ if [[ ${1:-} == --inside ]]; then
   snapshot >before.txt
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends ./kelvra_*.deb ./kelvra-tools_*.deb >install.log ||
+  apt-get install -y -qq --no-install-recommends ./kelvra_*.deb ./kelvra-tools_*.deb ./kelvra-video_*.deb >install.log ||
     { cat install.log; echo "FAIL: apt-get cannot install the packages"; exit 1; }
 
   for program in appterm groupintro bbsintro; do
@@ -45,7 +45,13 @@ if [[ ${1:-} == --inside ]]; then
   asset-view tagline.json -o tagline.png || fail "asset-view cannot draw headless-run's shot"
   [[ $(head -c 4 tagline.png | od -An -c | tr -d ' ') == '211PNG' ]] || fail "asset-view wrote no PNG"
 
-  apt-get purge -y -qq --autoremove kelvra kelvra-tools >purge.log ||
+  # A video through the module in /usr/lib/kelvra: a Matroska file begins with EBML's magic.
+  status=0
+  headless-run bbsintro --max-ms 1200 --record-from 1000 --record run.mkv 2>/dev/null || status=$?
+  [[ $status == 124 && $(head -c 4 run.mkv | od -An -tx1 | tr -d ' ') == 1a45dfa3 ]] ||
+    fail "headless-run recorded no video (status $status)"
+
+  apt-get purge -y -qq --autoremove kelvra kelvra-tools kelvra-video >purge.log ||
     { cat purge.log; fail "apt-get purge failed"; }
   left=$(dpkg-query -W -f '${Package} ${db:Status-Status}\n' 'kelvra*' 2>/dev/null |
     grep -v ' not-installed$' || true)
@@ -70,7 +76,7 @@ if ! command -v mmdebstrap >/dev/null || [[ $(id -u) != 0 ]]; then
   exit 77
 fi
 arch=$(dpkg --print-architecture)
-debs=("$packages"/kelvra_*_"$arch".deb "$packages"/kelvra-tools_*_"$arch".deb)
+debs=("$packages"/kelvra{,-tools,-video}_*_"$arch".deb)
 for deb in "${debs[@]}"; do
   [[ -f $deb ]] || { echo "FAIL: no package $deb (package.debian builds them)"; exit 1; }
 done

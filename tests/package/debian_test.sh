@@ -84,7 +84,7 @@ if grep -E '^[A-Z]: [^ ]+: [^ ]*(hardening|section)' "$work/lintian.txt" >/dev/n
 fi
 
 root="$work/root"
-for deb in "$out"/kelvra_"${version}"_"$arch".deb "$out"/kelvra-tools_"${version}"_"$arch".deb; do
+for deb in "$out"/kelvra{,-tools,-video}_"${version}"_"$arch".deb; do
   [[ -f $deb ]] || { fail "no $(basename "$deb")"; continue; }
   dpkg -x "$deb" "$root"
 done
@@ -122,6 +122,17 @@ for library in libgif7 libpng16 libadplug; do
   [[ $(field kelvra-tools Depends) == *"$library"* ]] || fail "kelvra-tools' Depends lacks $library"
 done
 [[ $(field kelvra-tools Depends) != *libsdl2* ]] || fail "kelvra-tools depends on SDL2"
+# FFmpeg's libraries only for the video module, which both recommend at their own version.
+[[ $(ls "$root/usr/lib/kelvra" | xargs) == kelvra-video.so ]] ||
+  fail "/usr/lib/kelvra holds: $(ls "$root/usr/lib/kelvra" | xargs)"
+for library in libavcodec59 libavformat59; do
+  [[ $(field kelvra-video Depends) == *"$library"* ]] || fail "kelvra-video's Depends lacks $library"
+done
+for package in kelvra kelvra-tools; do
+  [[ $(field $package Depends) != *libav* ]] || fail "$package depends on FFmpeg's libraries"
+  [[ $(field $package Recommends) == "kelvra-video (= $version)" ]] ||
+    fail "$package recommends: $(field $package Recommends)"
+done
 # The built-in character sets come from console-data's GPL-2 fonts.
 [[ $(field kelvra Built-Using) == "console-data (= "* ]] || fail "kelvra has no Built-Using of console-data"
 
@@ -132,7 +143,7 @@ while IFS= read -r -d '' binary; do
     echo "$report"
     fail "hardening-check refuses $binary"
   fi
-done < <(find "$root/usr/games" "$root/usr/bin" -type f -print0)
+done < <(find "$root/usr/games" "$root/usr/bin" "$root/usr/lib/kelvra" -type f -print0)
 
 if ((failures > 0)); then
   exit 1

@@ -40,6 +40,17 @@ done
 "$bin/headless-run" groupintro --keys '@6000x' --shot-end installed.png || fail "installed headless-run failed"
 "$build/bin/headless-run" groupintro --keys '@6000x' --shot-end built.png || fail "built headless-run failed"
 cmp -s installed.png built.png || fail "the installed groupintro's last picture differs from the build tree's"
+# Videos go through the module in /usr/lib/kelvra, found from the installed tool's own folder;
+# no program or tool loads FFmpeg's libraries before that.
+[[ -f $root/usr/lib/kelvra/kelvra-video.so ]] || fail "no video module in /usr/lib/kelvra"
+status=0
+"$bin/headless-run" bbsintro --max-ms 1200 --record-from 1000 --record installed.mkv 2>/dev/null ||
+  status=$?
+[[ $status == 124 && $(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 installed.mkv | xargs) == "h264 flac" ]] ||
+  fail "the installed headless-run records no video (status $status)"
+for file in "$games"/{appterm,groupintro,bbsintro} "$bin"/{headless-run,asset-view,picture-convert}; do
+  if readelf -d "$file" | grep -q 'NEEDED.*libav'; then fail "$(basename "$file") loads FFmpeg at start"; fi
+done
 if found=$(grep -r -l -a -F -e "$source" -e "$build" "$root"); then
   fail "installed files name the source or build tree: $found"
 fi

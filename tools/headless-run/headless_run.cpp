@@ -17,7 +17,7 @@
 
 #include "platform/capture/gif_recorder.h"
 #include "platform/capture/opl_file.h"
-#include "platform/capture/video_recorder.h"
+#include "platform/capture/video_capture.h"
 #include "platform/capture/wav.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/json_trace.h"
@@ -202,7 +202,7 @@ int main(int argc, char** argv, std::span<const Program> table) {
     host.capture_audio(&samples);
   pc::JsonLinesTrace trace;
   std::optional<record::GifRecorder> recorder;
-  std::optional<record::VideoRecorder> video_recorder;
+  std::unique_ptr<record::VideoCapture> video_recorder;
   std::string video_error;
   // The video's sound: the samples of the span, handed on as the clock renders them.
   const auto sample_at = [](uint64_t t_us) {
@@ -222,13 +222,15 @@ int main(int argc, char** argv, std::span<const Program> table) {
     settings.to_us = record_to_us;
     settings.size = {options.record_scale, options.record_width, options.record_height};
     settings.audio_rate_hz = pc::Mixer::kRateHz;
-    video_recorder.emplace(options.record_path, container, settings);
     // A file that cannot be made is reported with the other outputs, after the run.
-    video_recorder->open(&video_error);
-    host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) {
-      feed_video_sound();
-      video_recorder->refresh(m, t_us);
-    });
+    video_recorder =
+        record::open_video_capture(options.record_path, container, settings, &video_error);
+    if (video_recorder) {
+      host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) {
+        feed_video_sound();
+        video_recorder->refresh(m, t_us);
+      });
+    }
   } else if (!options.record_path.empty()) {
     recorder.emplace(record::RecordSettings{record_from_us, record_to_us, options.record_scale});
     host.set_frame_sink([&](const pc::Machine& m, uint64_t t_us) { recorder->refresh(m, t_us); });
@@ -266,9 +268,9 @@ int main(int argc, char** argv, std::span<const Program> table) {
     error = "--record " + error;
     check(false);
   }
-  if (video_recorder) {
-    feed_video_sound();
-    if (!video_error.empty() || !video_recorder->finish(host.end_time_us(), &video_error)) {
+  if (is_video) {
+    if (video_recorder) feed_video_sound();
+    if (!video_recorder || !video_recorder->finish(host.end_time_us(), &video_error)) {
       error = "--record " + video_error;
       check(false);
     }

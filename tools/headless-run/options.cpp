@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/capture/media_file.h"
 #include "platform/capture/opl_file.h"
 #include "platform/capture/video_canvas.h"
+#include "platform/capture/video_capture.h"
 #include "platform/host/headless/shot_file.h"
 #include "platform/machine/machine.h"
 #include "platform/process/bounded_read.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/capture/opl_file.h"
-#include "platform/capture/video_recorder.h"
+#include "platform/capture/video_capture.h"
 #include "platform/picture/png.h"
 #include "platform/sound/mixer.h"
 
@@ -118,7 +118,7 @@ void WindowCapture::finish(Machine& machine) {
 }
 
 void WindowCapture::work() {
-  std::unique_ptr<record::VideoRecorder> video;
+  std::unique_ptr<record::VideoCapture> video;
   std::string video_path;
   for (;;) {
     Job job;
@@ -140,13 +140,11 @@ void WindowCapture::work() {
       record::VideoSettings settings;
       settings.from_us = s->from_us;
       settings.audio_rate_hz = Mixer::kRateHz;
-      video =
-          std::make_unique<record::VideoRecorder>(s->path, record::Container::Matroska, settings);
       video_path = s->path;
       std::string error;
-      if (!video->open(&error)) {
+      video = record::open_video_capture(s->path, record::Container::Matroska, settings, &error);
+      if (!video) {
         say(program_, "video not recorded: " + error);
-        video.reset();
         continue;
       }
       video->start(s->video, s->generation);

@@ -248,4 +248,25 @@ TEST_F(VideoRunTest, BadOptionsAreRefusedBeforeTheRunAndAFailedWriteLeavesNoFile
   EXPECT_THAT(left, ::testing::UnorderedElementsAre("keep.mkv", "err.txt", "out.txt"));
 }
 
+// The programs load the video module from lib/kelvra beside their own folder; a headless-run
+// without it still runs and writes its other files, and says what is missing.
+TEST_F(VideoRunTest, WithoutTheVideoModuleTheOtherFilesAreWrittenAndTheOldVideoKept) {
+  const fs::path alone = fs::path(path("alone")) / "bin" / "headless-run";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(test_support::headless_run_tool(), alone);
+  test_support::write_file(path("keep.mkv"), "old");
+  test_support::ToolRedirect redirect;
+  redirect.err = path("err.txt");
+  EXPECT_EQ(test_support::run_program(
+                alone,
+                {"bbsintro", "--keys", "@4000 ", "--stdout", "/dev/null", "--max-ms", "1500",
+                 "--record", path("keep.mkv"), "--audio", path("a.wav")},
+                redirect),
+            3);
+  EXPECT_THAT(read("err.txt"), HasSubstr("--record no video module to record with"));
+  EXPECT_THAT(read("err.txt"), HasSubstr("lib/kelvra/kelvra-video.so"));
+  EXPECT_EQ(read("keep.mkv"), "old");
+  EXPECT_GT(read("a.wav").size(), 44u + 44100u);
+}
+
 }  // namespace
