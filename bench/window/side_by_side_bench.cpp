@@ -192,8 +192,11 @@ WindowCommand emulator(const std::filesystem::path& dir, const char* program, co
 WindowCommand ours(const std::string& program, bool sound, std::vector<std::string> env = {},
                    const std::string& bin = bin_dir()) {
   WindowCommand c{"exec " + shell_quote(bin + "/" + program) + " >/dev/null", std::move(env), ""};
-  // No sound device at all: an audio driver that does not exist leaves the programs silent.
-  if (!sound) c.env.push_back("SDL_AUDIODRIVER=none");
+  // With sound, SDL's dummy device: it needs no card or sound server, and its thread still asks
+  // for the samples at a device's pace, so the mixer and the FM synthesis run as they would on a
+  // machine with speakers (left to itself, SDL opens nothing where no sound can play). Without,
+  // a driver that does not exist leaves the programs silent.
+  c.env.push_back(sound ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=none");
   return c;
 }
 
