@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // bench/headless/headless_bench.cpp: virtual seconds the headless host runs per wall second, and
-// the renderer's cost per frame.
+// the renderers' cost per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "bbsintro/bbsintro.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc.h"
+#include "platform/picture/placement.h"
 #include "platform/picture/render.h"
+#include "platform/picture/render_output.h"
 #include "platform/sound/mixer.h"
 
 namespace {
@@ -88,11 +91,56 @@ void BM_RenderFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// bbsintro's refreshes over its first seconds, as the machine showed them.
+const std::vector<pc::VideoState>& bbsintro_refreshes() {
+  static const std::vector<pc::VideoState> frames = [] {
+    std::vector<pc::VideoState> out;
+    pc::HeadlessHost host;
+    host.set_time_limit_us(12'000'000);
+    host.set_message_sink([](const std::string&) {});
+    host.set_frame_sink([&out](const pc::Machine& m, uint64_t t_us) {
+      if (t_us >= 2'000'000) out.push_back(m.video());
+    });
+    pc::Machine machine(host);
+    machine.run(&bbsintro::program_main);
+    return out;
+  }();
+  return frames;
+}
+
+// The window's drawing of bbsintro's scroll, one refresh an iteration, at the output size given:
+// scrolls left to the window system, as the window does.
+void BM_OutputScroll(benchmark::State& state) {
+  const std::vector<pc::VideoState>& frames = bbsintro_refreshes();
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  pc::OutputRenderer renderer;
+  renderer.set_output(w, h, pc::place_picture(640, 480, w, h), pc::OutputFormat{});
+  renderer.set_moves_outside(true);
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  const pc::OutputBuffer buffer{pixels.data(), w, w, h};
+  renderer.draw(frames[0], {}, buffer);
+  size_t i = 1, drawn = 0;
+  for (auto _ : state) {
+    for (const pc::OutputRect& r : renderer.draw(frames[i], {}, buffer))
+      drawn += static_cast<size_t>(r.w) * r.h;
+    i = i + 1 < frames.size() ? i + 1 : 1;
+  }
+  state.counters["pixels_sent_per_frame"] =
+      static_cast<double>(drawn) / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_WaitLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaitLoopWithAudio)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FadeLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame)->Arg(3)->Arg(0x26)->ArgName("mode")->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_OutputScroll)
+    ->Args({960, 720})
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
