@@ -48,9 +48,27 @@ void blend_rows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, u
                 int count) {
   const uint32_t keep = 256 - weight;
   int i = 0;
+#if defined(__SSE2__) || defined(__ARM_NEON)
+  // Four pixels as sixteen bytes widened to 16-bit lanes (p keep + q weight + 128 stays below
+  // 65,536): the same sums as blend_always, in the vector unit's own multiplies, which the
+  // compiler does not find for the two-lane form at -O2.
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Lanes = uint16_t __attribute__((vector_size(32)));
+  const auto keep16 = static_cast<uint16_t>(keep), weight16 = static_cast<uint16_t>(weight);
+  for (; i + 4 <= count; i += 4) {
+    Bytes p, q;
+    std::memcpy(&p, upper + i, sizeof p);
+    std::memcpy(&q, lower + i, sizeof q);
+    const Lanes sum = __builtin_convertvector(p, Lanes) * keep16 +
+                      __builtin_convertvector(q, Lanes) * weight16 + uint16_t{128};
+    const Bytes blended = __builtin_convertvector(sum >> 8, Bytes);
+    std::memcpy(out + i, &blended, sizeof blended);
+  }
+#else
   for (; i + 4 <= count; i += 4) {
     for (int j = 0; j < 4; ++j) out[i + j] = blend_always(upper[i + j], lower[i + j], keep, weight);
   }
+#endif
   for (; i < count; ++i) out[i] = blend_always(upper[i], lower[i], keep, weight);
 }
 
