@@ -160,14 +160,14 @@ void BM_ClockedUnheard(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockedUnheard)->Unit(benchmark::kMicrosecond);
 
-// Free-running, in the device's buffers of 512 frames, with the speaker sounding as well.
+// Free-running, in the window's sound buffers (1,024 frames), with the speaker sounding as well.
 void BM_FreeRunningBuffers(benchmark::State& state) {
   pc::Mixer mixer;
   mixer.set_free_running(true);
   mixer.music_start(intro_song, pc::hsc::module_size(intro_song), 0);
   mixer.set_speaker(800, 0);
-  std::vector<int16_t> buffer(512);
-  constexpr int kBuffersPerSecond = pc::Mixer::kRateHz / 512;
+  std::vector<int16_t> buffer(1024);
+  constexpr int kBuffersPerSecond = pc::Mixer::kRateHz / 1024;
   for (auto _ : state) {
     for (int i = 0; i < kBuffersPerSecond; ++i) mixer.render(buffer.data(), buffer.size());
     benchmark::DoNotOptimize(buffer.data());

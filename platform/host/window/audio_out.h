@@ -12,11 +12,13 @@ class Mixer;
 
 namespace pc::window {
 
-// About 12 ms a buffer (512 frames at 44.1 kHz). Opened off the program's thread, since a sound
-// server may take a while to answer; no device means silence and nothing else.
+// About 23 ms a buffer (1,024 frames at 44.1 kHz): half the wake-ups of 512 frames, which cost
+// the sound thread a sixth of its time, and under 50 ms with a second buffer queued. Opened off
+// the program's thread, since a sound server may take a while to answer; no device means silence
+// and nothing else.
 class AudioOut {
  public:
-  static constexpr int kBufferFrames = 512;
+  static constexpr int kBufferFrames = 1024;
 
   AudioOut() = default;
   ~AudioOut() { close(); }
