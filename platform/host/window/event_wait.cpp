@@ -34,10 +34,15 @@ bool EventWait::next(SDL_Event& event, int timeout_ms) {
   // server sends after it makes the socket readable.
   if (SDL_PollEvent(&event) == 1) return true;
   pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  if (::poll(fds, 2, timeout_ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+  const int ready = ::poll(fds, 2, timeout_ms);
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t taken = ::read(wake_fd_, &count, sizeof count);
   }
+  // Nothing came from the server (the timeout, a wake-up): the read before the poll took all
+  // there was, and another would only cost its system calls. A signal (SDL turns SIGINT into a
+  // quit at its next read) and anything on the connection are read at once.
+  if (ready >= 0 && fds[0].revents == 0) return false;
   return SDL_PollEvent(&event) == 1;
 }
 
