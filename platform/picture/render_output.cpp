@@ -5,6 +5,7 @@
 #include "platform/picture/render_output.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -16,6 +17,19 @@ constexpr size_t kFontBytes = 256 * 32;
 constexpr int kScrollRows = 3;
 // A cell key no cell has (keys use 28 bits): the cell is rasterized at the next draw.
 constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+
+// Per byte of a glyph line, its eight columns as bytes of 0xFF (set) or 0, the first column in
+// the lowest byte's place in memory.
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::array<uint64_t, 256> kBitBytes = [] {
+  std::array<uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<uint8_t, 8> bytes{};
+    for (unsigned x = 0; x < 8; ++x) bytes[x] = ((bits >> (7 - x)) & 1u) != 0 ? 0xFF : 0;
+    table[bits] = std::bit_cast<uint64_t>(bytes);
+  }
+  return table;
+}();
 
 // Line-graphics characters carry their eighth column into the ninth, so boxes join up.
 constexpr bool extends_ninth_column(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
@@ -204,6 +218,21 @@ uint32_t OutputRenderer::cell_key(const VideoState& video, BlinkPhase phase, int
   return key;
 }
 
+// Every cell's key into new_keys_: character, attribute and blink in one pass, then the
+// cursor's cell on its own (what cell_key gives each).
+void OutputRenderer::cell_keys(const VideoState& video, BlinkPhase phase) {
+  const uint32_t hidden = phase.characters_on ? 0 : 1u << 16;
+  const size_t cells = new_keys_.size();
+  const uint8_t* bytes = video.cells.data();
+  for (size_t c = 0; c < cells; ++c) {
+    const uint32_t attr = bytes[c * 2 + 1];
+    new_keys_[c] = bytes[c * 2] | attr << 8 | ((attr & 0x80) != 0 ? hidden : 0);
+  }
+  const int cursor = (video.cursor_row - 1) * kColumns + video.cursor_col - 1;
+  if (cursor >= 0 && static_cast<size_t>(cursor) < cells)
+    new_keys_[static_cast<size_t>(cursor)] = cell_key(video, phase, cursor);
+}
+
 void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, int cell) {
   const uint32_t key = cell_key(video, phase, cell);
   const uint8_t ch = key & 0xFF;
@@ -218,6 +247,7 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
   const unsigned all = (1u << cell_w_) - 1;
   const uint8_t* glyph = &video.font[static_cast<size_t>(ch) * 32];
   const int row = cell / kColumns, col = cell % kColumns;
+  const uint64_t fg8 = fg * kEveryByte, bg8 = bg * kEveryByte;
   uint16_t used = 0;
   for (int line = 0; line < glyph_height_; ++line) {
     const unsigned bits8 = glyph[line] & glyph_mask;
@@ -226,7 +256,11 @@ void OutputRenderer::rasterize_cell(const VideoState& video, BlinkPhase phase, i
     if (bits != 0) used |= static_cast<uint16_t>(1u << fg);
     if (bits != all) used |= static_cast<uint16_t>(1u << bg);
     uint8_t* out = line_indices(row * glyph_height_ + line) + col * cell_w_;
-    for (int x = 0; x < cell_w_; ++x) out[x] = ((bits >> (cell_w_ - 1 - x)) & 1u) != 0 ? fg : bg;
+    // The first eight columns at once; a ninth from the lowest bit.
+    const uint64_t mask = kBitBytes[(bits >> (cell_w_ - 8)) & 0xFF];
+    const uint64_t eight = (fg8 & mask) | (bg8 & ~mask);
+    std::memcpy(out, &eight, sizeof eight);
+    if (cell_w_ == 9) out[8] = (bits & 1u) != 0 ? fg : bg;
   }
   colours_used_[static_cast<size_t>(cell)] = used;
   std::fill_n(
@@ -404,9 +438,11 @@ const uint8_t* OutputRenderer::line_pairs(int line) {
   uint8_t* pairs = &pairs_[stored * x_table_.size()];
   if (pairs_valid_[stored] != 0) return pairs;
   const uint8_t* pixels = line_indices(line);
-  for (size_t x = 0; x < x_table_.size(); ++x) {
-    const Tap& t = x_axis_.taps[x];
-    pairs[x] = static_cast<uint8_t>(pixels[t.a] * 16u + pixels[t.b]);
+  // In locals: a byte stored may alias any member, which the loop would then read again.
+  const Tap* taps = x_axis_.taps.data();
+  const size_t width = x_table_.size();
+  for (size_t x = 0; x < width; ++x) {
+    pairs[x] = static_cast<uint8_t>(pixels[taps[x].a] * 16u + pixels[taps[x].b]);
   }
   pairs_valid_[stored] = 1;
   return pairs;
@@ -484,7 +520,7 @@ const std::vector<OutputRect>& OutputRenderer::draw(const VideoState& video, Bli
   moves_.clear();
   if (take_picture(video)) whole_ = true;
   const int cells = rows_ * kColumns;
-  for (int c = 0; c < cells; ++c) new_keys_[static_cast<size_t>(c)] = cell_key(video, phase, c);
+  cell_keys(video, phase);
   const std::array<uint32_t, 16> palette = text_palette(video);
   const OutputRect& d = placement_.dest;
   if (whole_) {

@@ -96,6 +96,7 @@ class OutputRenderer {
   bool take_picture(const VideoState& video);
   std::array<uint32_t, 16> text_palette(const VideoState& video) const;
   uint32_t cell_key(const VideoState& video, BlinkPhase phase, int cell) const;
+  void cell_keys(const VideoState& video, BlinkPhase phase);
   void rasterize_cell(const VideoState& video, BlinkPhase phase, int cell);
   bool scroll_rows(int first, int end, int shift, OutputBuffer out);
   void find_scroll(OutputBuffer out);
