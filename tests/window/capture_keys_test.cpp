@@ -86,7 +86,12 @@ TEST(CaptureKeysInWindow, SaveAPictureAVideoAndAnOplLogAndNeverReachTheProgram) 
   ASSERT_GT(times.size(), 10u);
   EXPECT_GT(times.back(), 0.5);
   EXPECT_GT(static_cast<double>(times.size()), 0.8 * times.back() * 59.94);
-  EXPECT_GT(test_support::decode_sound(grabs / "bbsintro-0001.mkv").size(), 44100u);
+  // The sound of the same span, as the device took it: its buffers come at their own pace (SDL's
+  // dummy driver runs a little ahead of the clock, a busy machine behind it).
+  const double sound_s =
+      static_cast<double>(test_support::decode_sound(grabs / "bbsintro-0001.mkv").size()) / 44100;
+  EXPECT_GT(sound_s, 0.8 * times.back());
+  EXPECT_LT(sound_s, 1.2 * times.back() + 0.05);
   const std::string vgm = read_file(grabs / "bbsintro-0001.vgm");
   ASSERT_GT(vgm.size(), 0x80u);
   EXPECT_EQ(vgm.compare(0, 4, "Vgm "), 0);
