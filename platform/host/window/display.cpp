@@ -38,12 +38,18 @@ class EventLoop {
         start_us_(monotonic_us()) {}
 
   void run(const std::atomic<bool>& stop) {
+    bool read_first = true;
     while (!stop.load()) {
       SDL_Event event;
-      bool got = wait_.next(event, next_timeout_ms());
+      bool got = wait_.next(event, next_timeout_ms(), read_first);
       // The wait has read what the window system had; the rest of SDL's queue is taken without
-      // reading the connection again for each.
+      // reading the connection again for each. Where all of it was the server's reports on its
+      // copies (one a refresh), which are handled without a call into SDL, the next wait need
+      // not read first; after a wait without events it reads, as it does after any SDL call
+      // (SDL turns a SIGINT into a quit event only at a read).
+      read_first = !got;
       while (got) {
+        if (event.type != SDL_SYSWMEVENT) read_first = true;
         handle(event);
         got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
       }
@@ -54,6 +60,7 @@ class EventLoop {
         const std::string title =
             std::string(SDL_GetWindowTitle(presenter_.window())) + " (ended: a key closes)";
         SDL_SetWindowTitle(presenter_.window(), title.c_str());
+        read_first = true;
       }
       const uint64_t now = monotonic_us();
       if (mailbox_.take_frame(frame_.serial, frame_)) {
@@ -68,7 +75,10 @@ class EventLoop {
         const BlinkPhase phase = blink_phase((now - start_us_) * 1000, frame_.refresh_period_ns);
         if (phase != shown_phase_) dirty_ = true;
       }
-      if (dirty_ && (repair_ || now >= pacer_.next_slot_us()) && !closed_) present(now);
+      if (dirty_ && (repair_ || now >= pacer_.next_slot_us()) && !closed_) {
+        present(now);
+        read_first = true;
+      }
     }
   }
 

@@ -26,13 +26,13 @@ void EventWait::attach(SDL_Window* window, uint32_t wake_event) {
   }
 }
 
-bool EventWait::next(SDL_Event& event, int timeout_ms) {
+bool EventWait::next(SDL_Event& event, int timeout_ms, bool read_first) {
   if (x_fd_ < 0)
     return timeout_ms < 0 ? SDL_WaitEvent(&event) == 1
                           : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
   // Polling for an event flushes the connection and reads all it holds, so that whatever the
   // server sends after it makes the socket readable.
-  if (SDL_PollEvent(&event) == 1) return true;
+  if (read_first && SDL_PollEvent(&event) == 1) return true;
   pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeout_ms);
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) {

@@ -26,8 +26,10 @@ class EventWait {
   // From the window's thread, once the window is open and before any wake().
   void attach(SDL_Window* window, uint32_t wake_event);
   // The next event, waiting up to timeout_ms for it (< 0: no limit); false when none came (a
-  // wake-up, the timeout).
-  bool next(SDL_Event& event, int timeout_ms);
+  // wake-up, the timeout). read_first false: since the read that gave the last events, this
+  // thread has neither called into SDL nor handled an event that does, so the connection holds
+  // nothing already read: the wait begins without reading it again.
+  bool next(SDL_Event& event, int timeout_ms, bool read_first = true);
   // Any thread.
   void wake();
 
