@@ -5,7 +5,6 @@
 #include "platform/picture/render_output.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -24,9 +23,14 @@ constexpr uint64_t kEveryByte = 0x0101010101010101u;
 constexpr std::array<uint64_t, 256> kBitBytes = [] {
   std::array<uint64_t, 256> table{};
   for (unsigned bits = 0; bits < 256; ++bits) {
-    std::array<uint8_t, 8> bytes{};
-    for (unsigned x = 0; x < 8; ++x) bytes[x] = ((bits >> (7 - x)) & 1u) != 0 ? 0xFF : 0;
-    table[bits] = std::bit_cast<uint64_t>(bytes);
+    for (unsigned x = 0; x < 8; ++x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      const unsigned shift = 8 * (7 - x);
+#else
+      const unsigned shift = 8 * x;
+#endif
+      if (((bits >> (7 - x)) & 1u) != 0) table[bits] |= uint64_t{0xFF} << shift;
+    }
   }
   return table;
 }();
