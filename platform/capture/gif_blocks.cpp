@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/capture/little_endian.h"
+
 namespace record {
 namespace {
 
@@ -75,13 +77,6 @@ std::unique_ptr<ColorMapObject, MapDeleter> colour_map(const std::vector<uint8_t
   return std::unique_ptr<ColorMapObject, MapDeleter>(GifMakeMapObject(size, entries.data()));
 }
 
-void put_u16(uint8_t* at, int value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-int get_u16(const uint8_t* at) { return at[0] | at[1] << 8; }
-
 }  // namespace
 
 bool encode_block(const IndexedPicture& picture, int left, int top, int place_width,
@@ -130,9 +125,11 @@ bool encode_block(const IndexedPicture& picture, int left, int top, int place_wi
   return true;
 }
 
-int block_delay(const GifBlock& block) { return get_u16(&block.bytes[4]); }
+int block_delay(const GifBlock& block) { return static_cast<int>(load_le16(&block.bytes[4])); }
 
-void set_block_delay(GifBlock& block, int delay_cs) { put_u16(&block.bytes[4], delay_cs); }
+void set_block_delay(GifBlock& block, int delay_cs) {
+  store_le16(&block.bytes[4], static_cast<uint32_t>(delay_cs));
+}
 
 bool BlockSpool::add(GifBlock block, std::string* error) {
   if (newest_) {
@@ -217,8 +214,12 @@ bool write_gif(int canvas_width, int canvas_height, const std::vector<GifBlock>&
   const auto put = [&](const GifBlock& block) {
     bytes = block.bytes;
     uint8_t* descriptor = &bytes[kControlBytes];
-    put_u16(descriptor + 1, get_u16(descriptor + 1) + (canvas_width - block.place_width) / 2);
-    put_u16(descriptor + 3, get_u16(descriptor + 3) + (canvas_height - block.place_height) / 2);
+    const int left = static_cast<int>(load_le16(descriptor + 1));
+    const int top = static_cast<int>(load_le16(descriptor + 3));
+    store_le16(descriptor + 1,
+               static_cast<uint32_t>(left + (canvas_width - block.place_width) / 2));
+    store_le16(descriptor + 3,
+               static_cast<uint32_t>(top + (canvas_height - block.place_height) / 2));
     return sink(bytes.data(), bytes.size());
   };
   for (const GifBlock& block : first) {

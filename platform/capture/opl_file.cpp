@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/capture/little_endian.h"
 #include "platform/process/atomic_file.h"
 
 namespace record {
@@ -18,14 +19,6 @@ constexpr int kVgmRate = 44100;
 constexpr uint64_t kMaxWaitMs = 50;
 constexpr uint32_t kYm3812Clock = 3579545;
 constexpr uint32_t kYmf262Clock = 14318180;
-
-void put_u16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put_u32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // A time of the log in another unit, rounded to the nearest.
 uint64_t rescale(uint64_t t, int from_hz, int to_hz) {
@@ -59,9 +52,9 @@ std::vector<uint8_t> encode_vgm(const pc::OplLog& log) {
   out[1] = 'g';
   out[2] = 'm';
   out[3] = ' ';
-  put_u32(out, 0x08, 0x151);
-  put_u32(out, 0x34, 0x80 - 0x34);  // the data right after the header
-  put_u32(out, opl3 ? 0x5C : 0x50, opl3 ? kYmf262Clock : kYm3812Clock);
+  store_le32(&out[0x08], 0x151);
+  store_le32(&out[0x34], 0x80 - 0x34);  // the data right after the header
+  store_le32(&out[opl3 ? 0x5C : 0x50], opl3 ? kYmf262Clock : kYm3812Clock);
   uint64_t written = 0;  // samples waited so far
   const auto wait_until = [&](uint64_t t) {
     while (written < t) {
@@ -86,8 +79,8 @@ std::vector<uint8_t> encode_vgm(const pc::OplLog& log) {
   const uint64_t total = rescale(log.length, log.rate_hz, kVgmRate);
   wait_until(total);
   out.push_back(0x66);
-  put_u32(out, 0x04, static_cast<uint32_t>(out.size() - 4));
-  put_u32(out, 0x18, static_cast<uint32_t>(written));
+  store_le32(&out[0x04], static_cast<uint32_t>(out.size() - 4));
+  store_le32(&out[0x18], static_cast<uint32_t>(written));
   return out;
 }
 
@@ -128,10 +121,10 @@ std::vector<uint8_t> encode_dro(const pc::OplLog& log) {
   std::vector<uint8_t> out(26, 0);
   const char id[] = "DBRAWOPL";
   std::copy(id, id + 8, out.begin());
-  put_u16(out, 0x08, 2);  // version 2.0
-  put_u16(out, 0x0A, 0);
-  put_u32(out, 0x0C, static_cast<uint32_t>(pairs.size() / 2));
-  put_u32(out, 0x10, static_cast<uint32_t>(written_ms));
+  store_le16(&out[0x08], 2);  // version 2.0
+  store_le16(&out[0x0A], 0);
+  store_le32(&out[0x0C], static_cast<uint32_t>(pairs.size() / 2));
+  store_le32(&out[0x10], static_cast<uint32_t>(written_ms));
   out[0x14] = log_needs_opl3(log) ? 2 : 0;  // hardware: OPL2 or OPL3
   out[0x15] = 0;                            // pairs interleaved
   out[0x16] = 0;                            // no compression
